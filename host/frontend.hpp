@@ -1,0 +1,32 @@
+// A front end drives the emulated PC: it keeps host time, sleeps, delivers
+// input, and shows the screen. The window and the simulation are the two.
+#pragma once
+
+#include <functional>
+
+#include "host/host.hpp"
+
+namespace host {
+
+class FrontEnd {
+ public:
+  virtual ~FrontEnd() = default;
+  virtual Nanos now() = 0;
+  // Waits until now() >= deadline or wake() is true; see host::sleepUntil.
+  virtual void sleepUntil(Nanos deadline, const std::function<bool()>& wake) = 0;
+  // Lets host time run on by ns for screen pacing; the window may gather
+  // many short paces into one sleep.
+  virtual void pace(Nanos ns) { sleepUntil(now() + ns, {}); }
+  virtual void pointerMovedByProgram() {}
+  virtual void bell() {}
+};
+
+// Installs the front end for the program about to run and resets the machine.
+void attachFrontEnd(FrontEnd* frontEnd);
+FrontEnd* frontEnd();
+
+// Runs a program's entry point under the attached front end. Returns the
+// exit status; a run-time error is passed on to the caller.
+int runProgram(const std::function<void()>& entry);
+
+}  // namespace host

@@ -1,0 +1,173 @@
+#include "host/host.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "host/frontend.hpp"
+
+namespace host {
+namespace {
+
+constexpr Nanos kDay = 86'400 * kSecond;
+__extension__ using Wide = __int128;  // products of host time and the timer's rate
+
+Machine theMachine;
+FrontEnd* current = nullptr;
+Nanos lastEmptyPoll = -1;
+std::function<std::string()> stateReporter;
+
+FrontEnd& fe() {
+  if (current == nullptr) throw std::logic_error("no front end attached to the host");
+  return *current;
+}
+
+std::uint64_t ticks64() {
+  const auto t = static_cast<Wide>(now());
+  return static_cast<std::uint64_t>(t * kPitHz / (kTickDivisor * kSecond));
+}
+
+}  // namespace
+
+Machine& machine() {
+  return theMachine;
+}
+
+void blankTextPage(Machine& m, int page) {
+  auto* cells = &m.text[static_cast<std::size_t>(page) * kTextPageBytes];
+  for (int i = 0; i < kTextPageBytes; i += 2) {
+    cells[i] = ' ';
+    cells[i + 1] = 0x07;
+  }
+}
+
+void attachFrontEnd(FrontEnd* frontEnd) {
+  current = frontEnd;
+  if (frontEnd == nullptr) return;
+  theMachine = Machine{};
+  for (int page = 0; page < kTextPages; ++page) blankTextPage(theMachine, page);
+  lastEmptyPoll = -1;
+  stateReporter = nullptr;
+}
+
+FrontEnd* frontEnd() {
+  return current;
+}
+
+int runProgram(const std::function<void()>& entry) {
+  try {
+    entry();
+    return 0;
+  } catch (const ProgramEnd& end) {
+    return end.status;
+  }
+}
+
+Nanos now() {
+  return fe().now();
+}
+
+std::uint32_t tickCount() {
+  return static_cast<std::uint32_t>(ticks64());
+}
+
+Nanos tickStart(std::uint64_t k) {
+  const auto num = static_cast<Wide>(k) * kTickDivisor * kSecond;
+  return static_cast<Nanos>((num + kPitHz - 1) / kPitHz);
+}
+
+TimeOfDay timeOfDay() {
+  Nanos t = (now() + theMachine.timeOfDayOffset) % kDay;
+  if (t < 0) t += kDay;
+  const auto hundredths = t / (10 * kMillisecond);
+  return TimeOfDay{static_cast<int>(hundredths / 360000), static_cast<int>(hundredths / 6000 % 60),
+                   static_cast<int>(hundredths / 100 % 60), static_cast<int>(hundredths % 100)};
+}
+
+void setTimeOfDay(int hours, int minutes, int seconds) {
+  const Nanos wanted = ((static_cast<Nanos>(hours) * 60 + minutes) * 60 + seconds) * kSecond;
+  // Keep the sub-hundredth part of host time out of the reading, so that the
+  // hundredths read 0 right after setting.
+  const Nanos t = now();
+  theMachine.timeOfDayOffset = wanted - (t - t % (10 * kMillisecond));
+}
+
+void sleepUntil(Nanos deadline, const std::function<bool()>& wake) {
+  fe().sleepUntil(deadline, wake);
+}
+
+void waitTickChange(std::uint32_t from) {
+  while (tickCount() == from) sleepUntil(tickStart(ticks64() + 1));
+}
+
+void waitScanLines(std::uint32_t n) {
+  if (n != 0) fe().pace(static_cast<Nanos>(n) * kScanLine);
+}
+
+void emptyPoll() {
+  if (now() == lastEmptyPoll) sleepUntil(now() + kMillisecond);
+  lastEmptyPoll = now();
+}
+
+void waitForKey() {
+  sleepUntil(kForever, [] { return !theMachine.keyboard.keys.empty(); });
+}
+
+void typeKey(Key key) {
+  auto& keys = theMachine.keyboard.keys;
+  if (keys.size() < KeyboardBuffer::kCapacity) {
+    keys.push_back(key);
+  } else {
+    bell();
+  }
+}
+
+void movePointer(int x, int y) {
+  auto& m = theMachine.mouse;
+  m.x = std::clamp(x, m.minX, std::max(m.minX, m.maxX));
+  m.y = std::clamp(y, m.minY, std::max(m.minY, m.maxY));
+}
+
+void pressButton(int button, bool down) {
+  auto& m = theMachine.mouse;
+  if (button < 0 || button > 2) return;
+  if (down && !m.down[button]) ++m.presses[button];
+  m.down[button] = down;
+}
+
+void pointerMovedByProgram() {
+  if (current != nullptr) current->pointerMovedByProgram();
+}
+
+void bell() {
+  if (current != nullptr) current->bell();
+}
+
+void exitProgram(int status) {
+  throw ProgramEnd{status};
+}
+
+RuntimeError::RuntimeError(std::string message_, std::string module_, std::string place_)
+    : std::runtime_error(message_),
+      message(std::move(message_)),
+      module(std::move(module_)),
+      place(std::move(place_)) {}
+
+std::string RuntimeError::report() const {
+  std::string padded = module;
+  if (padded.size() < 8) padded.resize(8, ' ');
+  return message + " in module " + padded + " at address " + place;
+}
+
+void runtimeError(std::string_view message, std::string_view module, std::string_view place) {
+  throw RuntimeError(std::string(message), std::string(module), std::string(place));
+}
+
+void setStateReporter(std::function<std::string()> reporter) {
+  stateReporter = std::move(reporter);
+}
+
+std::string reportState() {
+  return stateReporter ? stateReporter() : std::string("{}");
+}
+
+}  // namespace host

@@ -1,0 +1,27 @@
+// The PC's codes for keys: character code (code page 437, 0 for keys without
+// a character) and scan code, as the BIOS keyboard service reports them.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "host/machine.hpp"
+
+namespace host {
+
+namespace scan {
+constexpr std::uint8_t kEscape = 1, kBackspace = 14, kTab = 15, kEnter = 28, kSpace = 57;
+constexpr std::uint8_t kF1 = 59;  // F1-F10 are 59-68
+constexpr std::uint8_t kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75, kRight = 77, kEnd = 79,
+                       kDown = 80, kPageDown = 81, kInsert = 82, kDelete = 83;
+}  // namespace scan
+
+// The key that types a character on a US keyboard (shifted where needed);
+// characters 128-255 have no key of their own and come with scan code 0.
+std::optional<Key> keyForCharacter(unsigned char c);
+
+// A key by its play-script name: enter, esc, space, backspace, tab, up, down,
+// left, right, pgup, pgdn, home, end, f1-f10, ctrl-a - ctrl-z.
+std::optional<Key> keyForName(std::string_view name);
+
+}  // namespace host

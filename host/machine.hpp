@@ -1,0 +1,74 @@
+// The emulated PC's state: plain data shared by both front ends. Only the
+// services and device routines, and the front ends, reach it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+
+namespace host {
+
+constexpr int kVideoBytes = 16384;   // CGA 320x200 four-colour memory image
+constexpr int kVideoOddBank = 8192;  // odd pixel rows start here
+constexpr int kVideoRowBytes = 80;   // bytes per pixel row, four pixels a byte
+constexpr int kScreenWidth = 320;
+constexpr int kScreenHeight = 200;
+constexpr int kTextColumns = 80;
+constexpr int kTextRows = 25;
+constexpr int kTextPageBytes = 4096;  // one page of 80x25 cells, rounded up as on the CGA
+constexpr int kTextPages = 4;
+
+struct Display {
+  int mode = 0;  // 0 text screen, 1 graphics screen
+  int textWidth = 80;
+  int cursorRow = 1;  // text cursor, counted from 1
+  int cursorColumn = 1;
+  bool cursorVisible = true;
+  int textForeground = 7;  // 0-31, 16-31 blinking
+  int textBackground = 0;  // 0-7
+  int drawColour = 3;      // graphics drawing colour
+};
+
+struct Key {
+  std::uint8_t character = 0;  // code page 437, 0 for keys without a character
+  std::uint8_t scan = 0;       // IBM PC scan code
+  bool operator==(const Key&) const = default;
+};
+
+// The BIOS type-ahead buffer.
+struct KeyboardBuffer {
+  static constexpr std::size_t kCapacity = 15;
+  std::deque<Key> keys;
+  bool enhanced = true;  // 101/102-key keyboard (BIOS flag byte 0040:0096 bit 4)
+};
+
+// The mouse driver (interrupt 33h) in the 320x200 mode: x 0-639, y 0-199.
+struct MouseDriver {
+  bool installed = true;
+  int buttons = 3;
+  int x = 320;
+  int y = 100;
+  int minX = 0, maxX = 639;
+  int minY = 0, maxY = 199;
+  std::array<int, 3> presses{};  // left, right, middle: presses since last read
+  std::array<bool, 3> down{};
+};
+
+struct Machine {
+  std::array<std::uint8_t, kVideoBytes> video{};
+  std::array<std::uint8_t, kTextPageBytes * kTextPages> text{};
+  Display display;
+  KeyboardBuffer keyboard;
+  MouseDriver mouse;
+  std::filesystem::path gameDirectory = ".";
+  std::int64_t timeOfDayOffset = 0;  // ns: time of day = host time + offset, modulo a day
+};
+
+// The one machine. Front ends reset it when a program starts.
+Machine& machine();
+
+// Text page 0 filled with blanks in light grey on black, as after a mode set.
+void blankTextPage(Machine& m, int page);
+
+}  // namespace host

@@ -1,0 +1,192 @@
+#include "host/sim/script.hpp"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+#include "host/keys.hpp"
+
+namespace host::sim {
+namespace {
+
+constexpr Nanos kTypingGap = 60 * kMillisecond;
+
+[[noreturn]] void wrong(int line, const std::string& why) {
+  throw ScriptError("script line " + std::to_string(line) + ": " + why);
+}
+
+std::string_view trim(std::string_view s) {
+  const auto first = s.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  const auto last = s.find_last_not_of(" \t\r");
+  return s.substr(first, last - first + 1);
+}
+
+// Splits off the first word of s.
+std::string_view word(std::string_view& s) {
+  s = trim(s);
+  const auto space = s.find_first_of(" \t");
+  const auto w = s.substr(0, space);
+  s = space == std::string_view::npos ? std::string_view{} : trim(s.substr(space));
+  return w;
+}
+
+std::optional<long long> number(std::string_view s) {
+  long long value = 0;
+  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (error != std::errc{} || end != s.data() + s.size()) return std::nullopt;
+  return value;
+}
+
+TimeOfDay parseStart(std::string_view s, int line) {
+  // HH:MM:SS.hh
+  if (s.size() != 11 || s[2] != ':' || s[5] != ':' || s[8] != '.') {
+    wrong(line, "start wants HH:MM:SS.hh");
+  }
+  const auto h = number(s.substr(0, 2)), m = number(s.substr(3, 2)), sec = number(s.substr(6, 2)),
+             c = number(s.substr(9, 2));
+  if (!h || !m || !sec || !c || *h > 23 || *m > 59 || *sec > 59 || *c > 99) {
+    wrong(line, "start wants HH:MM:SS.hh");
+  }
+  return TimeOfDay{static_cast<int>(*h), static_cast<int>(*m), static_cast<int>(*sec),
+                   static_cast<int>(*c)};
+}
+
+void parseAction(std::string_view rest, Action a, const std::filesystem::path& folder,
+                 std::vector<Action>& out) {
+  const auto name = word(rest);
+  auto needFile = [&](ActionKind kind) {
+    if (rest.empty()) wrong(a.line, std::string(name) + " wants a file name");
+    a.kind = kind;
+    a.file = folder / std::filesystem::path(std::string(rest));
+    out.push_back(a);
+  };
+  if (name == "key") {
+    std::optional<Key> key;
+    if (rest.size() == 1) key = keyForCharacter(static_cast<unsigned char>(rest[0]));
+    if (!key) key = keyForName(rest);
+    if (!key) wrong(a.line, "unknown key '" + std::string(rest) + "'");
+    a.kind = ActionKind::Key;
+    a.key = *key;
+    out.push_back(a);
+  } else if (name == "type") {
+    if (rest.empty()) wrong(a.line, "type wants a text");
+    for (unsigned char c : rest) {
+      const auto key = keyForCharacter(c);
+      if (!key) wrong(a.line, "no key types character " + std::to_string(c));
+      a.kind = ActionKind::Key;
+      a.key = *key;
+      out.push_back(a);
+      a.at += kTypingGap;
+    }
+  } else if (name == "mouse") {
+    const auto x = number(word(rest)), y = number(word(rest));
+    if (!x || !y || !rest.empty() || *x < -32768 || *x > 32767 || *y < -32768 || *y > 32767) {
+      wrong(a.line, "mouse wants X Y");
+    }
+    a.kind = ActionKind::Mouse;
+    a.x = static_cast<int>(*x);
+    a.y = static_cast<int>(*y);
+    out.push_back(a);
+  } else if (name == "click") {
+    a.kind = ActionKind::Click;
+    if (rest.empty()) {
+      a.button = 0;
+    } else if (rest == "right") {
+      a.button = 1;
+    } else if (rest == "middle") {
+      a.button = 2;
+    } else {
+      wrong(a.line, "click takes right or middle");
+    }
+    out.push_back(a);
+  } else if (name == "shot") {
+    needFile(ActionKind::Shot);
+  } else if (name == "video") {
+    needFile(ActionKind::Video);
+  } else if (name == "text") {
+    needFile(ActionKind::Text);
+  } else if (name == "tones") {
+    needFile(ActionKind::Tones);
+  } else if (name == "state") {
+    needFile(ActionKind::State);
+  } else if (name == "quit") {
+    if (!rest.empty()) wrong(a.line, "quit takes nothing");
+    a.kind = ActionKind::Quit;
+    out.push_back(a);
+  } else {
+    wrong(a.line, "unknown action '" + std::string(name) + "'");
+  }
+}
+
+// Where a comment starts: the first '#' at the line's start or after a blank,
+// except the '#' that a `key` action names.
+std::size_t commentStart(std::string_view line) {
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != '#' || (i > 0 && line[i - 1] != ' ' && line[i - 1] != '\t')) continue;
+    std::string_view before = line.substr(0, i), after = line.substr(i + 1);
+    before = trim(before);
+    const bool keyArgument = before.size() >= 4 && before.substr(before.size() - 4) == " key" &&
+                             (after.empty() || after[0] == ' ' || after[0] == '\t');
+    if (!keyArgument) return i;
+  }
+  return line.size();
+}
+
+}  // namespace
+
+Script parseScript(const std::string& text, const std::filesystem::path& folder) {
+  Script script;
+  script.folder = folder;
+  script.directory = std::filesystem::current_path();
+  std::istringstream lines(text);
+  std::string raw;
+  int lineNumber = 0;
+  Nanos previousAt = 0;
+  while (std::getline(lines, raw)) {
+    ++lineNumber;
+    std::string_view line = raw;
+    line = line.substr(0, commentStart(line));
+    line = trim(line);
+    if (line.empty()) continue;
+    const auto command = word(line);
+    if (command == "start") {
+      script.start = parseStart(line, lineNumber);
+    } else if (command == "dir") {
+      if (line.empty()) wrong(lineNumber, "dir wants a path");
+      script.directory = folder / std::filesystem::path(std::string(line));
+    } else if (command == "end") {
+      const auto ms = number(line);
+      if (!ms || *ms < 0) wrong(lineNumber, "end wants milliseconds");
+      if (*ms * kMillisecond < previousAt) wrong(lineNumber, "end goes back in time");
+      script.end = *ms * kMillisecond;
+    } else if (command == "at") {
+      auto when = word(line);
+      const bool relative = !when.empty() && when[0] == '+';
+      if (relative) when.remove_prefix(1);
+      const auto ms = number(when);
+      if (!ms || *ms < 0 || *ms > 1'000'000'000'000LL) wrong(lineNumber, "at wants milliseconds");
+      const Nanos at = (relative ? previousAt : 0) + *ms * kMillisecond;
+      if (at < previousAt) wrong(lineNumber, "at goes back in time");
+      if (script.end && at > *script.end) wrong(lineNumber, "at after end");
+      previousAt = at;
+      Action a;
+      a.at = at;
+      a.line = lineNumber;
+      parseAction(line, a, folder, script.actions);
+    } else {
+      wrong(lineNumber, "unknown command '" + std::string(command) + "'");
+    }
+  }
+  return script;
+}
+
+Script loadScript(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ScriptError("cannot read script " + path.string());
+  std::ostringstream text;
+  text << in.rdbuf();
+  return parseScript(text.str(), path.parent_path().empty() ? "." : path.parent_path());
+}
+
+}  // namespace host::sim

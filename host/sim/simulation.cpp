@@ -1,0 +1,146 @@
+#include "host/sim/simulation.hpp"
+
+#include <fstream>
+#include <optional>
+
+#include "host/png.hpp"
+#include "host/render.hpp"
+
+namespace host::sim {
+namespace {
+
+// Blinking text shows for half of every 32 frames of 60 Hz, as on the CGA.
+constexpr Nanos kBlinkHalfPeriod = 16 * kSecond / 60;
+
+std::function<std::string()> tonesReporter;
+
+// Unwinds the program when the script stops the run.
+struct Stop {
+  std::string reason;
+  std::string error;  // not empty when the run failed
+};
+
+bool writeFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  return static_cast<bool>(out);
+}
+
+class Simulation final : public FrontEnd {
+ public:
+  explicit Simulation(const Script& script) : script_(script) {}
+
+  Nanos now() override { return now_; }
+
+  void sleepUntil(Nanos deadline, const std::function<bool()>& wake) override {
+    for (;;) {
+      if (wake && wake()) return;
+      if (next_ == script_.actions.size() && !script_.end) throw Stop{"end of script", {}};
+      const Nanos due = next_ < script_.actions.size() ? script_.actions[next_].at : kForever;
+      const Nanos end = script_.end.value_or(kForever);
+      if (due > deadline || due > end) {
+        if (end <= deadline) {
+          now_ = std::max(now_, end);
+          throw Stop{"end", {}};
+        }
+        now_ = std::max(now_, deadline);
+        return;
+      }
+      now_ = std::max(now_, due);
+      perform(script_.actions[next_++]);
+    }
+  }
+
+ private:
+  void perform(const Action& a) {
+    auto& m = machine();
+    switch (a.kind) {
+      case ActionKind::Key:
+        typeKey(a.key);
+        break;
+      case ActionKind::Mouse:
+        movePointer(a.x, a.y);
+        break;
+      case ActionKind::Click:
+        if (m.mouse.installed) {
+          pressButton(a.button, true);
+          pressButton(a.button, false);
+        }
+        break;
+      case ActionKind::Shot: {
+        std::string error;
+        const bool blinkOn = (now_ / kBlinkHalfPeriod) % 2 == 0;
+        if (!writePng(a.file, renderDisplay(m, blinkOn), &error)) fail(a, error);
+        break;
+      }
+      case ActionKind::Video:
+        output(a, videoImageFile(m));
+        break;
+      case ActionKind::Text:
+        output(a, std::string(m.text.begin(), m.text.begin() + kTextColumns * kTextRows * 2));
+        break;
+      case ActionKind::Tones:
+        if (!tonesReporter) fail(a, "this program records no tones");
+        output(a, tonesReporter());
+        break;
+      case ActionKind::State:
+        output(a, reportState() + "\n");
+        break;
+      case ActionKind::Quit:
+        throw Stop{"quit", {}};
+    }
+  }
+
+  void output(const Action& a, const std::string& bytes) {
+    if (!writeFile(a.file, bytes)) fail(a, "cannot write " + a.file.string());
+  }
+
+  [[noreturn]] void fail(const Action& a, const std::string& why) {
+    throw Stop{"script error", "script line " + std::to_string(a.line) + ": " + why};
+  }
+
+  const Script& script_;
+  Nanos now_ = 0;
+  std::size_t next_ = 0;
+};
+
+}  // namespace
+
+void setTonesReporter(std::function<std::string()> reporter) {
+  tonesReporter = std::move(reporter);
+}
+
+std::string videoImageFile(const Machine& m) {
+  std::string bytes = {'\xFD', '\x00', '\xB8', '\x00', '\x00', '\x00', '\x40'};
+  bytes.append(m.video.begin(), m.video.end());
+  return bytes;
+}
+
+Outcome run(const Script& script, const std::function<void()>& entry) {
+  Simulation simulation(script);
+  attachFrontEnd(&simulation);
+  auto& m = machine();
+  m.gameDirectory = script.directory;
+  const auto& s = script.start;
+  m.timeOfDayOffset = ((static_cast<Nanos>(s.hours) * 60 + s.minutes) * 60 + s.seconds) * kSecond +
+                      s.hundredths * 10 * kMillisecond;
+  Outcome outcome;
+  try {
+    outcome.programStatus = runProgram(entry);
+    outcome.reason = "program ended with status " + std::to_string(outcome.programStatus);
+  } catch (const Stop& stop) {
+    outcome.reason = stop.reason;
+    outcome.error = stop.error;
+    outcome.exitCode = stop.error.empty() ? 0 : 1;
+  } catch (const RuntimeError& error) {
+    outcome.reason = "run-time error";
+    outcome.error = error.report();
+    outcome.exitCode = 1;
+  }
+  outcome.endedAt = simulation.now();
+  attachFrontEnd(nullptr);
+  return outcome;
+}
+
+}  // namespace host::sim

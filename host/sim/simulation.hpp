@@ -1,0 +1,34 @@
+// The simulation front end: the program runs in virtual time, fed by a play
+// script. Virtual time moves only through the program's waits, so a run
+// never waits for real time and gives the same results on every machine.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "host/frontend.hpp"
+#include "host/sim/script.hpp"
+
+namespace host::sim {
+
+struct Outcome {
+  // 0 when the script ran to its end or the program ended; otherwise not 0
+  // and `error` says why in one line.
+  int exitCode = 0;
+  std::string reason;  // for the runner's last line: "ended: <reason> at <ms> ms"
+  std::string error;
+  Nanos endedAt = 0;
+  int programStatus = 0;  // the program's own exit status, when it ended
+};
+
+// Runs the program's entry point under the script, from a freshly reset machine.
+Outcome run(const Script& script, const std::function<void()>& entry);
+
+// What the `tones` action writes: set by the speaker when it is built in.
+void setTonesReporter(std::function<std::string()> reporter);
+
+// The memory-image file of the graphics memory: FDh, segment B800h, offset 0,
+// length 16384, then the bytes.
+std::string videoImageFile(const Machine& m);
+
+}  // namespace host::sim

@@ -1,0 +1,63 @@
+// The window front end: the game as people play it, in an SDL2 window, in
+// real time. It sleeps whenever the program waits and shows a frame only
+// when the picture changed.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "host/frontend.hpp"
+
+namespace host::window {
+
+class Window final : public FrontEnd {
+ public:
+  Window();
+  ~Window() override;
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  Nanos now() override;
+  void sleepUntil(Nanos deadline, const std::function<bool()>& wake) override;
+  void pace(Nanos ns) override;
+  void pointerMovedByProgram() override;
+  void bell() override;
+
+  // The local time of day now, for the time-of-day clock at start-up.
+  static Nanos localTimeOfDay();
+
+ private:
+  void handle(const SDL_Event& event);
+  void handleKeyDown(const SDL_KeyboardEvent& key);
+  void handleText(const char* utf8);
+  void repeatKey(Nanos t);
+  void presentIfDue(Nanos t);
+  bool pictureChanged(bool blinkOn) const;
+  void present(bool blinkOn);
+  SDL_Rect pictureRect() const;
+  Nanos nextWake(Nanos t, Nanos deadline) const;
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int textureWidth_ = 0;
+  std::chrono::steady_clock::time_point start_;
+  Nanos paceTarget_ = 0;
+  Nanos lastFrame_ = -kSecond;
+  bool shown_ = false;
+  bool lastBlink_ = false;
+  std::array<std::uint8_t, kVideoBytes> shownVideo_{};
+  std::array<std::uint8_t, kTextPageBytes> shownText_{};
+  Display shownDisplay_;
+  bool dirtyWindow_ = true;
+  // The PC's typematic repeat for the key held down.
+  Key held_{};
+  SDL_Keycode heldCode_ = 0;
+  Nanos nextRepeat_ = kForever;
+};
+
+}  // namespace host::window

@@ -1,0 +1,15 @@
+# Only the services and device routines reach the emulated PC: the game, its
+# screens and its windows include nothing from host/.
+foreach(folder game screens windows)
+  file(GLOB_RECURSE sources ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.hpp)
+  foreach(source ${sources})
+    if(source MATCHES "_test\\.cpp$")
+      continue()
+    endif()
+    file(STRINGS ${source} includes REGEX "^#include \"host/")
+    if(includes)
+      message(FATAL_ERROR "${source} reaches the host directly: ${includes}")
+    endif()
+  endforeach()
+endforeach()
+message(STATUS "layering holds")
