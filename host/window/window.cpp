@@ -137,7 +137,9 @@ Nanos Window::nextWake(Nanos t, Nanos deadline) const {
   if (displayBlinks(machine())) {
     until = std::min(until, (t / kBlinkHalfPeriod + 1) * kBlinkHalfPeriod);
   }
-  if (!shown_ || dirtyWindow_) until = std::min(until, lastFrame_ + kFramePeriod);
+  // A change not shown yet goes out with the next frame.
+  const bool blinkOn = (t / kBlinkHalfPeriod) % 2 == 0;
+  if (dirtyWindow_ || pictureChanged(blinkOn)) until = std::min(until, lastFrame_ + kFramePeriod);
   return std::max(until, t);
 }
 
