@@ -84,7 +84,7 @@ Window::Window() : start_(std::chrono::steady_clock::now()) {
 }
 
 Window::~Window() {
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  scaler_.release();
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -183,18 +183,9 @@ SDL_Rect Window::pictureRect() const {
 void Window::present(bool blinkOn) {
   const auto& m = machine();
   const Picture picture = renderDisplay(m, blinkOn);
-  if (texture_ == nullptr || textureWidth_ != picture.width) {
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                 picture.width, picture.height);
-    textureWidth_ = picture.width;
-  }
-  SDL_UpdateTexture(texture_, nullptr, picture.pixels.data(),
-                    picture.width * static_cast<int>(sizeof(std::uint32_t)));
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  const SDL_Rect rect = pictureRect();
-  SDL_RenderCopy(renderer_, texture_, nullptr, &rect);
+  scaler_.draw(renderer_, picture, pictureRect());
   SDL_RenderPresent(renderer_);
   shown_ = true;
   dirtyWindow_ = false;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/frontend.hpp"
+#include "host/window/scaler.hpp"
 
 namespace host::window {
 
@@ -43,8 +44,7 @@ class Window final : public FrontEnd {
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  int textureWidth_ = 0;
+  SharpScaler scaler_;
   std::chrono::steady_clock::time_point start_;
   Nanos paceTarget_ = 0;
   Nanos lastFrame_ = -kSecond;
