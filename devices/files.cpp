@@ -1,0 +1,72 @@
+#include "devices/files.hpp"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "host/files.hpp"
+#include "host/machine.hpp"
+
+namespace devices {
+namespace {
+
+constexpr std::size_t kNameLimit = 79;  // characters of a name that are used
+constexpr std::uint8_t kImageMarker = 0xFD;
+constexpr unsigned kGraphicsSegment = 0xB800;
+constexpr std::size_t kHeaderBytes = 7;
+
+// The name as DOS sees it: cut at its 79th character or at a byte 0.
+std::string dosName(const std::string& name) {
+  return name.substr(0, std::min({name.size(), kNameLimit, name.find('\0')}));
+}
+
+// Reads until the room is full or the file ends; false on a read error.
+bool readFully(host::InputFile& file, char* bytes, std::size_t room, std::size_t& got) {
+  got = 0;
+  while (got < room) {
+    std::size_t read = 0;
+    if (host::readInput(file, bytes + got, room - got, read) != host::FileError::none) {
+      return false;
+    }
+    if (read == 0) break;
+    got += read;
+  }
+  return true;
+}
+
+unsigned word(const std::array<char, kHeaderBytes>& header, std::size_t at) {
+  return static_cast<unsigned char>(header[at]) |
+         static_cast<unsigned>(static_cast<unsigned char>(header[at + 1])) << 8;
+}
+
+}  // namespace
+
+void FEXISTS(const std::string& name, std::int16_t& answer) {
+  const std::string dos = dosName(name);
+  answer = (!dos.empty() && host::gameFileReadable(dos)) ? -1 : 0;
+}
+
+void PICLOAD(const std::string& name) {
+  const std::string dos = dosName(name);
+  if (dos.empty()) return;
+  host::InputFile file;
+  if (host::openInput(dos, file) != host::FileError::none) return;
+  std::array<char, kHeaderBytes> header{};
+  std::size_t got = 0;
+  if (readFully(file, header.data(), header.size(), got) && got == kHeaderBytes &&
+      static_cast<std::uint8_t>(header[0]) == kImageMarker) {
+    const unsigned segment = word(header, 1), offset = word(header, 3), length = word(header, 5);
+    auto& video = host::machine().video;
+    if (segment == kGraphicsSegment && length != 0 && offset + length <= video.size()) {
+      std::vector<char> data(length);
+      if (readFully(file, data.data(), length, got)) {
+        for (std::size_t i = 0; i < got; ++i) {
+          video[offset + i] = static_cast<std::uint8_t>(data[i]);
+        }
+      }
+    }
+  }
+  host::closeInput(file);
+}
+
+}  // namespace devices
