@@ -6,19 +6,40 @@ namespace devices {
 namespace {
 
 // The grey cursor and editing keys of the enhanced keyboard wait in the
-// buffer with character code E0h; both the standard read and KEYPOLL's
-// enhanced read report them with character code 0, like their keypad twins.
+// buffer with character code E0h and their own scan code.
 constexpr std::uint8_t kGreyKey = 0xE0;
 
-host::Key takeKey() {
+bool keyWaiting() {
+  return !host::machine().keyboard.keys.empty();
+}
+
+host::Key removeKey() {
   auto& keys = host::machine().keyboard.keys;
-  host::Key key = keys.front();
+  const host::Key key = keys.front();
   keys.pop_front();
+  return key;
+}
+
+// The BIOS standard read (function 00h): a grey key comes out with character
+// code 0, like its twin on the numeric keypad. A character E0h typed on its
+// own (alpha, scan code 0) stays what it is.
+host::Key standardRead() {
+  host::Key key = removeKey();
   if (key.character == kGreyKey && key.scan != 0) key.character = 0;
   return key;
 }
 
-// Reads and resets the driver's press count of one button.
+// The enhanced read (function 10h) hands the grey keys over untouched; the
+// poll itself turns every character code E0h into 0.
+host::Key pollRead() {
+  if (!host::machine().keyboard.enhanced) return standardRead();
+  host::Key key = removeKey();
+  if (key.character == kGreyKey) key.character = 0;
+  return key;
+}
+
+// Reads and resets the driver's press count of one button (0 left, 1 right,
+// 2 middle). Without a driver nothing was ever pressed.
 std::int16_t takePresses(int button) {
   auto& mouse = host::machine().mouse;
   if (!mouse.installed) return 0;
@@ -29,16 +50,14 @@ std::int16_t takePresses(int button) {
 
 void poll(std::int16_t mouseFlag, std::int16_t& character, std::int16_t& scan, std::int16_t& left,
           std::int16_t* middle, std::int16_t& right) {
-  auto& keys = host::machine().keyboard.keys;
   bool found = false;
-  if (!keys.empty()) {
-    const host::Key key = takeKey();
+  character = 0;
+  scan = 0;
+  if (keyWaiting()) {
+    const host::Key key = pollRead();
     character = key.character;
     scan = key.scan;
     found = true;
-  } else {
-    character = 0;
-    scan = 0;
   }
   left = right = 0;
   if (middle != nullptr) *middle = 0;
@@ -48,28 +67,30 @@ void poll(std::int16_t mouseFlag, std::int16_t& character, std::int16_t& scan, s
     if (middle != nullptr) *middle = takePresses(2);
     found = found || left != 0 || right != 0 || (middle != nullptr && *middle != 0);
   }
+  // A loop of polls that find nothing lets time run on instead of spinning.
   if (!found) host::emptyPoll();
 }
 
 }  // namespace
 
 void KEYFLUSH() {
-  host::machine().keyboard.keys.clear();
+  while (keyWaiting()) standardRead();
 }
 
 void KEYWAIT(const std::string& keySet, std::string& result) {
   for (;;) {
-    if (host::machine().keyboard.keys.empty()) host::waitForKey();
-    std::uint8_t c = takeKey().character;
-    if (c == 0) continue;
-    if (c >= 'a' && c <= 'z') c = static_cast<std::uint8_t>(c - 32);
+    if (!keyWaiting()) host::waitForKey();
+    std::uint8_t c = standardRead().character;
+    if (c == 0) continue;  // cursor, function and other keys without a character
+    if (c >= 'a' && c <= 'z') c = static_cast<std::uint8_t>(c - ('a' - 'A'));
     if (!keySet.empty() && keySet.find(static_cast<char>(c)) == std::string::npos) continue;
+    // The answer is one character; an empty result variable gets one, so
+    // that the caller never reads an answer that was not stored.
     if (result.empty()) {
-      // The result takes the character in its first place; an empty result
-      // has no place for it.
-      return;
+      result.assign(1, static_cast<char>(c));
+    } else {
+      result[0] = static_cast<char>(c);
     }
-    result[0] = static_cast<char>(c);
     return;
   }
 }

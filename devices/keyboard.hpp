@@ -8,11 +8,14 @@ namespace devices {
 
 // Removes every key waiting in the buffer; never waits.
 void KEYFLUSH();
-// Waits for a key of the set (empty: any key with a character); letters come
-// back upper-cased. The character replaces the first character of result.
+// Waits for a key of the set (empty: any key with a character); letters are
+// upper-cased before the comparison, so only capitals in the set match them.
+// The character replaces the first character of result (an empty result
+// becomes that one character). Keys without a character are never taken.
 void KEYWAIT(const std::string& keySet, std::string& result);
-// Reports a waiting key (0 and 0 if none) and, with the mouse flag not 0, the
-// press counts of the left and right buttons since the last read.
+// Reports a waiting key (0 and 0 if none; grey keys with character code 0) and,
+// with the mouse flag not 0, the press counts of the left and right buttons
+// since the last read, which start again from 0. Never waits.
 void KEYPOLL(const std::int16_t& mouseFlag, std::int16_t& character, std::int16_t& scan,
              std::int16_t& left, std::int16_t& right);
 // As KEYPOLL, with the middle button.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "host/frontend.hpp"
+#include "host/speaker.hpp"
 
 namespace host {
 namespace {
@@ -47,6 +48,7 @@ void attachFrontEnd(FrontEnd* frontEnd) {
   for (int page = 0; page < kTextPages; ++page) blankTextPage(theMachine, page);
   lastEmptyPoll = -1;
   stateReporter = nullptr;
+  speaker::reset();
 }
 
 FrontEnd* frontEnd() {
@@ -139,7 +141,9 @@ void pointerMovedByProgram() {
 }
 
 void bell() {
-  if (current != nullptr) current->bell();
+  if (current == nullptr) return;
+  speaker::bell();
+  current->bell();
 }
 
 void exitProgram(int status) {
