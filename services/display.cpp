@@ -118,6 +118,10 @@ void setScreenMode(int mode) {
   }
 }
 
+int screenMode() {
+  return display().mode;
+}
+
 void setTextWidth(int columnCount) {
   // The emulated adapter shows the 80-column text screen only.
   if (columnCount != 80) fail(kIllegalFunctionCall, "setTextWidth");

@@ -14,6 +14,8 @@ constexpr int kBox = 1;
 constexpr int kFilledBox = 2;
 
 void setScreenMode(int mode);
+// The mode shown: 0 text screen, 1 graphics screen.
+int screenMode();
 void setTextWidth(int columns);
 void clearScreen();
 void setTextColour(int foreground, int background);
