@@ -1,0 +1,78 @@
+#include "game/state.hpp"
+
+#include <sstream>
+
+#include "services/display.hpp"
+
+namespace game {
+
+Int mouseButtons = 0;
+Int flowPeriod = 0;
+Int soundOff = 0;
+Int level = 0;
+double score = 0;
+double levelPoints = 0;
+Int crosses = 0;
+Int flowState = 0;
+Int flowEnded = 0;
+Int flowTick = 0;
+Int keyCode = 0;
+Int leftPresses = 0;
+
+std::array<Int, 14> cellLeft{};
+std::array<Int, 10> cellTop{};
+
+std::array<Int, kQueueRoom + 1> pieceQueue{};
+Int queuePos = 0;
+Int startCol = 0, startRow = 0, startDir = 0;
+
+Int barFill = 0;
+std::string countdownStart;
+Int flowX = 0, flowY = 0, flowDir = 0;
+Int cursorCol = 0, cursorRow = 0;
+
+// Buffer sizes in words, as the game reserves them: every capture fits.
+services::ImageBuffer liquidDotImage(11);
+services::ImageBuffer countdownBarImage(501);
+services::ImageBuffer emptyCellImage(276);
+services::ImageBuffer obstacleImage(276);
+services::ImageBuffer cursorSaveImage(276);
+std::array<services::ImageBuffer, 9> gameOverTiles = [] {
+  std::array<services::ImageBuffer, 9> tiles;
+  tiles.fill(services::ImageBuffer(276));
+  return tiles;
+}();
+std::array<services::ImageBuffer, 8> pipeImage = [] {
+  std::array<services::ImageBuffer, 8> pipes;
+  pipes.fill(services::ImageBuffer(276));
+  return pipes;
+}();
+std::array<services::ImageBuffer, 5> startImage = [] {
+  std::array<services::ImageBuffer, 5> starts;
+  starts.fill(services::ImageBuffer(276));
+  return starts;
+}();
+
+void putCell(const services::ImageBuffer& image, int col, int row) {
+  services::putImage(cellLeft[col], cellTop[row], image, services::kPutStore);
+}
+
+std::string stateJson() {
+  std::ostringstream json;
+  json << "{\"score\":" << static_cast<long long>(score)
+       << ",\"levelPoints\":" << static_cast<long long>(levelPoints) << ",\"level\":" << level
+       << ",\"crosses\":" << crosses << ",\"soundOff\":" << soundOff
+       << ",\"flowPeriod\":" << flowPeriod << ",\"flowState\":" << flowState
+       << ",\"flowEnded\":" << flowEnded << ",\"flowTick\":" << flowTick
+       << ",\"barFill\":" << barFill << ",\"countdownStart\":\"" << countdownStart << "\""
+       << ",\"flowX\":" << flowX << ",\"flowY\":" << flowY << ",\"flowDir\":" << flowDir
+       << ",\"cursorCol\":" << cursorCol << ",\"cursorRow\":" << cursorRow
+       << ",\"queuePos\":" << queuePos << ",\"pieceQueue\":[";
+  for (int i = 0; i <= kQueueRoom; ++i) json << (i ? "," : "") << pieceQueue[i];
+  json << "],\"startCol\":" << startCol << ",\"startRow\":" << startRow
+       << ",\"startDir\":" << startDir << ",\"mouseButtons\":" << mouseButtons
+       << ",\"mode\":" << services::screenMode() << "}";
+  return json.str();
+}
+
+}  // namespace game
