@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "host/machine.hpp"
 
@@ -19,6 +20,14 @@ constexpr std::uint8_t kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75, kRight = 
 // The key that types a character on a US keyboard (shifted where needed);
 // characters 128-255 have no key of their own and come with scan code 0.
 std::optional<Key> keyForCharacter(unsigned char c);
+
+// The code page 437 character of a Unicode character, if it has one there.
+// Control characters have none: they are typed as keys of their own.
+std::optional<unsigned char> cp437(char32_t c);
+
+// The keys that type a UTF-8 text: one a character that code page 437 holds;
+// other characters, and malformed bytes, type nothing.
+std::vector<Key> keysForText(std::string_view utf8);
 
 // A key by its play-script name: enter, esc, space, backspace, tab, up, down,
 // left, right, pgup, pgdn, home, end, f1-f10, ctrl-a - ctrl-z.

@@ -14,52 +14,8 @@ namespace host::window {
 namespace {
 
 constexpr Nanos kFramePeriod = kSecond / 60;
-constexpr Nanos kBlinkHalfPeriod = 16 * kSecond / 60;   // the CGA blinks every 16 frames
-constexpr Nanos kTypematicDelay = 500 * kMillisecond;   // the PC keyboard's default repeat
-constexpr Nanos kTypematicPeriod = kSecond * 10 / 109;  // 10.9 keys a second
-constexpr Nanos kGatherPace = 2 * kMillisecond;         // shorter paces are gathered into one sleep
-
-// Keys without a character: their PC codes by SDL key. Grey keys of the
-// enhanced keyboard come with character code E0h, as the BIOS keeps them.
-std::optional<Key> specialKey(SDL_Keycode code) {
-  switch (code) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      return Key{13, scan::kEnter};
-    case SDLK_ESCAPE:
-      return Key{27, scan::kEscape};
-    case SDLK_BACKSPACE:
-      return Key{8, scan::kBackspace};
-    case SDLK_TAB:
-      return Key{9, scan::kTab};
-    case SDLK_UP:
-      return Key{0xE0, scan::kUp};
-    case SDLK_DOWN:
-      return Key{0xE0, scan::kDown};
-    case SDLK_LEFT:
-      return Key{0xE0, scan::kLeft};
-    case SDLK_RIGHT:
-      return Key{0xE0, scan::kRight};
-    case SDLK_PAGEUP:
-      return Key{0xE0, scan::kPageUp};
-    case SDLK_PAGEDOWN:
-      return Key{0xE0, scan::kPageDown};
-    case SDLK_HOME:
-      return Key{0xE0, scan::kHome};
-    case SDLK_END:
-      return Key{0xE0, scan::kEnd};
-    case SDLK_INSERT:
-      return Key{0xE0, scan::kInsert};
-    case SDLK_DELETE:
-      return Key{0xE0, scan::kDelete};
-    default:
-      break;
-  }
-  if (code >= SDLK_F1 && code <= SDLK_F10) {
-    return Key{0, static_cast<std::uint8_t>(scan::kF1 + (code - SDLK_F1))};
-  }
-  return std::nullopt;
-}
+constexpr Nanos kBlinkHalfPeriod = 16 * kSecond / 60;  // the CGA blinks every 16 frames
+constexpr Nanos kGatherPace = 2 * kMillisecond;        // shorter paces are gathered into one sleep
 
 }  // namespace
 
@@ -113,7 +69,7 @@ void Window::sleepUntil(Nanos deadline, const std::function<bool()>& wake) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event);
     Nanos t = now();
-    repeatKey(t);
+    keyboard_.repeat(t);
     if (wake && wake()) return;
     presentIfDue(t);
     t = now();
@@ -132,7 +88,7 @@ void Window::sleepUntil(Nanos deadline, const std::function<bool()>& wake) {
 }
 
 Nanos Window::nextWake(Nanos t, Nanos deadline) const {
-  Nanos until = std::min(deadline, nextRepeat_);
+  Nanos until = std::min(deadline, keyboard_.nextRepeat());
   // While the picture may change, look again at the next frame.
   if (displayBlinks(machine())) {
     until = std::min(until, (t / kBlinkHalfPeriod + 1) * kBlinkHalfPeriod);
@@ -201,28 +157,24 @@ void Window::handle(const SDL_Event& event) {
       exitProgram(0);
     case SDL_WINDOWEVENT:
       dirtyWindow_ = true;
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        // Keys and buttons let go elsewhere never come back up here.
+        keyboard_.releaseAll();
+        for (int button = 0; button < 3; ++button) pressButton(button, false);
+      }
       break;
     case SDL_KEYDOWN:
       handleKeyDown(event.key);
       break;
     case SDL_KEYUP:
-      if (event.key.keysym.sym == heldCode_) nextRepeat_ = kForever;
+      keyboard_.keyUp(event.key.keysym.sym);
       break;
     case SDL_TEXTINPUT:
-      handleText(event.text.text);
+      keyboard_.text(event.text.text, now());
       break;
-    case SDL_MOUSEMOTION: {
-      const SDL_Rect r = pictureRect();
-      int outW = 0, outH = 0, winW = 0, winH = 0;
-      SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-      SDL_GetWindowSize(window_, &winW, &winH);
-      const int px = winW > 0 ? event.motion.x * outW / winW : event.motion.x;
-      const int py = winH > 0 ? event.motion.y * outH / winH : event.motion.y;
-      const bool inside = px >= r.x && px < r.x + r.w && py >= r.y && py < r.y + r.h;
-      SDL_ShowCursor(inside ? SDL_DISABLE : SDL_ENABLE);
-      if (r.w > 0 && r.h > 0) movePointer((px - r.x) * 640 / r.w, (py - r.y) * 200 / r.h);
+    case SDL_MOUSEMOTION:
+      handleMotion(event.motion);
       break;
-    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       const bool down = event.type == SDL_MOUSEBUTTONDOWN;
@@ -237,57 +189,42 @@ void Window::handle(const SDL_Event& event) {
 }
 
 void Window::handleKeyDown(const SDL_KeyboardEvent& key) {
-  if (key.repeat != 0) return;  // the PC's own typematic repeat is used instead
-  const SDL_Keycode code = key.keysym.sym;
-  if (code == SDLK_RETURN && (key.keysym.mod & KMOD_ALT)) {
+  if (key.keysym.sym == SDLK_RETURN && (key.keysym.mod & KMOD_ALT) && key.repeat == 0) {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     return;
   }
-  std::optional<Key> pc = specialKey(code);
-  if (!pc && (key.keysym.mod & KMOD_CTRL) && code >= SDLK_a && code <= SDLK_z) {
-    const auto letter = keyForCharacter(static_cast<unsigned char>(code));
-    pc = Key{static_cast<std::uint8_t>(code - SDLK_a + 1), letter->scan};
-  }
-  heldCode_ = code;
-  nextRepeat_ = kForever;
-  if (!pc) return;  // a character key: its character comes as text input
-  typeKey(*pc);
-  held_ = *pc;
-  nextRepeat_ = now() + kTypematicDelay;
+  keyboard_.keyDown(key.keysym.sym, key.keysym.mod, key.repeat != 0, now());
 }
 
-void Window::handleText(const char* utf8) {
-  // Characters of code page 437's ASCII half; others have no PC key here.
-  for (const char* p = utf8; *p != 0; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
-    if (c >= 0x80) continue;
-    if (const auto key = keyForCharacter(c)) {
-      typeKey(*key);
-      held_ = *key;
-      nextRepeat_ = now() + kTypematicDelay;
-    }
-  }
+PointerGeometry Window::pointerGeometry() const {
+  PointerGeometry g{pictureRect(), 0, 0, 0, 0};
+  SDL_GetWindowSize(window_, &g.windowW, &g.windowH);
+  SDL_GetRendererOutputSize(renderer_, &g.outputW, &g.outputH);
+  return g;
 }
 
-void Window::repeatKey(Nanos t) {
-  while (t >= nextRepeat_) {
-    typeKey(held_);
-    nextRepeat_ += kTypematicPeriod;
+void Window::handleMotion(const SDL_MouseMotionEvent& motion) {
+  const PointerGeometry g = pointerGeometry();
+  const Point at{motion.x, motion.y};
+  SDL_ShowCursor(overPicture(g, at) ? SDL_DISABLE : SDL_ENABLE);
+  if (warpedTo_) {
+    if (at == *warpedTo_) return;  // the program's own move coming back
+    warpedTo_.reset();
   }
+  const Point units = driverUnits(g, at);
+  movePointer(units.x, units.y);
 }
 
 void Window::pointerMovedByProgram() {
-  const SDL_Rect r = pictureRect();
-  int outW = 0, outH = 0, winW = 0, winH = 0;
-  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-  SDL_GetWindowSize(window_, &winW, &winH);
-  if (outW == 0 || outH == 0) return;
+  // The player's pointer is taken along only while it is over this window.
+  if (SDL_GetMouseFocus() != window_) return;
+  const PointerGeometry g = pointerGeometry();
+  if (g.outputW <= 0 || g.outputH <= 0) return;
   const auto& mouse = machine().mouse;
-  // The centre of the driver position's pixel, back in window coordinates.
-  const int px = r.x + (2 * mouse.x + 1) * r.w / 1280;
-  const int py = r.y + (2 * mouse.y + 1) * r.h / 400;
-  SDL_WarpMouseInWindow(window_, px * winW / outW, py * winH / outH);
+  const Point to = windowPoint(g, {mouse.x, mouse.y});
+  warpedTo_ = to;
+  SDL_WarpMouseInWindow(window_, to.x, to.y);
 }
 
 void Window::bell() {}

@@ -8,9 +8,12 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "host/frontend.hpp"
+#include "host/window/keyboard_input.hpp"
+#include "host/window/pointer_map.hpp"
 #include "host/window/scaler.hpp"
 
 namespace host::window {
@@ -34,8 +37,8 @@ class Window final : public FrontEnd {
  private:
   void handle(const SDL_Event& event);
   void handleKeyDown(const SDL_KeyboardEvent& key);
-  void handleText(const char* utf8);
-  void repeatKey(Nanos t);
+  void handleMotion(const SDL_MouseMotionEvent& motion);
+  PointerGeometry pointerGeometry() const;
   void presentIfDue(Nanos t);
   bool pictureChanged(bool blinkOn) const;
   void present(bool blinkOn);
@@ -54,10 +57,10 @@ class Window final : public FrontEnd {
   std::array<std::uint8_t, kTextPageBytes> shownText_{};
   Display shownDisplay_;
   bool dirtyWindow_ = true;
-  // The PC's typematic repeat for the key held down.
-  Key held_{};
-  SDL_Keycode heldCode_ = 0;
-  Nanos nextRepeat_ = kForever;
+  KeyboardInput keyboard_;
+  // Where the program last put the player's pointer: the motion that this
+  // move itself causes is not taken for the player's.
+  std::optional<Point> warpedTo_;
 };
 
 }  // namespace host::window
