@@ -122,7 +122,8 @@ std::optional<Key> keyForEvent(SDL_Keycode sym, Uint16 mod) {
   return letterWithModifier(sym, mod);
 }
 
-void KeyboardInput::keyDown(SDL_Keycode sym, Uint16 mod, bool sdlRepeat, Nanos t) {
+void KeyboardInput::keyDown(SDL_Keycode sym, SDL_Scancode place, Uint16 mod, bool sdlRepeat,
+                            Nanos t) {
   if (sdlRepeat) {
     sdlRepeating_ = true;  // the PC repeats the key itself
     return;
@@ -130,21 +131,25 @@ void KeyboardInput::keyDown(SDL_Keycode sym, Uint16 mod, bool sdlRepeat, Nanos t
   sdlRepeating_ = false;
   // The last key pressed is the one that repeats; any other key, even one
   // that types nothing, ends the repeat of the one before.
-  heldSym_ = sym;
+  heldPlace_ = place;
   nextRepeat_ = kForever;
   const auto pc = keyForEvent(sym, mod);
   // A key that typed here may still come as text (the keypad, Alt with a
   // letter): that text is not typed again.
   swallowText_ = pc.has_value();
+  awaitingText_ = !pc.has_value();
   if (pc) {
     typeKey(*pc);
     hold(*pc, t);
   }
 }
 
-void KeyboardInput::keyUp(SDL_Keycode sym) {
+void KeyboardInput::keyUp(SDL_Scancode place) {
   sdlRepeating_ = false;
-  if (sym == heldSym_) nextRepeat_ = kForever;
+  if (place == heldPlace_) {
+    nextRepeat_ = kForever;
+    awaitingText_ = false;
+  }
 }
 
 void KeyboardInput::text(const char* utf8, Nanos t) {
@@ -152,17 +157,21 @@ void KeyboardInput::text(const char* utf8, Nanos t) {
     swallowText_ = false;
     return;
   }
+  // Text that no key brought (an input method, a remapped key) types once:
+  // no key up will ever end its repeat.
   for (const Key& k : keysForText(utf8)) {
     typeKey(k);
-    hold(k, t);
+    if (awaitingText_) hold(k, t);
   }
+  awaitingText_ = false;
 }
 
 void KeyboardInput::releaseAll() {
-  heldSym_ = SDLK_UNKNOWN;
+  heldPlace_ = SDL_SCANCODE_UNKNOWN;
   nextRepeat_ = kForever;
   sdlRepeating_ = false;
   swallowText_ = false;
+  awaitingText_ = false;
 }
 
 void KeyboardInput::repeat(Nanos t) {

@@ -19,8 +19,10 @@ std::optional<Key> keyForEvent(SDL_Keycode sym, Uint16 mod);
 class KeyboardInput {
  public:
   // Each delivers the keys it types into the type-ahead buffer (host::typeKey).
-  void keyDown(SDL_Keycode sym, Uint16 mod, bool sdlRepeat, Nanos t);
-  void keyUp(SDL_Keycode sym);
+  // A key is known by its place on the keyboard (scancode) for its release:
+  // what it means (sym) may change while it is down, when the layout changes.
+  void keyDown(SDL_Keycode sym, SDL_Scancode place, Uint16 mod, bool sdlRepeat, Nanos t);
+  void keyUp(SDL_Scancode place);
   void text(const char* utf8, Nanos t);
   // The window lost the keyboard: no key is held any more.
   void releaseAll();
@@ -32,11 +34,12 @@ class KeyboardInput {
  private:
   void hold(Key key, Nanos t);
 
-  SDL_Keycode heldSym_ = SDLK_UNKNOWN;
+  SDL_Scancode heldPlace_ = SDL_SCANCODE_UNKNOWN;
   Key held_{};
   Nanos nextRepeat_ = kForever;
   bool sdlRepeating_ = false;  // SDL repeats the key: its text is not typed
   bool swallowText_ = false;   // the key typed on its own: its text is not typed again
+  bool awaitingText_ = false;  // a character key is down: its text is the key that repeats
 };
 
 }  // namespace host::window

@@ -167,7 +167,7 @@ void Window::handle(const SDL_Event& event) {
       handleKeyDown(event.key);
       break;
     case SDL_KEYUP:
-      keyboard_.keyUp(event.key.keysym.sym);
+      keyboard_.keyUp(event.key.keysym.scancode);
       break;
     case SDL_TEXTINPUT:
       keyboard_.text(event.text.text, now());
@@ -194,7 +194,7 @@ void Window::handleKeyDown(const SDL_KeyboardEvent& key) {
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     return;
   }
-  keyboard_.keyDown(key.keysym.sym, key.keysym.mod, key.repeat != 0, now());
+  keyboard_.keyDown(key.keysym.sym, key.keysym.scancode, key.keysym.mod, key.repeat != 0, now());
 }
 
 PointerGeometry Window::pointerGeometry() const {
