@@ -6,6 +6,8 @@
 
 #include "game/pelkar.hpp"
 #include "host/fatal.hpp"
+#include "host/speaker.hpp"
+#include "host/window/audio.hpp"
 #include "host/window/window.hpp"
 
 namespace {
@@ -24,6 +26,8 @@ int main(int /*argc*/, char** argv) {
   try {
     host::window::Window window;
     host::attachFrontEnd(&window);
+    host::speaker::setRecording(false);  // no play script asks for the tones here
+    host::window::Audio audio([&window] { return window.now(); });
     auto& m = host::machine();
     m.gameDirectory = gameDirectory(argv[0]);
     m.timeOfDayOffset = host::window::Window::localTimeOfDay() - window.now();

@@ -1,0 +1,182 @@
+#include "host/window/mixer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace host::window {
+namespace {
+
+constexpr int kOversampling = 256;      // table points a sample
+constexpr double kCutoff = 0.45;        // of the sample rate
+constexpr double kFadeSeconds = 0.001;  // where sound starts or stops
+constexpr std::int64_t kTimerDivisorBase = 1193180;
+
+// What a band-limited unit step adds to an ideal one, from -W to +W samples
+// around the step. The table holds the band-limited step itself, the
+// integral of a Blackman-windowed sinc; the ideal step is taken off on reading.
+class StepResidual {
+ public:
+  StepResidual() : table_(2 * kWidth * kOversampling + 1) {
+    const int n = static_cast<int>(table_.size());
+    std::vector<double> kernel(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      const double t = static_cast<double>(i - kWidth * kOversampling) / kOversampling;
+      const double x = 2 * std::numbers::pi * kCutoff * t;
+      const double sinc = t == 0 ? 1.0 : std::sin(x) / x;
+      const double w = static_cast<double>(i) / (n - 1);
+      const double blackman = 0.42 - 0.5 * std::cos(2 * std::numbers::pi * w) +
+                              0.08 * std::cos(4 * std::numbers::pi * w);
+      kernel[static_cast<std::size_t>(i)] = sinc * blackman;
+    }
+    double total = 0;
+    for (int i = 1; i < n; ++i) total += (kernel[i - 1] + kernel[i]) / 2;
+    double sum = 0;
+    for (int i = 0; i < n; ++i) {
+      if (i > 0) sum += (kernel[i - 1] + kernel[i]) / 2;
+      table_[static_cast<std::size_t>(i)] = static_cast<float>(sum / total);
+    }
+  }
+
+  // x in samples after the step, -W..W.
+  float operator()(double x) const {
+    const double at = (x + kWidth) * kOversampling;
+    if (at <= 0) return 0;  // before the step: nothing added yet
+    const auto i = static_cast<std::size_t>(at);
+    if (i + 1 >= table_.size()) return 0;  // long after: the steps agree
+    const double f = at - static_cast<double>(i);
+    const double smooth = table_[i] + f * (table_[i + 1] - table_[i]);
+    return static_cast<float>(smooth - (x >= 0 ? 1.0 : 0.0));
+  }
+
+ private:
+  static constexpr int kWidth = Mixer::kStepHalfWidth;
+  std::vector<float> table_;
+};
+
+const StepResidual& residual() {
+  static const StepResidual table;
+  return table;
+}
+
+}  // namespace
+
+Mixer::Mixer(int sampleRate, std::function<Nanos()> clock)
+    : rate_(sampleRate),
+      clock_(std::move(clock)),
+      generation_(speaker::audioGeneration()),
+      rampStep_(kAmplitude / static_cast<float>(kFadeSeconds * sampleRate)) {
+  residual();  // built here rather than on the first note
+}
+
+std::int64_t Mixer::samplesForTicks(std::uint64_t ticks) const {
+  const auto num = static_cast<std::int64_t>(ticks) * speaker::kMusicTickDivisor * rate_;
+  return (num + kPitHz / 2) / kPitHz;
+}
+
+bool Mixer::takeNext(bool continuing) {
+  speaker::Scheduled s;
+  std::uint64_t generation = 0;
+  while (speaker::takeForAudio(s, generation)) {
+    generation_ = generation;
+    if (clock_ && s.end < clock_() - kMostLag) {
+      continuing = false;  // skipped: what comes next starts from here
+      continue;
+    }
+    if (continuing) {
+      runTicks_ += s.entry.ticks;
+    } else {
+      runStart_ = sample_;
+      runTicks_ = s.entry.ticks;
+    }
+    entryEnd_ = runStart_ + samplesForTicks(runTicks_);
+    begin(s.entry);
+    return true;
+  }
+  return false;
+}
+
+void Mixer::begin(const speaker::Entry& entry) {
+  const std::int32_t hz = entry.bell ? speaker::kBellFrequency : entry.frequency;
+  if (hz <= 0) {
+    sounding_ = false;
+    return;
+  }
+  const std::int64_t divisor = std::max<std::int64_t>(1, kTimerDivisorBase / hz);
+  increment_ = static_cast<double>(kPitHz) / static_cast<double>(divisor) / rate_;
+  if (gain_ == 0) {  // from silence: the wave starts afresh
+    phase_ = 0;
+    level_ = 1;
+  }
+  sounding_ = true;
+}
+
+void Mixer::addStep(double fraction, float height) {
+  // The step happens `fraction` of a sample after sample_ - 1.
+  const double at = static_cast<double>(sample_ - 1) + fraction;
+  const auto first = static_cast<std::int64_t>(std::ceil(at - kStepHalfWidth));
+  const auto last = static_cast<std::int64_t>(std::floor(at + kStepHalfWidth));
+  const StepResidual& r = residual();
+  for (std::int64_t m = first; m <= last; ++m) {
+    ring_[static_cast<std::size_t>(m & (kRing - 1))] += height * r(static_cast<double>(m) - at);
+  }
+}
+
+void Mixer::oscillate() {
+  double from = phase_;
+  double to = phase_ + increment_;
+  double edge = level_ > 0 ? 0.5 : 1.0;
+  while (to >= edge) {
+    addStep((edge - from) / increment_, -2 * level_ * gain_);
+    level_ = -level_;
+    if (edge == 1.0) {
+      from -= 1;
+      to -= 1;
+      edge = 0.5;
+    } else {
+      edge = 1.0;
+    }
+  }
+  phase_ = to;
+}
+
+float Mixer::next() {
+  while (active_ && sample_ >= entryEnd_) {
+    if (!takeNext(true)) {
+      active_ = false;
+      sounding_ = false;
+    }
+  }
+  if (gain_ > 0 || sounding_) oscillate();
+  ring_[static_cast<std::size_t>(sample_ & (kRing - 1))] += level_ * gain_;
+  // Fade towards the level of the entry playing.
+  const float target = sounding_ ? kAmplitude : 0.0f;
+  if (gain_ < target) {
+    gain_ = std::min(target, gain_ + rampStep_);
+  } else if (gain_ > target) {
+    gain_ = std::max(target, gain_ - rampStep_);
+  }
+  if (gain_ == 0 && !sounding_) {
+    phase_ = 0;
+    level_ = 1;
+  }
+  auto& out = ring_[static_cast<std::size_t>((sample_ - kStepHalfWidth) & (kRing - 1))];
+  const float value = out;
+  out = 0;
+  ++sample_;
+  return value;
+}
+
+void Mixer::render(float* out, int frames) {
+  const std::uint64_t generation = speaker::audioGeneration();
+  if (generation != generation_) {  // the queue was stopped: cut off
+    generation_ = generation;
+    active_ = false;
+    sounding_ = false;
+  }
+  if (!active_) active_ = takeNext(false);
+  for (int i = 0; i < frames; ++i) out[i] = next();
+}
+
+}  // namespace host::window

@@ -1,0 +1,67 @@
+// Turns the speaker's entries into samples: a square wave at the pitch the
+// PC's timer makes (divisor floor(1193180 / frequency)), band-limited so high
+// notes do not alias, each entry exactly as long as its music ticks, entries
+// joined without gaps, and short fades where the sound starts or stops so
+// that nothing clicks. It runs on the audio thread and knows nothing of SDL.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "host/speaker.hpp"
+
+namespace host::window {
+
+class Mixer {
+ public:
+  static constexpr float kAmplitude = 0.3f;
+  // Half the width of a band-limited step, in samples: the output comes
+  // this much later than the square it follows.
+  static constexpr int kStepHalfWidth = 32;
+  // Entries that should have ended this long ago are skipped, so the sound
+  // catches up with host time after the audio output fell behind.
+  static constexpr Nanos kMostLag = 200 * kMillisecond;
+
+  // clock: host time, to notice lagging; none to never skip.
+  explicit Mixer(int sampleRate, std::function<Nanos()> clock = {});
+
+  // Fills frames mono samples.
+  void render(float* out, int frames);
+
+  int sampleRate() const { return rate_; }
+  // Samples an entry of that many ticks ends after the start of its run.
+  std::int64_t samplesForTicks(std::uint64_t ticks) const;
+
+ private:
+  bool takeNext(bool continuing);
+  void begin(const speaker::Entry& entry);
+  void oscillate();
+  void addStep(double fraction, float height);
+  float next();
+
+  static constexpr int kRing = 128;  // at least 2 * kStepHalfWidth + 1, a power of two
+
+  int rate_;
+  std::function<Nanos()> clock_;
+  std::uint64_t generation_ = 0;
+  float rampStep_;
+
+  // Where the entries are: a run is a stretch of entries played back to back.
+  bool active_ = false;
+  std::int64_t sample_ = 0;     // samples made so far
+  std::int64_t runStart_ = 0;   // the sample at which the run began
+  std::uint64_t runTicks_ = 0;  // ticks of the run up to the end of the entry playing
+  std::int64_t entryEnd_ = 0;
+
+  // The square: phase in cycles, +1 in its first half and -1 in its second.
+  bool sounding_ = false;
+  double phase_ = 0;
+  double increment_ = 0;
+  float level_ = 1;
+  float gain_ = 0;
+
+  std::array<float, kRing> ring_{};  // output still being added to
+};
+
+}  // namespace host::window
