@@ -14,6 +14,9 @@
 #include "game/placing.hpp"
 #include "game/state.hpp"
 #include "game/windows.hpp"
+#include "screens/help_viewer.hpp"
+#include "screens/prompts.hpp"
+#include "screens/score_table.hpp"
 #include "services/display.hpp"
 #include "services/images.hpp"
 #include "services/program.hpp"
@@ -80,6 +83,7 @@ void askForInstructions() {
   devices::GPRINTFG("DO YOU NEED INSTRUCTIONS? (Y/N)", 13, 6, 1, 0);
   std::string answer = " ";
   devices::KEYWAIT("YN", answer);
+  if (answer == "Y") screens::showHelp();
   for (int row = 4; row <= 8; ++row) {
     for (int col = 1; col <= 12; ++col) putCell(emptyCellImage, col, row);
   }
@@ -91,9 +95,29 @@ void dispatchKey() {
     case 'b':
       bossScreen();
       break;
+    case 'O':
+    case 'o':
+      screens::showOptionsMenu();
+      break;
+    case 'p':
+    case 'P':
+      screens::pauseGame();
+      break;
+    case 'H':
+    case 'h':
+      screens::showTopScores();
+      break;
+    case 'I':
+    case 'i':
+      screens::showHelp();
+      break;
     case 'S':
     case 's':
       toggleSound();
+      break;
+    case 'Q':
+    case 'q':
+      screens::askQuit();
       break;
     default:
       break;
@@ -116,13 +140,12 @@ void startGame() {
   captureImage(96, 176, 120, 196, obstacleImage);
 
   // Level after level: the liquid's end decides whether the next one comes.
+  // A new game only needs the next startLevel, which begins at level 1.
   for (;;) {
     startLevel();
     playLoop();
-    if (!endLevel()) {
-      // The game is over: the program ends.
-      services::endProgram(0);
-    }
+    // A lost level ends the game: the table, then a new game or the end.
+    if (!endLevel()) screens::enterTopScore();
   }
 }
 

@@ -1,0 +1,105 @@
+#include "screens/prompts.hpp"
+
+#include <string>
+
+#include "devices/clock.hpp"
+#include "devices/keyboard.hpp"
+#include "devices/text_output.hpp"
+#include "game/level.hpp"
+#include "game/play_loop.hpp"
+#include "game/sounds.hpp"
+#include "game/state.hpp"
+#include "game/windows.hpp"
+#include "screens/dialogs.hpp"
+#include "screens/exit_screen.hpp"
+#include "screens/help_viewer.hpp"
+#include "screens/score_table.hpp"
+#include "services/display.hpp"
+#include "services/images.hpp"
+#include "windows/utilities.hpp"
+
+namespace screens {
+namespace {
+
+// Waits for a key of the set (letters in capitals match either case) and
+// gives it upper-cased.
+char askFor(const std::string& keySet) {
+  std::string answer = " ";
+  devices::KEYWAIT(keySet, answer);
+  windows::UPCASE(answer);
+  return answer[0];
+}
+
+void drawOptionsMenu() {
+  game::frameWindow(5, 7, 18, 35, 2, 0, 3, "<O>PTIONS:");
+  devices::GPRINTFG("<I>NSTRUCTIONS", 7, 10, 2, 0);
+  devices::GPRINTFG("<P>AUSE GAME", 9, 10, 3, 0);
+  devices::GPRINTFG("<S>OUND TOGGLE (ON/OFF)", 11, 10, 3, 0);
+  devices::GPRINTFG("<H>IGH SCORES", 13, 10, 3, 0);
+  devices::GPRINTFG("<Q>UIT GAME  ", 15, 10, 3, 0);
+  devices::GPRINTFG("<R>ETURN TO GAME", 17, 10, 1, 0);
+}
+
+}  // namespace
+
+void showOptionsMenu() {
+  for (;;) {
+    saveDialogBackground();
+    drawOptionsMenu();
+    const char key = askFor("PSHIQR");
+    // Quitting leaves the playfield as it is: the program ends.
+    if (key == 'Q') showExitScreen();
+    // Every other key closes the menu first, as R would, so the key acts on
+    // the game exactly as in play; then the menu opens again over it.
+    restoreDialogBackground();
+    switch (key) {
+      case 'P':
+        pauseGame();
+        break;
+      case 'S':
+        game::toggleSound();
+        break;
+      case 'H':
+        showTopScores();
+        break;
+      case 'I':
+        showHelp();
+        break;
+      default:
+        return;
+    }
+  }
+}
+
+void pauseGame() {
+  saveDialogBackground();
+  services::clearScreen();
+  devices::GPRINTFG("PAUSED....HIT ANY KEY TO PLAY", 10, 5, 2, 0);
+  devices::KEYFLUSH();
+  waitForAnyKey();
+  restoreDialogBackground();
+}
+
+void askQuit() {
+  saveDialogBackground();
+  game::frameWindow(12, 5, 14, 37, 2, 0, 0, "");
+  devices::GPRINTFG("DO YOU WANT TO QUIT?  (Y/N)", 13, 7, 1, 0);
+  if (askFor("YN") == 'Y') showExitScreen();
+  restoreDialogBackground();
+}
+
+void askPlayAgain() {
+  game::beepIfSound();
+  game::score = 0;
+  game::levelPoints = 0;
+  game::level = 0;
+  game::crosses = 0;
+  game::frameWindow(5, 7, 18, 35, 2, 0, 0, "");
+  devices::GPRINTFG("PLAY AGAIN?  (Y/N)", 11, 12, 3, 0);
+  if (askFor("YN") == 'N') showExitScreen();
+  game::clearGrid();
+  services::putImage(3, 36, game::countdownBarImage, services::kPutStore);
+  devices::WAITSEC(1);
+}
+
+}  // namespace screens

@@ -1,0 +1,138 @@
+#include "screens/score_table.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "services/numbers.hpp"
+#include "services/text_files.hpp"
+#include "windows/utilities.hpp"
+
+namespace screens {
+namespace {
+
+constexpr int kFileNumber = 1;
+constexpr int kRecords = 5;
+// Longest score text the game writes: a whole number of up to 16 digits.
+constexpr std::size_t kScoreDigits = 16;
+constexpr std::size_t kLevelDigits = 5;
+
+bool allDigits(const std::string& text, std::size_t most) {
+  return !text.empty() && text.size() <= most &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Initials are up to three visible characters (typed letters, "?" or "-").
+bool isInitials(const std::string& text) {
+  return !text.empty() && text.size() <= 3 && std::all_of(text.begin(), text.end(), [](char c) {
+    return c > ' ' && c < 127 && c != ',';
+  });
+}
+
+// A plain field: up to the next comma. A line feed is dropped and so is a
+// carriage return right after it; bytes 0 are dropped; trailing spaces and
+// leading tabs go.
+std::string plainField(const std::string& line, std::size_t& at) {
+  std::string field;
+  bool afterLineFeed = false;
+  for (; at < line.size(); ++at) {
+    const char c = line[at];
+    if (c == ',') {
+      ++at;
+      break;
+    }
+    const bool skipped = c == '\n' || c == 0 || (c == '\r' && afterLineFeed);
+    afterLineFeed = c == '\n';
+    if (!skipped) field += c;
+  }
+  const auto last = field.find_last_not_of(' ');
+  field.erase(last == std::string::npos ? 0 : last + 1);
+  field.erase(0, std::min(field.find_first_not_of('\t'), field.size()));
+  return field;
+}
+
+}  // namespace
+
+double scoreValue(const ScoreRecord& record) {
+  return services::numberValue(record.score);
+}
+
+void orderScores(ScoreTable& table) {
+  for (int p = 2; p <= 6; ++p) {
+    for (int j = 6; j >= p; --j) {
+      if (scoreValue(table[j]) >= scoreValue(table[j - 1])) std::swap(table[j], table[j - 1]);
+    }
+  }
+}
+
+std::vector<std::string> splitRecordLine(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t at = 0;
+  // Every line holds at least one field, an empty line an empty one.
+  do {
+    while (at < line.size() && line[at] == ' ') ++at;
+    if (at < line.size() && line[at] == '"') {
+      const std::size_t close = line.find('"', at + 1);
+      if (close == std::string::npos) {
+        // The quote runs on past the line's end: no record of this line.
+        fields.assign(4, std::string());
+        return fields;
+      }
+      fields.push_back(line.substr(at + 1, close - at - 1));
+      at = close + 1;
+      while (at < line.size() && line[at] == ' ') ++at;
+      if (at < line.size() && line[at] == ',') {
+        ++at;
+        if (at == line.size()) fields.emplace_back();
+      }
+    } else {
+      const bool endsWithComma = line.find(',', at) != std::string::npos;
+      fields.push_back(plainField(line, at));
+      if (endsWithComma && at == line.size()) fields.emplace_back();
+    }
+  } while (at < line.size());
+  return fields;
+}
+
+bool isScoreRecord(const std::vector<std::string>& fields) {
+  return fields.size() == 3 && isInitials(fields[0]) && allDigits(fields[1], kScoreDigits) &&
+         (fields[2] == "-" || allDigits(fields[2], kLevelDigits));
+}
+
+bool readScoreTable(ScoreTable& table) {
+  services::openFile(kScoreFile, kFileNumber, services::kInputMode);
+  int kept = 0;
+  bool sound = true;
+  for (int line = 1; line <= kRecords; ++line) {
+    if (services::atEndOfFile(kFileNumber) != 0) {
+      sound = false;
+      break;
+    }
+    const std::vector<std::string> fields = splitRecordLine(services::readLine(kFileNumber));
+    if (!isScoreRecord(fields)) {
+      sound = false;
+      continue;
+    }
+    ++kept;
+    table[kept] = ScoreRecord{fields[0], fields[1], fields[2]};
+  }
+  if (services::atEndOfFile(kFileNumber) == 0) sound = false;
+  services::closeFile(kFileNumber);
+  for (int slot = kept + 1; slot <= kRecords; ++slot) table[slot] = ScoreRecord{};
+  return sound;
+}
+
+void writeScoreTable(ScoreTable& table) {
+  services::openFile(kScoreFile, kFileNumber, services::kOutputMode);
+  for (int slot = 1; slot <= kRecords; ++slot) {
+    ScoreRecord& record = table[slot];
+    windows::STRIP(record.level);
+    services::writeText(kFileNumber, record.initials, false);
+    services::writeText(kFileNumber, ",", false);
+    services::writeText(kFileNumber, record.score, false);
+    services::writeText(kFileNumber, ",", false);
+    services::writeText(kFileNumber, record.level, true);
+  }
+  services::closeFile(kFileNumber);
+}
+
+}  // namespace screens

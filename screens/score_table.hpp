@@ -1,0 +1,54 @@
+// The top-five table: its records, the file PELKAR.HSC that keeps them, the
+// entry of a new result at the end of a game and the H view during play.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace screens {
+
+// One entry of the table; every field is kept as text.
+struct ScoreRecord {
+  std::string initials = "---";
+  std::string score = "0";  // a whole number, digits only
+  std::string level = "-";
+};
+
+// Slots 1-5 hold the table best first; slot 6 takes a new result before the
+// ordering. Slot 0 is not used.
+using ScoreTable = std::array<ScoreRecord, 7>;
+
+// End of a game: game-over tiles, the table entry if the score qualifies,
+// then the play-again prompt.
+void enterTopScore();
+// H: the table as the file holds it, until a key is pressed.
+void showTopScores();
+// The heading and the five rows of slots 1-5.
+void drawScoreRows(const ScoreTable& table);
+
+// --- The file and the order of its records.
+
+inline constexpr const char* kScoreFile = "PELKAR.HSC";
+
+// The value a score field stands for: the number its text begins with.
+double scoreValue(const ScoreRecord& record);
+
+// Sorts slots 1-6 best first; of equal scores the one from the higher slot
+// ends up first, so a new result goes above the old ones it ties with.
+void orderScores(ScoreTable& table);
+
+// The fields of one line of the file as the record reading takes them.
+std::vector<std::string> splitRecordLine(const std::string& line);
+// True when the fields are one record of the form the game writes.
+bool isScoreRecord(const std::vector<std::string>& fields);
+
+// Reads slots 1-5 from the file. Lines that are not a record are left out,
+// the records that are keep their order, and default rows fill the rest.
+// Returns false when the file needed such repair (or held more than five
+// lines), true when it was five sound records.
+bool readScoreTable(ScoreTable& table);
+// Rewrites the file with slots 1-5; the level fields lose their blanks.
+void writeScoreTable(ScoreTable& table);
+
+}  // namespace screens

@@ -1,0 +1,41 @@
+#include <cstdint>
+
+#include "devices/files.hpp"
+#include "devices/keyboard.hpp"
+#include "devices/text_output.hpp"
+#include "game/windows.hpp"
+#include "screens/dialogs.hpp"
+#include "screens/score_table.hpp"
+
+namespace screens {
+
+void drawScoreRows(const ScoreTable& table) {
+  devices::GPRINTFG("TOP SCORES:", 8, 8, 2, 0);
+  for (int k = 1; k <= 5; ++k) {
+    const auto row = static_cast<std::int16_t>(10 + k);
+    devices::GPRINTFG(" " + std::to_string(k) + ":", row, 7, 2, 0);
+    devices::GPRINTFG(table[k].initials, row, 11, 3, 0);
+    devices::GPRINTFG(table[k].score, row, 18, 3, 0);
+    devices::GPRINTFG("LEVEL " + table[k].level, row, 26, 3, 0);
+  }
+}
+
+void showTopScores() {
+  saveDialogBackground();
+  game::frameWindow(5, 7, 18, 35, 2, 0, 0, "");
+  std::int16_t readable = 0;
+  devices::FEXISTS(kScoreFile, readable);
+  if (readable != 0) {
+    ScoreTable table;
+    readScoreTable(table);
+    drawScoreRows(table);
+  } else {
+    devices::GPRINTFG("NO SCORES ON RECORD", 10, 12, 2, 0);
+  }
+  devices::GPRINTFG("[ Press Any Key ]", 17, 13, 1, 0);
+  devices::KEYFLUSH();
+  waitForAnyKey();
+  restoreDialogBackground();
+}
+
+}  // namespace screens
