@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kFileNumber = 1;
 constexpr int kRecords = 5;
+constexpr double kLowestEntry = 100;
 // Longest score text the game writes: a whole number of up to 16 digits.
 constexpr std::size_t kScoreDigits = 16;
 constexpr std::size_t kLevelDigits = 5;
@@ -54,6 +55,10 @@ std::string plainField(const std::string& line, std::size_t& at) {
 
 double scoreValue(const ScoreRecord& record) {
   return services::numberValue(record.score);
+}
+
+bool entersTable(double finalScore, const ScoreTable& table) {
+  return finalScore >= kLowestEntry && finalScore >= scoreValue(table[5]);
 }
 
 void orderScores(ScoreTable& table) {

@@ -114,3 +114,28 @@ TEST(ScoreFileLines, AHugeLineIsNoRecord) {
 
 }  // namespace
 }  // namespace screens
+
+namespace screens {
+namespace {
+
+TEST(ScoreEntry, ScoresFromOneHundredUpAndNotBelowTheFifthEnter) {
+  const ScoreTable defaults;
+  ScoreTable fifthAt150;
+  for (int k = 1; k <= 5; ++k) fifthAt150[k] = ScoreRecord{"A", std::to_string(650 - 100 * k), "1"};
+  struct Case {
+    double score;
+    const ScoreTable* table;
+    bool enters;
+  };
+  const std::vector<Case> cases = {
+      {99, &defaults, false},    {100, &defaults, true},   {0, &defaults, false},
+      {149, &fifthAt150, false}, {150, &fifthAt150, true}, {151, &fifthAt150, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.score);
+    EXPECT_EQ(entersTable(c.score, *c.table), c.enters);
+  }
+}
+
+}  // namespace
+}  // namespace screens

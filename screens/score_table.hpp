@@ -34,6 +34,10 @@ inline constexpr const char* kScoreFile = "PELKAR.HSC";
 // The value a score field stands for: the number its text begins with.
 double scoreValue(const ScoreRecord& record);
 
+// True when a final score enters the table: at least 100, and not below the
+// fifth entry's score.
+bool entersTable(double finalScore, const ScoreTable& table);
+
 // Sorts slots 1-6 best first; of equal scores the one from the higher slot
 // ends up first, so a new result goes above the old ones it ties with.
 void orderScores(ScoreTable& table);

@@ -23,8 +23,6 @@ namespace {
 
 using Int = std::int16_t;
 
-constexpr double kLowestEntry = 100;
-
 void drawScoreWindow() {
   game::frameWindow(5, 7, 18, 35, 2, 0, 0, "");
 }
@@ -98,7 +96,7 @@ void enterTopScore() {
   // A damaged table is put right at once, so the file holds what is shown.
   if (!readScoreTable(table)) writeScoreTable(table);
 
-  if (game::score >= kLowestEntry && game::score >= scoreValue(table[5])) {
+  if (entersTable(game::score, table)) {
     std::string scoreText = services::numberText(game::score);
     windows::STRIP(scoreText);
     table[6].score = scoreText;
