@@ -237,9 +237,11 @@ TEST(LevelEnd, ALevelWithTooFewPointsEndsTheGame) {
   const int ended = firstTime(s, "flowEnded", 1);
   ASSERT_GT(ended, 0);
   EXPECT_LT(at(s, ended, "levelPoints"), 210);
+  // No next level: the game-over screens follow (and the play-again prompt
+  // may set the level back to 0 for a new game).
   for (const auto& [t, json] : s.states) {
     if (!json.empty()) {
-      EXPECT_EQ(play::number(json, "level"), 1) << t;
+      EXPECT_NE(play::number(json, "level"), 2) << t;
     }
   }
 }
