@@ -82,6 +82,17 @@ TEST(Mixer, PitchIsTheTimersAndHighNotesDoNotAlias) {
   }
 }
 
+// The highest tone the services allow, 32767 Hz (the timer makes 33144 Hz),
+// lies above what the device carries: it must vanish, not fold into hearing.
+TEST(Mixer, TonesAboveHalfTheSampleRateAreNotHeard) {
+  for (int rate : {44100, 48000}) {
+    const auto out = play({{32767, 2000}}, rate, rate / 2);
+    float peak = 0;  // once faded in
+    for (std::size_t i = 200; i < out.size(); ++i) peak = std::max(peak, std::abs(out[i]));
+    EXPECT_LT(peak, 1e-3f * kA) << rate;
+  }
+}
+
 // Stretches where the sound is on: |y| above half the amplitude, bridging the
 // moments where the square crosses zero.
 std::vector<std::pair<int, int>> soundingStretches(const std::vector<float>& y) {
