@@ -25,9 +25,9 @@ fs::path gameDirectory(const std::string& name) {
 
 Run run(const fs::path& directory, const std::string& script) {
   writeFile(directory / "play.script", "dir .\n" + script);
-  const std::string command = "'" + std::string(PELKARONDE_BINARY_DIR) +
-                              "/pelkaronde-script' '" + (directory / "play.script").string() +
-                              "' > '" + (directory / "out.txt").string() + "' 2> '" +
+  const std::string command = "'" + std::string(PELKARONDE_BINARY_DIR) + "/pelkaronde-script' '" +
+                              (directory / "play.script").string() + "' > '" +
+                              (directory / "out.txt").string() + "' 2> '" +
                               (directory / "err.txt").string() + "'";
   const int status = std::system(command.c_str());
   Run result;
