@@ -39,29 +39,29 @@ bool free(int x, int y) {
   return services::readPixel(x, y) == 0;
 }
 
-// Tries a one-pixel move in the direction; on colour 0 moves and scores.
-bool tryMove(int dir) {
-  const Probe& p = kProbes[dir];
-  if (!free(flowX + p.dx, flowY + p.dy)) return false;
-  flowX = static_cast<Int>(flowX + p.moveX);
-  flowY = static_cast<Int>(flowY + p.moveY);
+// Moves the head when the probed pixel is free (colour 0): the dot goes to
+// the new place, the direction is taken, and the points are scored.
+bool advance(int dir, int probeX, int probeY, int moveX, int moveY, int points) {
+  if (!free(flowX + probeX, flowY + probeY)) return false;
+  flowX = static_cast<Int>(flowX + moveX);
+  flowY = static_cast<Int>(flowY + moveY);
   putDot();
   flowDir = static_cast<Int>(dir);
-  score += 3;
-  levelPoints += 3;
+  score += points;
+  levelPoints += points;
   return true;
 }
 
-// Tries the three-pixel jump over liquid laid across the way: a cross passage.
+// A one-pixel move in the direction.
+bool tryMove(int dir) {
+  const Probe& p = kProbes[dir];
+  return advance(dir, p.dx, p.dy, p.moveX, p.moveY, 3);
+}
+
+// The three-pixel jump over liquid laid across the way: a cross passage.
 bool tryJump(int dir) {
   const Probe& p = kProbes[dir];
-  if (!free(flowX + p.jumpX, flowY + p.jumpY)) return false;
-  flowX = static_cast<Int>(flowX + p.jumpMoveX);
-  flowY = static_cast<Int>(flowY + p.jumpMoveY);
-  putDot();
-  flowDir = static_cast<Int>(dir);
-  score += 100;
-  levelPoints += 100;
+  if (!advance(dir, p.jumpX, p.jumpY, p.jumpMoveX, p.jumpMoveY, 100)) return false;
   crosses = static_cast<Int>(crosses + 1);
   crossTune();
   return true;
