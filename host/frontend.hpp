@@ -17,6 +17,14 @@ class FrontEnd {
   // Lets host time run on by ns for screen pacing; the window may gather
   // many short paces into one sleep.
   virtual void pace(Nanos ns) { sleepUntil(now() + ns, {}); }
+  // How close two empty polls must come to count as made at the same
+  // instant. Virtual time stands still between waits, so the simulation asks
+  // for the very same instant; a real clock always moves on a little, so the
+  // window counts any poll within a millisecond of the last.
+  virtual Nanos pollInstant() const { return 0; }
+  // The wait of an empty poll made again at once: a polling loop that finds
+  // nothing. The window may let such a loop doze until input comes.
+  virtual void idle(Nanos deadline) { sleepUntil(deadline, {}); }
   virtual void pointerMovedByProgram() {}
   virtual void bell() {}
 };

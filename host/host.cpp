@@ -106,7 +106,9 @@ void waitScanLines(std::uint32_t n) {
 }
 
 void emptyPoll() {
-  if (now() == lastEmptyPoll) sleepUntil(now() + kMillisecond);
+  if (lastEmptyPoll >= 0 && now() - lastEmptyPoll <= fe().pollInstant()) {
+    fe().idle(now() + kMillisecond);
+  }
   lastEmptyPoll = now();
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "host/frontend.hpp"
 #include "host/host.hpp"
 #include "host/sim/testing.hpp"
 
@@ -70,6 +71,30 @@ TEST(HostTime, RepeatedEmptyPollAtOneInstantCostsAMillisecond) {
     emptyPoll();  // a new instant: free
     EXPECT_EQ(now(), 2 * kMillisecond + 10);
   });
+}
+
+// A front end on a clock that always moves on a little, as a real one does.
+class CreepingClock final : public FrontEnd {
+ public:
+  Nanos now() override { return t_ += 1000; }
+  void sleepUntil(Nanos deadline, const std::function<bool()>&) override {
+    ++sleeps;
+    t_ = std::max(t_, deadline);
+  }
+  Nanos pollInstant() const override { return kMillisecond; }
+  int sleeps = 0;
+
+ private:
+  Nanos t_ = 0;
+};
+
+TEST(HostTime, TightPollingOnARealClockSleeps) {
+  CreepingClock clock;
+  attachFrontEnd(&clock);
+  for (int i = 0; i < 100; ++i) emptyPoll();
+  attachFrontEnd(nullptr);
+  // Every poll after the first waits a millisecond: no spinning.
+  EXPECT_EQ(clock.sleeps, 99);
 }
 
 TEST(HostTime, ScanLinesCostHostTime) {

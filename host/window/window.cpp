@@ -14,6 +14,9 @@ namespace host::window {
 namespace {
 
 constexpr Nanos kFramePeriod = kSecond / 60;
+constexpr Nanos kIdleGap = 5 * kMillisecond;           // idle polls closer than this make a run
+constexpr int kIdleRunToDoze = 50;                     // after this many the loop dozes
+constexpr Nanos kDoze = 15 * kMillisecond;             // a doze, ended early by input
 constexpr Nanos kBlinkHalfPeriod = 16 * kSecond / 60;  // the CGA blinks every 16 frames
 constexpr Nanos kGatherPace = 2 * kMillisecond;        // shorter paces are gathered into one sleep
 
@@ -64,6 +67,20 @@ Nanos Window::now() {
       .count();
 }
 
+void Window::idle(Nanos deadline) {
+  // A loop that keeps finding nothing (a prompt, the pause) dozes until
+  // input comes, looking at least every few milliseconds, instead of waking
+  // a thousand times a second.
+  const Nanos t = now();
+  idleRun_ = t - lastIdle_ <= kIdleGap ? idleRun_ + 1 : 0;
+  if (idleRun_ >= kIdleRunToDoze) {
+    sleepUntil(std::max(deadline, t + kDoze), [this, t] { return lastEvent_ > t; });
+  } else {
+    sleepUntil(deadline, {});
+  }
+  lastIdle_ = now();
+}
+
 void Window::sleepUntil(Nanos deadline, const std::function<bool()>& wake) {
   for (;;) {
     SDL_Event event;
@@ -93,9 +110,13 @@ Nanos Window::nextWake(Nanos t, Nanos deadline) const {
   if (displayBlinks(machine())) {
     until = std::min(until, (t / kBlinkHalfPeriod + 1) * kBlinkHalfPeriod);
   }
-  // A change not shown yet goes out with the next frame.
-  const bool blinkOn = (t / kBlinkHalfPeriod) % 2 == 0;
-  if (dirtyWindow_ || pictureChanged(blinkOn)) until = std::min(until, lastFrame_ + kFramePeriod);
+  // A change not shown yet goes out with the next frame; the picture is only
+  // compared when that frame would come before the wait ends anyway.
+  const Nanos frame = lastLook_ + kFramePeriod;
+  if (frame < until) {
+    const bool blinkOn = (t / kBlinkHalfPeriod) % 2 == 0;
+    if (dirtyWindow_ || pictureChanged(blinkOn)) until = frame;
+  }
   return std::max(until, t);
 }
 
@@ -117,10 +138,11 @@ bool Window::pictureChanged(bool blinkOn) const {
 }
 
 void Window::presentIfDue(Nanos t) {
-  if (t - lastFrame_ < kFramePeriod) return;
+  // At most one look at the picture a frame, however often the program wakes.
+  if (t - lastLook_ < kFramePeriod) return;
+  lastLook_ = t;
   const bool blinkOn = (t / kBlinkHalfPeriod) % 2 == 0;
   if (!dirtyWindow_ && !pictureChanged(blinkOn)) return;
-  lastFrame_ = t;
   present(blinkOn);
 }
 
@@ -152,6 +174,7 @@ void Window::present(bool blinkOn) {
 }
 
 void Window::handle(const SDL_Event& event) {
+  lastEvent_ = now();
   switch (event.type) {
     case SDL_QUIT:
       exitProgram(0);

@@ -28,6 +28,8 @@ class Window final : public FrontEnd {
   Nanos now() override;
   void sleepUntil(Nanos deadline, const std::function<bool()>& wake) override;
   void pace(Nanos ns) override;
+  Nanos pollInstant() const override { return kMillisecond; }
+  void idle(Nanos deadline) override;
   void pointerMovedByProgram() override;
   void bell() override;
 
@@ -50,7 +52,10 @@ class Window final : public FrontEnd {
   SharpScaler scaler_;
   std::chrono::steady_clock::time_point start_;
   Nanos paceTarget_ = 0;
-  Nanos lastFrame_ = -kSecond;
+  Nanos lastIdle_ = -kSecond;
+  int idleRun_ = 0;
+  Nanos lastEvent_ = -kSecond;
+  Nanos lastLook_ = -kSecond;  // when the picture was last compared with the one shown
   bool shown_ = false;
   bool lastBlink_ = false;
   std::array<std::uint8_t, kVideoBytes> shownVideo_{};
