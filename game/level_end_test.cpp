@@ -14,8 +14,7 @@ namespace {
 // A board of white cells, with black centres (dry pipes) in the given cells.
 void prepareBoard(std::initializer_list<std::pair<int, int>> dryPipes) {
   services::setScreenMode(services::kGraphicsScreen);
-  for (int i = 1; i <= 13; ++i) cellLeft[i] = static_cast<Int>(15 + 25 * (i - 1));
-  for (int j = 1; j <= 9; ++j) cellTop[j] = static_cast<Int>(5 + 21 * (j - 1));
+  fillGridTables();
   services::drawLine(15, 5, 314, 172, 3, services::kFilledBox);
   services::captureImage(15, 5, 39, 25, emptyCellImage);
   for (auto [col, row] : dryPipes) {

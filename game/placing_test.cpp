@@ -20,8 +20,7 @@ TEST(Placing, NoPlacementReadsBeyondTheQueuesRoom) {
   for (const int placed : {195, 196, 200}) {
     host::sim::simulate([&] {
       services::setScreenMode(services::kGraphicsScreen);
-      for (int i = 1; i <= 13; ++i) cellLeft[i] = static_cast<Int>(15 + 25 * (i - 1));
-      for (int j = 1; j <= 9; ++j) cellTop[j] = static_cast<Int>(5 + 21 * (j - 1));
+      fillGridTables();
       services::drawLine(15, 5, 314, 172, 3, services::kFilledBox);  // every cell empty
       pieceQueue.fill(0);
       queuePos = static_cast<Int>(placed);

@@ -31,11 +31,6 @@ using services::kFilledBox;
 using services::kPutStore;
 using services::putImage;
 
-void fillGridTables() {
-  for (int i = 1; i <= 13; ++i) cellLeft[i] = static_cast<Int>(15 + 25 * (i - 1));
-  for (int j = 1; j <= 9; ++j) cellTop[j] = static_cast<Int>(5 + 21 * (j - 1));
-}
-
 // Cuts every picture out of the start-up picture and clears the bottom strip.
 void capturePictures() {
   drawLine(0, 0, 2, 2, 1, kFilledBox);

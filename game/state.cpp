@@ -53,6 +53,11 @@ std::array<services::ImageBuffer, 5> startImage = [] {
   return starts;
 }();
 
+void fillGridTables() {
+  for (int i = 1; i <= 13; ++i) cellLeft[i] = static_cast<Int>(15 + 25 * (i - 1));
+  for (int j = 1; j <= 9; ++j) cellTop[j] = static_cast<Int>(5 + 21 * (j - 1));
+}
+
 void putCell(const services::ImageBuffer& image, int col, int row) {
   services::putImage(cellLeft[col], cellTop[row], image, services::kPutStore);
 }

@@ -28,6 +28,8 @@ extern Int leftPresses;     // left-button presses since the previous poll
 // Grid: cellLeft[1..13] and cellTop[1..9]; cell (c, r) is 25 x 21 pixels.
 extern std::array<Int, 14> cellLeft;
 extern std::array<Int, 10> cellTop;
+// Fills both tables; done once at start-up.
+void fillGridTables();
 
 // The piece queue: entries 1..154 filled per level, room up to entry 200.
 constexpr int kQueueRoom = 200;
