@@ -11,6 +11,12 @@ namespace {
 
 constexpr Nanos kTypingGap = 60 * kMillisecond;
 
+// The latest time a script may name, about 31 years: far beyond any run, and
+// far enough below the largest Nanos that the program's own deadlines, counted
+// from it, cannot overflow.
+constexpr long long kLatestMillisecond = 1'000'000'000'000LL;
+constexpr Nanos kLatest = kLatestMillisecond * kMillisecond;
+
 [[noreturn]] void wrong(int line, const std::string& why) {
   throw ScriptError("script line " + std::to_string(line) + ": " + why);
 }
@@ -20,6 +26,10 @@ std::string_view trim(std::string_view s) {
   if (first == std::string_view::npos) return {};
   const auto last = s.find_last_not_of(" \t\r");
   return s.substr(first, last - first + 1);
+}
+
+std::string latest() {
+  return std::to_string(kLatestMillisecond);
 }
 
 // Splits off the first word of s.
@@ -38,27 +48,53 @@ std::optional<long long> number(std::string_view s) {
   return value;
 }
 
+// A time in milliseconds from 0 to the latest a script may name, as Nanos.
+std::optional<Nanos> milliseconds(std::string_view s) {
+  const auto ms = number(s);
+  if (!ms || *ms < 0 || *ms > kLatestMillisecond) return std::nullopt;
+  return *ms * kMillisecond;
+}
+
+// Two decimal digits, 00 to 99.
+std::optional<int> twoDigits(std::string_view s) {
+  if (s.size() != 2 || s[0] < '0' || s[0] > '9' || s[1] < '0' || s[1] > '9') return std::nullopt;
+  return (s[0] - '0') * 10 + (s[1] - '0');
+}
+
 TimeOfDay parseStart(std::string_view s, int line) {
   // HH:MM:SS.hh
   if (s.size() != 11 || s[2] != ':' || s[5] != ':' || s[8] != '.') {
     wrong(line, "start wants HH:MM:SS.hh");
   }
-  const auto h = number(s.substr(0, 2)), m = number(s.substr(3, 2)), sec = number(s.substr(6, 2)),
-             c = number(s.substr(9, 2));
-  if (!h || !m || !sec || !c || *h > 23 || *m > 59 || *sec > 59 || *c > 99) {
-    wrong(line, "start wants HH:MM:SS.hh");
+  const auto h = twoDigits(s.substr(0, 2)), m = twoDigits(s.substr(3, 2)),
+             sec = twoDigits(s.substr(6, 2)), c = twoDigits(s.substr(9, 2));
+  if (!h || !m || !sec || !c || *h > 23 || *m > 59 || *sec > 59) {
+    wrong(line, "start wants HH:MM:SS.hh from 00:00:00.00 to 23:59:59.99");
   }
-  return TimeOfDay{static_cast<int>(*h), static_cast<int>(*m), static_cast<int>(*sec),
-                   static_cast<int>(*c)};
+  return TimeOfDay{*h, *m, *sec, *c};
 }
 
-void parseAction(std::string_view rest, Action a, const std::filesystem::path& folder,
-                 std::vector<Action>& out) {
+// An output file named by a script: a relative path that stays inside the
+// output folder, so that running someone else's script cannot write
+// anywhere else.
+std::filesystem::path outputFile(std::string_view name, const std::filesystem::path& outputs,
+                                 int line) {
+  const std::filesystem::path path{std::string(name)};
+  if (path.has_root_path()) wrong(line, "output file " + path.string() + " is not relative");
+  for (const auto& part : path) {
+    if (part == "..") wrong(line, "output file " + path.string() + " leaves the output folder");
+  }
+  return outputs / path;
+}
+
+// Adds the actions of one `at` line; returns the time of the last.
+Nanos parseAction(std::string_view rest, Action a, const std::filesystem::path& outputs,
+                  std::vector<Action>& out) {
   const auto name = word(rest);
   auto needFile = [&](ActionKind kind) {
     if (rest.empty()) wrong(a.line, std::string(name) + " wants a file name");
     a.kind = kind;
-    a.file = folder / std::filesystem::path(std::string(rest));
+    a.file = outputFile(rest, outputs, a.line);
     out.push_back(a);
   };
   if (name == "key") {
@@ -71,13 +107,19 @@ void parseAction(std::string_view rest, Action a, const std::filesystem::path& f
     out.push_back(a);
   } else if (name == "type") {
     if (rest.empty()) wrong(a.line, "type wants a text");
-    for (unsigned char c : rest) {
-      const auto key = keyForCharacter(c);
-      if (!key) wrong(a.line, "no key types character " + std::to_string(c));
+    if (static_cast<Nanos>(rest.size() - 1) > (kLatest - a.at) / kTypingGap) {
+      wrong(a.line, "type ends too late");
+    }
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+      const auto key = keyForCharacter(static_cast<unsigned char>(rest[i]));
+      if (!key) {
+        wrong(a.line,
+              "no key types character " + std::to_string(static_cast<unsigned char>(rest[i])));
+      }
+      if (i > 0) a.at += kTypingGap;
       a.kind = ActionKind::Key;
       a.key = *key;
       out.push_back(a);
-      a.at += kTypingGap;
     }
   } else if (name == "mouse") {
     const auto x = number(word(rest)), y = number(word(rest));
@@ -117,6 +159,7 @@ void parseAction(std::string_view rest, Action a, const std::filesystem::path& f
   } else {
     wrong(a.line, "unknown action '" + std::string(name) + "'");
   }
+  return a.at;
 }
 
 // Where a comment starts: the first '#' at the line's start or after a blank,
@@ -135,14 +178,16 @@ std::size_t commentStart(std::string_view line) {
 
 }  // namespace
 
-Script parseScript(const std::string& text, const std::filesystem::path& folder) {
+Script parseScript(const std::string& text, const std::filesystem::path& folder,
+                   const std::filesystem::path& outputFolder) {
+  const auto& outputs = outputFolder.empty() ? folder : outputFolder;
   Script script;
   script.folder = folder;
   script.directory = std::filesystem::current_path();
   std::istringstream lines(text);
   std::string raw;
   int lineNumber = 0;
-  Nanos previousAt = 0;
+  Nanos previousAt = 0;  // the time of the last action so far
   while (std::getline(lines, raw)) {
     ++lineNumber;
     std::string_view line = raw;
@@ -156,24 +201,26 @@ Script parseScript(const std::string& text, const std::filesystem::path& folder)
       if (line.empty()) wrong(lineNumber, "dir wants a path");
       script.directory = folder / std::filesystem::path(std::string(line));
     } else if (command == "end") {
-      const auto ms = number(line);
-      if (!ms || *ms < 0) wrong(lineNumber, "end wants milliseconds");
-      if (*ms * kMillisecond < previousAt) wrong(lineNumber, "end goes back in time");
-      script.end = *ms * kMillisecond;
+      const auto end = milliseconds(line);
+      if (!end) wrong(lineNumber, "end wants milliseconds from 0 to " + latest());
+      if (*end < previousAt) wrong(lineNumber, "end goes back in time");
+      script.end = *end;
     } else if (command == "at") {
       auto when = word(line);
       const bool relative = !when.empty() && when[0] == '+';
       if (relative) when.remove_prefix(1);
-      const auto ms = number(when);
-      if (!ms || *ms < 0 || *ms > 1'000'000'000'000LL) wrong(lineNumber, "at wants milliseconds");
-      const Nanos at = (relative ? previousAt : 0) + *ms * kMillisecond;
+      const auto offset = milliseconds(when);
+      if (!offset) wrong(lineNumber, "at wants milliseconds from 0 to " + latest());
+      const Nanos base = relative ? previousAt : 0;
+      if (*offset > kLatest - base) wrong(lineNumber, "at is later than " + latest() + " ms");
+      const Nanos at = base + *offset;
       if (at < previousAt) wrong(lineNumber, "at goes back in time");
-      if (script.end && at > *script.end) wrong(lineNumber, "at after end");
-      previousAt = at;
       Action a;
       a.at = at;
       a.line = lineNumber;
-      parseAction(line, a, folder, script.actions);
+      const Nanos last = parseAction(line, a, outputs, script.actions);
+      if (script.end && last > *script.end) wrong(lineNumber, "at after end");
+      previousAt = last;
     } else {
       wrong(lineNumber, "unknown command '" + std::string(command) + "'");
     }
@@ -181,12 +228,13 @@ Script parseScript(const std::string& text, const std::filesystem::path& folder)
   return script;
 }
 
-Script loadScript(const std::filesystem::path& path) {
+Script loadScript(const std::filesystem::path& path, const std::filesystem::path& outputFolder) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw ScriptError("cannot read script " + path.string());
   std::ostringstream text;
   text << in.rdbuf();
-  return parseScript(text.str(), path.parent_path().empty() ? "." : path.parent_path());
+  return parseScript(text.str(), path.parent_path().empty() ? "." : path.parent_path(),
+                     outputFolder);
 }
 
 }  // namespace host::sim

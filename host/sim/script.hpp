@@ -18,22 +18,27 @@ struct Action {
   Key key;                     // Key
   int x = 0, y = 0;            // Mouse
   int button = 0;              // Click: 0 left, 1 right, 2 middle
-  std::filesystem::path file;  // Shot, Video, Text, Tones, State
+  std::filesystem::path file;  // Shot, Video, Text, Tones, State: inside the output folder
   int line = 0;                // script line, for messages
 };
 
 struct Script {
   TimeOfDay start{12, 0, 0, 0};
   std::filesystem::path directory;  // game directory
-  std::filesystem::path folder;     // the script's folder: output paths are relative to it
+  std::filesystem::path folder;     // the script's folder
   std::vector<Action> actions;      // in time order; `type` is already split into keys
   std::optional<Nanos> end;
 };
 
-// Parses a script's text. Relative paths resolve against folder; the game
-// directory defaults to the current directory. Throws ScriptError.
-Script parseScript(const std::string& text, const std::filesystem::path& folder);
-Script loadScript(const std::filesystem::path& path);
+// Parses a script's text. The game directory resolves against folder and
+// defaults to the current directory. Output files must be relative paths
+// without `..`: they resolve against outputFolder, or folder when that is
+// empty. Times run from 0 to about 31 years; a relative time counts from the
+// previous line's last action (for `type`, its last key). Throws ScriptError.
+Script parseScript(const std::string& text, const std::filesystem::path& folder,
+                   const std::filesystem::path& outputFolder = {});
+Script loadScript(const std::filesystem::path& path,
+                  const std::filesystem::path& outputFolder = {});
 
 struct ScriptError : std::runtime_error {
   using std::runtime_error::runtime_error;

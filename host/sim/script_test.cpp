@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/wait.h>
+
 namespace host::sim {
 namespace {
 
@@ -23,7 +25,7 @@ TEST(Script, ParsesCommandsAndRelativeTimes) {
   EXPECT_EQ(s.actions[1].at, 150 * kMillisecond);
   EXPECT_EQ(s.actions[2].at, 210 * kMillisecond);  // typed keys are 60 ms apart
   EXPECT_EQ(s.actions[2].key, (Key{'i', 23}));
-  EXPECT_EQ(s.actions[3].at, 150 * kMillisecond);  // +0 counts from the `at` line
+  EXPECT_EQ(s.actions[3].at, 210 * kMillisecond);  // +0 counts from the last typed key
   EXPECT_EQ(s.actions[3].key, (Key{0, 68}));
   EXPECT_EQ(s.actions[4].key, (Key{3, 46}));
   EXPECT_EQ(s.actions[6].button, 2);
@@ -39,6 +41,64 @@ TEST(Script, RefusesWrongLines) {
   for (const char* text : wrong) {
     EXPECT_THROW(parseScript(text, "."), ScriptError) << text;
   }
+}
+
+std::string refusal(const std::string& text, const std::filesystem::path& outputs = {}) {
+  try {
+    parseScript(text, "/scripts", outputs);
+  } catch (const ScriptError& error) {
+    return error.what();
+  }
+  return "accepted";
+}
+
+// Times beyond the latest a script may name are refused by line, never wrapped.
+TEST(Script, RefusesTimesOutOfRange) {
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"end 9223372036854775807", "script line 1: end wants milliseconds from 0 to 1000000000000"},
+      {"end 18446744073710", "script line 1: end wants milliseconds from 0 to 1000000000000"},
+      {"end 1000000000001", "script line 1: end wants milliseconds from 0 to 1000000000000"},
+      {"end -1", "script line 1: end wants milliseconds from 0 to 1000000000000"},
+      {"at 99999999999999999999 quit",
+       "script line 1: at wants milliseconds from 0 to 1000000000000"},
+      {"at +-5 quit", "script line 1: at wants milliseconds from 0 to 1000000000000"},
+      {"at 600000000000 quit\nat +400000000000 quit\nat +1 quit",
+       "script line 3: at is later than 1000000000000 ms"},
+      {"at 999999999999 type ab", "script line 1: type ends too late"},
+      {"start -9:-9:-9.-9",
+       "script line 1: start wants HH:MM:SS.hh from 00:00:00.00 to 23:59:59.99"},
+      {"start 24:00:00.00",
+       "script line 1: start wants HH:MM:SS.hh from 00:00:00.00 to 23:59:59.99"},
+      {"start +1:00:00.00",
+       "script line 1: start wants HH:MM:SS.hh from 00:00:00.00 to 23:59:59.99"},
+      {"at 100 type abc\nend 200", "script line 2: end goes back in time"},
+      {"at 100 type abc\nat 200 quit", "script line 2: at goes back in time"},
+      {"end 200\nat 100 type abc", "script line 2: at after end"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(refusal(c.text), c.error) << c.text;
+  const auto s = parseScript("start 23:59:59.99\nat 1000000000000 quit\nend 1000000000000", ".");
+  EXPECT_EQ(s.actions[0].at, 1'000'000'000'000 * kMillisecond);
+  EXPECT_EQ(s.end, 1'000'000'000'000 * kMillisecond);
+}
+
+// Output files stay inside the script's folder, or the output folder given.
+TEST(Script, KeepsOutputsInsideTheOutputFolder) {
+  for (const char* action : {"shot", "video", "text", "tones", "state"}) {
+    const std::string a = action;
+    EXPECT_EQ(refusal("at 0 " + a + " ../outside.txt"),
+              "script line 1: output file ../outside.txt leaves the output folder");
+    EXPECT_EQ(refusal("at 0 " + a + " sub/../../outside.txt", "/out"),
+              "script line 1: output file sub/../../outside.txt leaves the output folder");
+    EXPECT_EQ(refusal("\nat 0 " + a + " /tmp/outside.txt"),
+              "script line 2: output file /tmp/outside.txt is not relative");
+  }
+  EXPECT_EQ(parseScript("at 0 text sub/page.txt", "/scripts").actions[0].file,
+            std::filesystem::path("/scripts/sub/page.txt"));
+  EXPECT_EQ(parseScript("at 0 text sub/page.txt", "/scripts", "/out").actions[0].file,
+            std::filesystem::path("/out/sub/page.txt"));
 }
 
 std::string slurp(const std::filesystem::path& path) {
@@ -78,6 +138,57 @@ TEST(Runner, SameScriptGivesIdenticalFiles) {
       std::filesystem::remove(dir / (i == 0 ? "card.vid" : i == 1 ? "card.png" : "card.txt"));
     }
   }
+}
+
+// Lines out of range end the runner with status 2 and the line's message.
+TEST(Runner, RefusesOutOfRangeScriptsWithStatus2) {
+  const std::filesystem::path dir =
+      std::filesystem::path(PELKARONDE_BINARY_DIR) / "test-output" / "runner";
+  std::filesystem::create_directories(dir);
+  std::filesystem::remove(dir.parent_path() / "outside.txt");
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"end 18446744073710\n", "script line 1: end wants milliseconds from 0 to 1000000000000\n"},
+      {"at 0 text ../outside.txt\n",
+       "script line 1: output file ../outside.txt leaves the output folder\n"},
+  };
+  for (const auto& c : cases) {
+    {
+      std::ofstream script(dir / "range.script");
+      script << c.text;
+    }
+    const std::string command = std::string(PELKARONDE_BINARY_DIR) + "/pelkaronde-script " +
+                                (dir / "range.script").string() + " > " +
+                                (dir / "out.txt").string() + " 2> " + (dir / "err.txt").string();
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2) << c.text;
+    EXPECT_EQ(slurp(dir / "err.txt"), c.error);
+    EXPECT_EQ(slurp(dir / "out.txt"), "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.parent_path() / "outside.txt"));
+}
+
+// --output names the folder that takes the outputs.
+TEST(Runner, WritesOutputsIntoTheFolderNamed) {
+  const std::filesystem::path dir =
+      std::filesystem::path(PELKARONDE_BINARY_DIR) / "test-output" / "runner";
+  const std::filesystem::path outputs = dir / "outputs";
+  std::filesystem::remove_all(outputs);
+  std::filesystem::create_directories(outputs);
+  {
+    std::ofstream script(dir / "page.script");
+    script << "at 100 text page.txt\n";
+  }
+  std::filesystem::remove(dir / "page.txt");
+  const std::string command = std::string(PELKARONDE_BINARY_DIR) + "/pelkaronde-script --output " +
+                              outputs.string() + " " + (dir / "page.script").string() + " > " +
+                              (dir / "out.txt").string();
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(slurp(outputs / "page.txt").size(), 4000u);
+  EXPECT_FALSE(std::filesystem::exists(dir / "page.txt"));
 }
 
 TEST(Runner, ReportsScriptErrorsAndEnds) {
