@@ -13,20 +13,17 @@ namespace {
 constexpr int kFileNumber = 1;
 constexpr int kRecords = 5;
 constexpr double kLowestEntry = 100;
-// Longest score text the game writes: a whole number of up to 16 digits.
-constexpr std::size_t kScoreDigits = 16;
-constexpr std::size_t kLevelDigits = 5;
+// No table the game or a player writes comes near a field this long.
+constexpr std::size_t kLongestField = 255;
 
-bool allDigits(const std::string& text, std::size_t most) {
-  return !text.empty() && text.size() <= most &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// Initials are up to three visible characters (typed letters, "?" or "-").
-bool isInitials(const std::string& text) {
-  return !text.empty() && text.size() <= 3 && std::all_of(text.begin(), text.end(), [](char c) {
-    return c > ' ' && c < 127 && c != ',';
-  });
+// A field the table can keep: printable text (tabs pass) with no comma, so
+// that a rewrite keeps it one field. A field holding control bytes, or a
+// very long one, means the file is not a table any more.
+bool isKeepable(const std::string& field) {
+  return field.size() <= kLongestField && std::none_of(field.begin(), field.end(), [](char c) {
+           const auto byte = static_cast<unsigned char>(c);
+           return (byte < ' ' && c != '\t') || byte == 127 || c == ',';
+         });
 }
 
 // A plain field: up to the next comma. A line feed is dropped and so is a
@@ -99,31 +96,32 @@ std::vector<std::string> splitRecordLine(const std::string& line) {
 }
 
 bool isScoreRecord(const std::vector<std::string>& fields) {
-  return fields.size() == 3 && isInitials(fields[0]) && allDigits(fields[1], kScoreDigits) &&
-         (fields[2] == "-" || allDigits(fields[2], kLevelDigits));
+  return fields.size() == 3 && std::all_of(fields.begin(), fields.end(), isKeepable) &&
+         services::numberInRange(fields[1]);
 }
 
 bool readScoreTable(ScoreTable& table) {
   services::openFile(kScoreFile, kFileNumber, services::kInputMode);
   int kept = 0;
-  bool sound = true;
+  bool complete = true;
+  // Five lines, whatever follows them. A line feed alone ends a line too, so
+  // a table saved by an editor of another system keeps its records.
   for (int line = 1; line <= kRecords; ++line) {
     if (services::atEndOfFile(kFileNumber) != 0) {
-      sound = false;
+      complete = false;
       break;
     }
-    const std::vector<std::string> fields = splitRecordLine(services::readLine(kFileNumber));
+    const std::vector<std::string> fields = splitRecordLine(services::readLineAnyEnd(kFileNumber));
     if (!isScoreRecord(fields)) {
-      sound = false;
+      complete = false;
       continue;
     }
     ++kept;
     table[kept] = ScoreRecord{fields[0], fields[1], fields[2]};
   }
-  if (services::atEndOfFile(kFileNumber) == 0) sound = false;
   services::closeFile(kFileNumber);
   for (int slot = kept + 1; slot <= kRecords; ++slot) table[slot] = ScoreRecord{};
-  return sound;
+  return complete;
 }
 
 void writeScoreTable(ScoreTable& table) {

@@ -1,5 +1,6 @@
-// A table file that is damaged or cannot be written, played on the real
-// program: no record that reads well is lost, and no write leaves half a file.
+// Table files as players leave them, played on the real program: unusual
+// ones are read as they stand, damaged ones lose no record that reads well,
+// and no write leaves half a file.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -37,8 +38,6 @@ std::vector<DamageCase> damageCases() {
        fiveLines(kA, kB, kDefaultLine, kDefaultLine, kDefaultLine)},
       {"empty", "",
        fiveLines(kDefaultLine, kDefaultLine, kDefaultLine, kDefaultLine, kDefaultLine)},
-      {"too_long", fiveLines(kA, kB, kC, kD, kE) + "FFF,400,1\r\nextra\r\n",
-       fiveLines(kA, kB, kC, kD, kE)},
       {"four_fields", fiveLines(kA, kB + ",9", kC, kD, kE),
        fiveLines(kA, kC, kD, kE, kDefaultLine)},
       {"binary_line", kA + "\r\n" + binary + "\r\n" + kC + "\r\n" + kD + "\r\n" + kE + "\r\n",
@@ -89,6 +88,78 @@ TEST(DamagedScoreFile, AnEntryGoesIntoTheRepairedTable) {
   EXPECT_EQ(play::readFile(dir / "PELKAR.HSC"),
             fiveLines("NEW," + std::to_string(kTwoPipeScore) + ",1", "ZZ,100,1", kDefaultLine,
                       kDefaultLine, kDefaultLine));
+}
+
+std::string lineFeedsOnly(const std::string& a, const std::string& b, const std::string& c,
+                          const std::string& d, const std::string& e) {
+  return a + "\n" + b + "\n" + c + "\n" + d + "\n" + e + "\n";
+}
+
+struct KeptCase {
+  const char* name;
+  std::string file;
+};
+
+// Complete files, hand-edited or copied: every record reads. Each of them
+// holds only scores above the two-pipe game's, so that game enters only if
+// a record were lost or a score misread.
+std::vector<KeptCase> keptCases() {
+  return {
+      {"four_initials", fiveLines("ABCD,900,1", kB, kC, kD, kE)},
+      {"empty_initials_and_300x", fiveLines(kA, ",800,1", kC, kD, "E,300x,1")},
+      {"line_feeds_only", lineFeedsOnly(kA, kB, kC, kD, kE)},
+      {"six_lines", fiveLines(kA, kB, kC, kD, kE) + "FFF,400,1\r\n"},
+      {"lines_after_the_fifth", fiveLines(kA, kB, kC, kD, kE) + "FFF,400,1\r\nextra\r\n"},
+  };
+}
+
+TEST(CompleteScoreFile, AGameThatDoesNotEnterLeavesItByteForByte) {
+  for (const KeptCase& c : keptCases()) {
+    SCOPED_TRACE(c.name);
+    const auto dir = play::gameDirectory(std::string("kept_") + c.name);
+    play::writeFile(dir / "PELKAR.HSC", c.file);
+    // Had the score entered, the n would be taken for an initial and the
+    // program would still be waiting at the end.
+    const play::Run run = runOk(
+        dir, kTwoPipeGame + at(kEntryAt, "key n") + at(kEntryAt + 1000, "key x") + "end 50000\n");
+    EXPECT_NE(run.output.find("program ended with status 0"), std::string::npos) << run.output;
+    EXPECT_EQ(play::readFile(dir / "PELKAR.HSC"), c.file);
+  }
+}
+
+TEST(CompleteScoreFile, TheHViewReadsLoneLineFeedsAsLineEndsAndStopsAtTheFifthLine) {
+  const std::string plain = fiveLines(kA, kB, kC, kD, kE);
+  const struct {
+    const char* name;
+    std::string file;
+  } cases[] = {
+      {"line_feeds_only", lineFeedsOnly(kA, kB, kC, kD, kE)},
+      {"six_lines", plain + "FFF,400,1\r\n"},
+  };
+  const std::string script = kIdleGame + at(kCountdownKeyAt, "key h") +
+                             at(kCountdownKeyAt + 3000, "video table.vid") +
+                             at(kCountdownKeyAt + 3100, "key x") + "end 15000\n";
+  const auto reference = play::gameDirectory("kept_view_reference");
+  play::writeFile(reference / "PELKAR.HSC", plain);
+  runOk(reference, script);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto dir = play::gameDirectory(std::string("kept_view_") + c.name);
+    play::writeFile(dir / "PELKAR.HSC", c.file);
+    runOk(dir, script);
+    EXPECT_TRUE(play::readFile(dir / "table.vid") == play::readFile(reference / "table.vid"));
+  }
+}
+
+TEST(CompleteScoreFile, AnEntryIntoALineFeedFileIsWrittenWithCarriageReturns) {
+  const auto dir = play::gameDirectory("kept_line_feeds_entry");
+  play::writeFile(dir / "PELKAR.HSC",
+                  lineFeedsOnly("A,150,5", "B,140,4", "C,130,3", "D,120,2", "E,110,1"));
+  runOk(dir,
+        kTwoPipeGame + at(kEntryAt, "type new") + "end " + std::to_string(kEntryAt + 3000) + "\n");
+  EXPECT_EQ(play::readFile(dir / "PELKAR.HSC"),
+            fiveLines("NEW," + std::to_string(kTwoPipeScore) + ",1", "A,150,5", "B,140,4",
+                      "C,130,3", "D,120,2"));
 }
 
 // Makes the directory refuse new files, also to a superuser; false when it

@@ -74,6 +74,7 @@ TEST(ScoreOrder, AllThreeFieldsMoveTogether) {
 TEST(ScoreOrder, TextThatIsNoNumberCountsAsZero) {
   EXPECT_EQ(scoreValue(ScoreRecord{"---", "-", "-"}), 0);
   EXPECT_EQ(scoreValue(ScoreRecord{"A", "  120", "1"}), 120);
+  EXPECT_EQ(scoreValue(ScoreRecord{"A", "300x", "1"}), 300);
 }
 
 struct LineCase {
@@ -82,22 +83,31 @@ struct LineCase {
   bool record;
 };
 
-TEST(ScoreFileLines, OnlyThreeFieldsOfTheWrittenFormAreARecord) {
+TEST(ScoreFileLines, ThreeReadableFieldsAreARecord) {
   const std::vector<LineCase> cases = {
       {"---,0,-", {"---", "0", "-"}, true},
       {"J  ,150,1", {"J", "150", "1"}, true},
       {" AB ,  90 ,12  ", {"AB", "90", "12"}, true},
       {"\"ABC\",300,4", {"ABC", "300", "4"}, true},
+      // Unusual but readable: kept as they are, the score counts as the
+      // number it begins with.
+      {"ABCD,300,4", {"ABCD", "300", "4"}, true},
+      {",800,1", {"", "800", "1"}, true},
+      {"E,300x,1", {"E", "300x", "1"}, true},
+      {"AB,3x0,4", {"AB", "3x0", "4"}, true},
+      {"AB,300,four", {"AB", "300", "four"}, true},
+      {"ABC,300,", {"ABC", "300", ""}, true},
+      {"\xC9T\xC9,300,4", {"\xC9T\xC9", "300", "4"}, true},
       {"", {""}, false},
       {"ABC,300", {"ABC", "300"}, false},
       {"ABC,300,4,", {"ABC", "300", "4", ""}, false},
-      {"ABC,300,", {"ABC", "300", ""}, false},
-      {"ABCD,300,4", {"ABCD", "300", "4"}, false},
-      {"AB,3x0,4", {"AB", "3x0", "4"}, false},
-      {"AB,300,four", {"AB", "300", "four"}, false},
       {"A\x01,300,4", {"A\x01", "300", "4"}, false},
+      {"AB,300,4\x7f", {"AB", "300", "4\x7f"}, false},
+      // A comma inside a field would make two fields once written back.
       {"\"A,B\",300,4", {"A,B", "300", "4"}, false},
       {"\"AB,300,4", {"", "", "", ""}, false},
+      // Too large a number to compare.
+      {"AB,1E999,4", {"AB", "1E999", "4"}, false},
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.line);

@@ -11,7 +11,7 @@ namespace screens {
 // One entry of the table; every field is kept as text.
 struct ScoreRecord {
   std::string initials = "---";
-  std::string score = "0";  // a whole number, digits only
+  std::string score = "0";  // the game writes whole numbers, digits only
   std::string level = "-";
 };
 
@@ -44,13 +44,16 @@ void orderScores(ScoreTable& table);
 
 // The fields of one line of the file as the record reading takes them.
 std::vector<std::string> splitRecordLine(const std::string& line);
-// True when the fields are one record of the form the game writes.
+// True when the fields are one record: three readable texts. Initials and
+// level are kept as they are; the score counts as the number it begins with.
 bool isScoreRecord(const std::vector<std::string>& fields);
 
-// Reads slots 1-5 from the file. Lines that are not a record are left out,
-// the records that are keep their order, and default rows fill the rest.
-// Returns false when the file needed such repair (or held more than five
-// lines), true when it was five sound records.
+// Reads slots 1-5 from the first five lines of the file; a line may end
+// with CR LF, CR or LF alone, and lines after the fifth are not read. Lines
+// that are not a record are left out, the records that are keep their
+// order, and default rows fill the rest. Returns false when the file needed
+// such repair, true when its first five lines were records. Opens and closes
+// the file itself, so it can be called again to see the file as it is now.
 bool readScoreTable(ScoreTable& table);
 // Rewrites the file with slots 1-5; the level fields lose their blanks.
 void writeScoreTable(ScoreTable& table);

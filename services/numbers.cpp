@@ -37,7 +37,10 @@ std::string numberText(double value) {
   return value < 0 ? text : " " + text;
 }
 
-double numberValue(const std::string& text) {
+namespace {
+
+// The number the text begins with; too large a number gives infinity.
+double leadingNumber(const std::string& text) {
   std::size_t i = 0;
   while (i < text.size() && isBlank(text[i])) ++i;
   // Gather sign, digits, point and exponent, passing over blanks among them.
@@ -64,9 +67,19 @@ double numberValue(const std::string& text) {
   if (!digitSeen) return 0;
   // An exponent with no digits of its own counts as none.
   while (!number.empty() && !isDigit(number.back()) && number.back() != '.') number.pop_back();
-  const double value = std::strtod(number.c_str(), nullptr);
+  return std::strtod(number.c_str(), nullptr);
+}
+
+}  // namespace
+
+double numberValue(const std::string& text) {
+  const double value = leadingNumber(text);
   if (std::isinf(value)) fail(kOverflow, "numberValue");
   return value;
+}
+
+bool numberInRange(const std::string& text) {
+  return !std::isinf(leadingNumber(text));
 }
 
 float floorValue(float x) {

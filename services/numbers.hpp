@@ -16,6 +16,9 @@ std::string numberText(double value);
 // The number the text begins with, after leading spaces, tabs and line feeds;
 // 0 when no number follows. Blanks between the digits are passed over.
 double numberValue(const std::string& text);
+// False when that number is too large to hold, so that numberValue would end
+// the program with an overflow.
+bool numberInRange(const std::string& text);
 
 // The largest whole number not above x.
 float floorValue(float x);

@@ -44,6 +44,10 @@ TEST(NumberValue, ReadsTheNumberATextBeginsWith) {
 TEST(NumberValue, ANumberBeyondTheDoublesRangeOverflows) {
   const auto outcome = host::sim::simulate([] { numberValue("1E999"); });
   EXPECT_EQ(outcome.error.rfind("Overflow in module PELKAR", 0), 0u) << outcome.error;
+  EXPECT_FALSE(numberInRange("1E999"));
+  EXPECT_FALSE(numberInRange(std::string(400, '9')));
+  EXPECT_TRUE(numberInRange("1E300"));
+  EXPECT_TRUE(numberInRange("300x"));
 }
 
 TEST(FloorValue, RoundsTowardsMinusInfinity) {

@@ -137,6 +137,30 @@ std::string plainField(OpenFile& file, std::string_view place) {
   return field;
 }
 
+// The rest of the current line without its line end. A carriage return ends
+// the line, with a line feed right after it taken too; with LineEnds::any a
+// line feed on its own ends the line as well, otherwise it and a carriage
+// return right after it belong to the line. Bytes 0 are dropped.
+enum class LineEnds { carriageReturn, any };
+
+std::string lineOf(int fileNumber, LineEnds ends, std::string_view place) {
+  OpenFile& file = openAs(fileNumber, kInputMode, place);
+  if (peek(file, place) == kEndOfFile) fail(kInputPastEnd, place);
+  std::string line;
+  bool afterLoneLineFeed = false;
+  for (int c = peek(file, place); c != kEndOfFile; c = peek(file, place)) {
+    take(file);
+    if (c == '\n' && ends == LineEnds::any) break;
+    if (c == '\r' && !afterLoneLineFeed) {
+      takeIf(file, '\n', place);
+      break;
+    }
+    afterLoneLineFeed = c == '\n';
+    if (c != 0) line += static_cast<char>(c);
+  }
+  return line;
+}
+
 // Writes out the bytes held back; a refusal drops the file, old contents kept.
 void writePending(int fileNumber, OpenFile& file, std::string_view place) {
   const host::FileError error = host::writeOutput(file.output, file.pending);
@@ -199,21 +223,11 @@ std::string readField(int fileNumber) {
 }
 
 std::string readLine(int fileNumber) {
-  constexpr std::string_view place = "readLine";
-  OpenFile& file = openAs(fileNumber, kInputMode, place);
-  if (peek(file, place) == kEndOfFile) fail(kInputPastEnd, place);
-  std::string line;
-  bool afterLoneLineFeed = false;
-  for (int c = peek(file, place); c != kEndOfFile; c = peek(file, place)) {
-    take(file);
-    if (c == '\r' && !afterLoneLineFeed) {
-      takeIf(file, '\n', place);
-      break;
-    }
-    afterLoneLineFeed = c == '\n';
-    if (c != 0) line += static_cast<char>(c);
-  }
-  return line;
+  return lineOf(fileNumber, LineEnds::carriageReturn, "readLine");
+}
+
+std::string readLineAnyEnd(int fileNumber) {
+  return lineOf(fileNumber, LineEnds::any, "readLineAnyEnd");
 }
 
 std::int16_t atEndOfFile(int fileNumber) {

@@ -33,6 +33,9 @@ void writeText(int fileNumber, const std::string& text, bool endLine);
 std::string readField(int fileNumber);
 // The rest of the current line without its line end.
 std::string readLine(int fileNumber);
+// The same, for files that may have been saved by other systems' editors: a
+// line feed on its own ends the line too.
+std::string readLineAnyEnd(int fileNumber);
 // -1 when the next read would find the end of the file, 0 otherwise.
 std::int16_t atEndOfFile(int fileNumber);
 

@@ -64,12 +64,13 @@ class TextFiles : public ::testing::Test {
     return fields;
   }
 
-  std::vector<std::string> linesOf(const std::string& bytes) {
+  std::vector<std::string> linesOf(const std::string& bytes,
+                                   std::string (*reader)(int) = readLine) {
     put("LINES.TXT", bytes);
     std::vector<std::string> lines;
     EXPECT_EQ(inGame([&] {
                 openFile("LINES.TXT", 1, kInputMode);
-                while (!atEndOfFile(1)) lines.push_back(readLine(1));
+                while (!atEndOfFile(1)) lines.push_back(reader(1));
                 closeFile(1);
               }).error,
               "");
@@ -116,6 +117,13 @@ TEST_F(TextFiles, Lines) {
   EXPECT_EQ(linesOf("A\n\rB\rC"), (Texts{"A\n\rB", "C"}));
   EXPECT_EQ(linesOf(std::string("A\0B\r\n", 5)), (Texts{"AB"}));
   EXPECT_EQ(linesOf("\r\n"), (Texts{""}));
+}
+
+TEST_F(TextFiles, LinesOfAnyEndTakeALineFeedAloneAsALineEnd) {
+  EXPECT_EQ(linesOf("one\ntwo\r\nthree\rfour", readLineAnyEnd),
+            (Texts{"one", "two", "three", "four"}));
+  EXPECT_EQ(linesOf("\n\nA\n", readLineAnyEnd), (Texts{"", "", "A"}));
+  EXPECT_EQ(linesOf(std::string("A\0B\nC\x1A\nD", 8), readLineAnyEnd), (Texts{"AB", "C"}));
 }
 
 TEST_F(TextFiles, AByte26EndsTheFileWhereItStands) {
