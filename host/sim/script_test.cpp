@@ -101,6 +101,13 @@ TEST(Script, KeepsOutputsInsideTheOutputFolder) {
             std::filesystem::path("/out/sub/page.txt"));
 }
 
+// Each runner test works in a folder of its own, so that CTest may run them
+// side by side.
+std::filesystem::path testFolder() {
+  return std::filesystem::path(PELKARONDE_BINARY_DIR) / "test-output" / "runner" /
+         ::testing::UnitTest::GetInstance()->current_test_info()->name();
+}
+
 std::string slurp(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream out;
@@ -110,8 +117,7 @@ std::string slurp(const std::filesystem::path& path) {
 
 // The runner gives byte-identical outputs for the same script.
 TEST(Runner, SameScriptGivesIdenticalFiles) {
-  const std::filesystem::path dir =
-      std::filesystem::path(PELKARONDE_BINARY_DIR) / "test-output" / "runner";
+  const std::filesystem::path dir = testFolder();
   std::filesystem::create_directories(dir);
   {
     std::ofstream script(dir / "card.script");
@@ -142,8 +148,7 @@ TEST(Runner, SameScriptGivesIdenticalFiles) {
 
 // Lines out of range end the runner with status 2 and the line's message.
 TEST(Runner, RefusesOutOfRangeScriptsWithStatus2) {
-  const std::filesystem::path dir =
-      std::filesystem::path(PELKARONDE_BINARY_DIR) / "test-output" / "runner";
+  const std::filesystem::path dir = testFolder();
   std::filesystem::create_directories(dir);
   std::filesystem::remove(dir.parent_path() / "outside.txt");
   const struct {
@@ -173,8 +178,7 @@ TEST(Runner, RefusesOutOfRangeScriptsWithStatus2) {
 
 // --output names the folder that takes the outputs.
 TEST(Runner, WritesOutputsIntoTheFolderNamed) {
-  const std::filesystem::path dir =
-      std::filesystem::path(PELKARONDE_BINARY_DIR) / "test-output" / "runner";
+  const std::filesystem::path dir = testFolder();
   const std::filesystem::path outputs = dir / "outputs";
   std::filesystem::remove_all(outputs);
   std::filesystem::create_directories(outputs);
@@ -192,8 +196,7 @@ TEST(Runner, WritesOutputsIntoTheFolderNamed) {
 }
 
 TEST(Runner, ReportsScriptErrorsAndEnds) {
-  const std::filesystem::path dir =
-      std::filesystem::path(PELKARONDE_BINARY_DIR) / "test-output" / "runner";
+  const std::filesystem::path dir = testFolder();
   std::filesystem::create_directories(dir);
   {
     std::ofstream script(dir / "bad.script");
