@@ -1,11 +1,16 @@
 #include "host/files.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <system_error>
+#include <thread>
 
 #include "host/machine.hpp"
 
@@ -13,6 +18,19 @@ namespace host {
 namespace {
 
 namespace fs = std::filesystem;
+
+// How long a writer waits for another to finish before it gives up. A write
+// of a game file takes milliseconds; only a copy of the game stopped in the
+// middle of one holds the lock longer.
+constexpr auto kLockPatience = std::chrono::seconds(5);
+constexpr auto kLockRetry = std::chrono::milliseconds(5);
+
+// A write beyond the process's file-size limit (ulimit -f) fails with EFBIG,
+// taken as a full disk, instead of ending the program with SIGXFSZ.
+[[maybe_unused]] const bool fileSizeSignalIgnored = [] {
+  std::signal(SIGXFSZ, SIG_IGN);
+  return true;
+}();
 
 char foldCase(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
@@ -54,6 +72,61 @@ FileError writingError(int error) {
                                                                 : FileError::accessDenied;
 }
 
+// Opens the directory and locks it against other writers, waiting up to
+// `patience`. Returns the descriptor, or -1: with `busy` set when another
+// writer held the lock all that time, clear when the directory cannot be
+// locked here (a file system without locks), and the write goes on unlocked.
+int lockDirectory(const fs::path& directory, std::chrono::milliseconds patience, bool& busy) {
+  busy = false;
+  const fs::path where = directory.empty() ? fs::path(".") : directory;
+  const int fd = ::open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const auto giveUp = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+    const int error = errno;
+    if (error == EINTR) continue;
+    if (error != EWOULDBLOCK || std::chrono::steady_clock::now() >= giveUp) {
+      busy = error == EWOULDBLOCK;
+      ::close(fd);
+      return -1;
+    }
+    std::this_thread::sleep_for(kLockRetry);
+  }
+}
+
+void unlockDirectory(int& lock) {
+  if (lock >= 0) ::close(lock);
+  lock = -1;
+}
+
+// The temporary file of a write to target by the process pid.
+fs::path temporaryFile(const fs::path& target, long pid) {
+  return target.parent_path() /
+         ("." + target.filename().string() + "." + std::to_string(pid) + ".new");
+}
+
+// Removes the temporary files of writes to target that never finished (their
+// process ended mid-write). Only called with the directory locked, when no
+// write is under way in it.
+void removeUnfinishedWrites(const fs::path& target) {
+  const std::string prefix = "." + target.filename().string() + ".", suffix = ".new";
+  const fs::path directory = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  std::error_code error;
+  for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
+    const std::string entry = it->path().filename().string();
+    if (entry.size() <= prefix.size() + suffix.size() || !entry.starts_with(prefix) ||
+        !entry.ends_with(suffix)) {
+      continue;
+    }
+    const std::string_view pid =
+        std::string_view(entry).substr(prefix.size(), entry.size() - prefix.size() - suffix.size());
+    if (std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      ::unlink(it->path().c_str());
+    }
+  }
+}
+
 // Makes a rename in the directory last through a power cut; a failure here
 // changes nothing the program could act on.
 void syncDirectory(const fs::path& directory) {
@@ -90,23 +163,37 @@ bool gameFileReadable(std::string_view name) {
 FileError openInput(std::string_view name, InputFile& file) {
   const auto path = gameFilePath(name);
   if (!path) return FileError::accessDenied;
-  const int fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return openingError(errno);
+  // Only a regular file is a game file: a pipe would block the opening or the
+  // reads for ever, a device never end. It is checked before opening, so that
+  // no device is opened, and again on what was opened, without blocking.
   struct stat status {};
-  if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+  if (::stat(path->c_str(), &status) != 0) return openingError(errno);
+  if (!S_ISREG(status.st_mode)) return FileError::accessDenied;
+  const int fd = ::open(path->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return openingError(errno);
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(fd);
     return FileError::accessDenied;
   }
   file.descriptor = fd;
+  file.left = kReadLimit;
+  // Unfinished writes of this file are removed when no writer is at work.
+  bool busy = false;
+  int lock = lockDirectory(path->parent_path(), std::chrono::milliseconds(0), busy);
+  if (lock >= 0) removeUnfinishedWrites(*path);
+  unlockDirectory(lock);
   return FileError::none;
 }
 
 FileError readInput(InputFile& file, char* bytes, std::size_t room, std::size_t& read) {
   read = 0;
+  room = std::min(room, file.left);
+  if (room == 0) return FileError::none;
   for (;;) {
     const ssize_t n = ::read(file.descriptor, bytes, room);
     if (n >= 0) {
       read = static_cast<std::size_t>(n);
+      file.left -= read;
       return FileError::none;
     }
     if (errno != EINTR) return FileError::accessDenied;
@@ -115,29 +202,38 @@ FileError readInput(InputFile& file, char* bytes, std::size_t room, std::size_t&
 
 void closeInput(InputFile& file) {
   if (file.descriptor >= 0) ::close(file.descriptor);
-  file.descriptor = -1;
+  file = InputFile{};
 }
 
 FileError openOutput(std::string_view name, OutputFile& file) {
   const auto path = gameFilePath(name);
   if (!path) return FileError::accessDenied;
+  bool busy = false;
+  int lock = lockDirectory(path->parent_path(), kLockPatience, busy);
+  if (busy) return FileError::accessDenied;
+  if (lock >= 0) removeUnfinishedWrites(*path);
   // A directory or a write-protected file of that name is not replaced.
   struct stat old {};
   const bool exists = ::stat(path->c_str(), &old) == 0;
   if (exists && (S_ISDIR(old.st_mode) || ::access(path->c_str(), W_OK) != 0)) {
+    unlockDirectory(lock);
     return FileError::accessDenied;
   }
-  const fs::path temporary = path->parent_path() / ("." + path->filename().string() + "." +
-                                                    std::to_string(::getpid()) + ".new");
+  const fs::path temporary = temporaryFile(*path, ::getpid());
   int fd = -1;
   for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     // One left behind by an earlier run that ended mid-write is ours to drop.
     if (fd < 0 && errno == EEXIST && attempt == 0) ::unlink(temporary.c_str());
   }
-  if (fd < 0) return openingError(errno);
-  if (exists) ::fchmod(fd, old.st_mode & 07777);
+  if (fd < 0) {
+    const int error = errno;
+    unlockDirectory(lock);
+    return openingError(error);
+  }
+  if (exists && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
   file.descriptor = fd;
+  file.lock = lock;
   file.temporary = temporary;
   file.target = *path;
   return FileError::none;
@@ -168,6 +264,7 @@ FileError commitOutput(OutputFile& file) {
   } else {
     syncDirectory(file.target.parent_path());
   }
+  unlockDirectory(file.lock);
   file = OutputFile{};
   return result;
 }
@@ -175,6 +272,7 @@ FileError commitOutput(OutputFile& file) {
 void discardOutput(OutputFile& file) {
   if (file.descriptor >= 0) ::close(file.descriptor);
   if (!file.temporary.empty()) ::unlink(file.temporary.c_str());
+  unlockDirectory(file.lock);
   file = OutputFile{};
 }
 

@@ -1,8 +1,13 @@
 // Files of the game directory, as DOS names them. A DOS name matches a file
 // whatever the case of its letters on disk (PELKAR.HSC is pelkar.hsc), and a
-// name never reaches outside the game directory. Files are read as they are;
-// a file is written beside its old self and renamed over it only once it is
-// whole, so a failed or unfinished write always leaves the old file intact.
+// name never reaches outside the game directory. Only regular files are read
+// (a pipe, a device or a directory is refused as an unreadable file), and no
+// more than kReadLimit bytes of one. A file is written beside its old self
+// and renamed over it only once it is whole, so a failed or unfinished write
+// always leaves the old file intact. Writers in the same directory, also of
+// other copies of the game, take turns under a lock on the directory, and a
+// writer's temporary file left behind by a run that ended mid-write is
+// removed by the next that writes or reads that file.
 #pragma once
 
 #include <cstddef>
@@ -27,12 +32,20 @@ enum class FileError {
 // holding a path separator, a drive colon, a byte 0 or "..".
 std::optional<std::filesystem::path> gameFilePath(std::string_view name);
 
-// True when the named file is a file (not a directory) that opens for reading.
+// The most bytes read of one file; reading stops there as if the file ended.
+// The game's own files are far smaller: the score table under 200 bytes, the
+// start-up picture 16,391 and the help text about 4 KiB. So a huge file, or
+// one that never ends, is not read to its end nor held in memory, and no line
+// read from a file is longer.
+constexpr std::size_t kReadLimit = 1 << 20;
+
+// True when the named file is a regular file that opens for reading.
 bool gameFileReadable(std::string_view name);
 
 // A file open for reading, read a piece at a time.
 struct InputFile {
   int descriptor = -1;
+  std::size_t left = 0;  // bytes still to be read before kReadLimit
 };
 FileError openInput(std::string_view name, InputFile& file);
 // Reads up to `room` bytes into `bytes`; 0 bytes read at the end of the file.
@@ -40,12 +53,16 @@ FileError readInput(InputFile& file, char* bytes, std::size_t room, std::size_t&
 void closeInput(InputFile& file);
 
 // A file being written: the new contents go to a temporary file beside the
-// target, which becomes the target only when committed.
+// target, which becomes the target only when committed. From opening to the
+// commit or discard the writer holds the directory's lock: a file read in
+// that time is what other writers left, and stays so until the commit.
 struct OutputFile {
   int descriptor = -1;
+  int lock = -1;  // the directory, locked
   std::filesystem::path temporary;
   std::filesystem::path target;
 };
+// Waits a few seconds at most for another writer; accessDenied after that.
 FileError openOutput(std::string_view name, OutputFile& file);
 FileError writeOutput(OutputFile& file, std::string_view bytes);
 // Flushes the new contents to the disk and puts them in the target's place.
