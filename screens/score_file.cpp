@@ -1,8 +1,10 @@
 #include "screens/score_table.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
+#include "devices/files.hpp"
 #include "services/numbers.hpp"
 #include "services/text_files.hpp"
 #include "windows/utilities.hpp"
@@ -124,18 +126,38 @@ bool readScoreTable(ScoreTable& table) {
   return complete;
 }
 
-void writeScoreTable(ScoreTable& table) {
-  services::openFile(kScoreFile, kFileNumber, services::kOutputMode);
+namespace {
+
+void writeRecords(int fileNumber, ScoreTable& table) {
   for (int slot = 1; slot <= kRecords; ++slot) {
     ScoreRecord& record = table[slot];
     windows::STRIP(record.level);
-    services::writeText(kFileNumber, record.initials, false);
-    services::writeText(kFileNumber, ",", false);
-    services::writeText(kFileNumber, record.score, false);
-    services::writeText(kFileNumber, ",", false);
-    services::writeText(kFileNumber, record.level, true);
+    services::writeText(fileNumber, record.initials, false);
+    services::writeText(fileNumber, ",", false);
+    services::writeText(fileNumber, record.score, false);
+    services::writeText(fileNumber, ",", false);
+    services::writeText(fileNumber, record.level, true);
   }
+}
+
+}  // namespace
+
+void writeScoreTable(ScoreTable& table) {
+  services::openFile(kScoreFile, kFileNumber, services::kOutputMode);
+  writeRecords(kFileNumber, table);
   services::closeFile(kFileNumber);
+}
+
+void addScoreRecord(ScoreRecord entry, ScoreTable& table) {
+  constexpr int kWriting = kFileNumber + 1;
+  services::openFile(kScoreFile, kWriting, services::kOutputMode);
+  std::int16_t readable = 0;
+  devices::FEXISTS(kScoreFile, readable);
+  if (readable != 0) readScoreTable(table);
+  table[6] = entry;
+  orderScores(table);
+  writeRecords(kWriting, table);
+  services::closeFile(kWriting);
 }
 
 }  // namespace screens

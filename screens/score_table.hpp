@@ -57,5 +57,11 @@ bool isScoreRecord(const std::vector<std::string>& fields);
 bool readScoreTable(ScoreTable& table);
 // Rewrites the file with slots 1-5; the level fields lose their blanks.
 void writeScoreTable(ScoreTable& table);
+// Enters a new result into the table as the file holds it now, and rewrites
+// the file. The file is opened for writing first, which keeps other copies of
+// the game from writing it meanwhile, and then read again: a result another
+// copy entered since this one read the table stays, and the new one takes
+// its place among them by the same order.
+void addScoreRecord(ScoreRecord entry, ScoreTable& table);
 
 }  // namespace screens

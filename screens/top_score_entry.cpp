@@ -109,10 +109,9 @@ void enterTopScore() {
     devices::GPRINTFG(" YOU ARE IN THE TOP FIVE !!!", 6, 7, 3, 0);
     devices::GPRINTFG(" INPUT YOUR INITIALS: ___", 10, 7, 2, 0);
     table[6].initials = paddedInitials(typeInitials());
-    orderScores(table);
 
     drawScoreWindow();
-    writeScoreTable(table);
+    addScoreRecord(table[6], table);
     drawScoreRows(table);
     devices::GPRINTFG("[ Press Any Key ]", 18, 13, 1, 0);
     devices::KEYFLUSH();
