@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "host/machine.hpp"
-#include "host/sim/testing.hpp"
+#include "tests/support/simulate.hpp"
 
 namespace devices {
 namespace {

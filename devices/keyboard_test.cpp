@@ -4,7 +4,8 @@
 
 #include <vector>
 
-#include "host/sim/testing.hpp"
+#include "host/frontend.hpp"
+#include "tests/support/simulate.hpp"
 
 namespace devices {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/frontend.hpp"
-#include "host/sim/testing.hpp"
+#include "tests/support/simulate.hpp"
 
 namespace devices {
 namespace {

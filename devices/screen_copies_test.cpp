@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "host/host.hpp"
-#include "host/sim/testing.hpp"
 #include "services/display.hpp"
+#include "tests/support/simulate.hpp"
 
 namespace devices {
 namespace {

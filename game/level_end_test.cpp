@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "game/state.hpp"
-#include "host/sim/testing.hpp"
 #include "services/display.hpp"
+#include "tests/support/simulate.hpp"
 
 namespace game {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "game/play_script.hpp"
-#include "play_support.hpp"
+#include "tests/support/play_script.hpp"
+#include "tests/support/play_support.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <functional>
 
-#include "host/sim/testing.hpp"
+#include "tests/support/simulate.hpp"
 
 namespace host {
 namespace {

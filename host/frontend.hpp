@@ -29,6 +29,15 @@ class FrontEnd {
   virtual void bell() {}
 };
 
+// ---- input, as the front ends deliver it ----
+
+// A key typed: into the type-ahead buffer, or dropped (with the bell) when full.
+void typeKey(Key key);
+// The pointer moved to driver units (x 0-639, y 0-199); the driver's limits apply.
+void movePointer(int x, int y);
+// A button went down (0 left, 1 right, 2 middle) or up.
+void pressButton(int button, bool down);
+
 // Installs the front end for the program about to run and resets the machine.
 void attachFrontEnd(FrontEnd* frontEnd);
 FrontEnd* frontEnd();

@@ -52,14 +52,8 @@ void emptyPoll();
 // Sleeps until a key waits in the keyboard buffer.
 void waitForKey();
 
-// ---- input, as the front ends deliver it ----
+// ---- the pointer ----
 
-// A key typed: into the type-ahead buffer, or dropped (with the bell) when full.
-void typeKey(Key key);
-// The pointer moved to driver units (x 0-639, y 0-199); the driver's limits apply.
-void movePointer(int x, int y);
-// A button went down (0 left, 1 right, 2 middle) or up.
-void pressButton(int button, bool down);
 // The driver's position changed under program control (MOUSEPUT): the front
 // end moves the host's pointer along.
 void pointerMovedByProgram();

@@ -2,7 +2,7 @@
 
 #include "host/frontend.hpp"
 #include "host/host.hpp"
-#include "host/sim/testing.hpp"
+#include "tests/support/simulate.hpp"
 
 namespace host {
 namespace {

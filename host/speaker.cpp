@@ -5,8 +5,6 @@
 #include <mutex>
 #include <vector>
 
-#include "host/sim/simulation.hpp"
-
 namespace host::speaker {
 namespace {
 
@@ -64,7 +62,6 @@ void reset() {
     feed.clear();
     generation.fetch_add(1);
   }
-  sim::setTonesReporter(tonesReport);
 }
 
 void add(const Entry& entry) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/sim/testing.hpp"
+#include "tests/support/simulate.hpp"
 
 namespace host::speaker {
 namespace {

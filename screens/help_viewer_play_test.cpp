@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "screens/screen_scripts_test.hpp"
+#include "tests/support/screen_scripts.hpp"
 
 namespace {
 

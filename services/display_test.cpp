@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/sim/testing.hpp"
 #include "services/video_memory.hpp"
+#include "tests/support/simulate.hpp"
 
 namespace services {
 namespace {

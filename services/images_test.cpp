@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "host/sim/testing.hpp"
 #include "services/display.hpp"
+#include "tests/support/simulate.hpp"
 
 namespace services {
 namespace {

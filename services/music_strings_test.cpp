@@ -3,10 +3,10 @@
 #include <sstream>
 #include <vector>
 
-#include "host/sim/testing.hpp"
 #include "host/speaker.hpp"
 #include "services/music.hpp"
 #include "services/tone_queue.hpp"
+#include "tests/support/simulate.hpp"
 
 namespace services {
 namespace {

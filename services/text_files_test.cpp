@@ -6,7 +6,7 @@
 #include <csignal>
 #include <fstream>
 
-#include "host/sim/testing.hpp"
+#include "tests/support/simulate.hpp"
 
 namespace services {
 namespace {

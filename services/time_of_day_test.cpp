@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/host.hpp"
-#include "host/sim/testing.hpp"
+#include "tests/support/simulate.hpp"
 
 namespace services {
 namespace {

@@ -4,10 +4,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/sim/testing.hpp"
 #include "host/speaker.hpp"
 #include "services/music.hpp"
 #include "services/tone_queue.hpp"
+#include "tests/support/simulate.hpp"
 
 namespace services {
 namespace {

@@ -1,15 +1,93 @@
-# Only the services and device routines reach the emulated PC: the game, its
-# screens and its windows include nothing from host/.
-foreach(folder game screens windows)
-  file(GLOB_RECURSE sources ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.hpp)
-  foreach(source ${sources})
-    if(source MATCHES "_test\\.cpp$")
-      continue()
+# The layers, as a table of what the files of each folder may include. From
+# the top: the programs, the screens, the game, its windows, the devices and
+# services, and at the bottom the host's core (the emulated PC) with its front
+# ends beside it. A file follows every row whose path holds it (host/sim/x.cpp
+# follows "host" and "host/sim"); an include belongs to the longest folder of
+# the table that holds it. Every quoted include names its folder.
+#
+# Run by the configure step and again as the test "layering":
+#   cmake -DSOURCE_DIR=<source> -P tests/layering.cmake
+cmake_minimum_required(VERSION 3.20)
+
+set(layers
+  # path                 may include
+  "programs            : programs screens game windows devices services host host/sdl host/sim"
+  "screens             : screens game windows devices services"
+  "game                : game windows devices services"
+  # The play loop opens the screens of its keys (options, scores, help).
+  "game/play_loop.cpp  : screens"
+  "windows             : windows devices services"
+  "devices             : devices services host"
+  "services            : services host"
+  # The picture tool draws in the simulated PC.
+  "data                : data services host host/sim"
+  "tests               : tests programs screens game windows devices services data host host/sdl host/sim host/web"
+  "host                : host"
+  "host/sim            : host/sim"
+  "host/sdl            : host/sdl"
+  "host/web            : host/web")
+# Tests of any folder run in the simulation, look at the emulated PC and use
+# the test support.
+set(test_extras tests host host/sim)
+
+set(paths)
+foreach(row ${layers})
+  string(REGEX MATCH "^[^ :]+" path "${row}")
+  list(APPEND paths ${path})
+endforeach()
+
+# The folder of the table that holds a path: the longest row path it starts with.
+function(folder_of file result)
+  set(best "")
+  foreach(path ${paths})
+    string(LENGTH "${path}" length)
+    string(LENGTH "${best}" best_length)
+    if(NOT path MATCHES "\\.(cpp|hpp)$" AND length GREATER best_length)
+      string(FIND "${file}/" "${path}/" at)
+      if(at EQUAL 0)
+        set(best ${path})
+      endif()
     endif()
-    file(STRINGS ${source} includes REGEX "^#include \"host/")
-    if(includes)
-      message(FATAL_ERROR "${source} reaches the host directly: ${includes}")
+  endforeach()
+  set(${result} "${best}" PARENT_SCOPE)
+endfunction()
+
+set(failures "")
+file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.cpp ${SOURCE_DIR}/*.hpp)
+foreach(source ${sources})
+  if(source MATCHES "^build" OR source MATCHES "/build" OR source MATCHES "^\\.")
+    continue()
+  endif()
+  folder_of(${source} home)
+  if(home STREQUAL "")
+    string(APPEND failures "\n  ${source}: in no folder of the table")
+    continue()
+  endif()
+  set(allowed "")
+  foreach(row ${layers})
+    string(REGEX MATCH "^[^ :]+" path "${row}")
+    string(FIND "${source}/" "${path}/" at)
+    if(source STREQUAL path OR at EQUAL 0)
+      string(REGEX REPLACE "^[^:]*:" "" row_allowed "${row}")
+      string(REGEX MATCHALL "[^ ]+" row_allowed "${row_allowed}")
+      list(APPEND allowed ${row_allowed})
+    endif()
+  endforeach()
+  if(source MATCHES "_test\\.(cpp|hpp)$")
+    list(APPEND allowed ${test_extras})
+  endif()
+  file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^#include \"")
+  foreach(line ${includes})
+    string(REGEX REPLACE "^#include \"([^\"]*)\".*" "\\1" included "${line}")
+    folder_of(${included} target)
+    if(target STREQUAL "")
+      string(APPEND failures "\n  ${source}: \"${included}\" names no folder of the table")
+    elseif(NOT target IN_LIST allowed)
+      string(APPEND failures "\n  ${source}: ${target}/ is not below ${home}/ (\"${included}\")")
     endif()
   endforeach()
 endforeach()
+if(failures)
+  message(FATAL_ERROR "includes against the layers:${failures}")
+endif()
 message(STATUS "layering holds")

@@ -6,8 +6,8 @@
 
 #include "devices/text_output.hpp"
 #include "host/frontend.hpp"
-#include "host/sim/testing.hpp"
 #include "services/display.hpp"
+#include "tests/support/simulate.hpp"
 
 namespace windows {
 namespace {

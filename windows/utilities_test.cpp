@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "host/sim/testing.hpp"
 #include "services/random.hpp"
+#include "tests/support/simulate.hpp"
 
 namespace windows {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "host/sim/testing.hpp"
 #include "services/display.hpp"
+#include "tests/support/simulate.hpp"
 
 namespace windows {
 namespace {

@@ -13,9 +13,9 @@
 #include "data/picture/delivered_picture.hpp"
 #include "data/picture/startup_picture.hpp"
 #include "host/machine.hpp"
-#include "host/sim/testing.hpp"
 #include "services/display.hpp"
 #include "services/images.hpp"
+#include "tests/support/simulate.hpp"
 
 namespace picture {
 namespace {

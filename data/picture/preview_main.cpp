@@ -10,7 +10,7 @@
 #include "data/picture/startup_picture.hpp"
 #include "host/png.hpp"
 #include "host/render.hpp"
-#include "host/sim/testing.hpp"
+#include "host/sim/simulation.hpp"
 #include "services/display.hpp"
 #include "services/images.hpp"
 
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::filesystem::path dir = argv[1];
-  const auto outcome = host::sim::simulate([&] {
+  const auto outcome = host::sim::run([&] {
     drawStartupPicture();
     shot(dir / "picture.png");
     const Pieces p = cutPieces();

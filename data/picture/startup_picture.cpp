@@ -3,7 +3,7 @@
 #include "data/picture/lettering.hpp"
 #include "data/picture/pieces.hpp"
 #include "host/machine.hpp"
-#include "host/sim/testing.hpp"
+#include "host/sim/simulation.hpp"
 #include "services/display.hpp"
 
 namespace picture {
@@ -113,7 +113,7 @@ void drawStartupPicture() {
 
 std::string startupPictureFile() {
   std::string file;
-  host::sim::simulate([&file] {
+  host::sim::run([&file] {
     drawStartupPicture();
     file = host::sim::videoImageFile(host::machine());
   });

@@ -5,14 +5,13 @@
 
 #include "host/png.hpp"
 #include "host/render.hpp"
+#include "host/speaker.hpp"
 
 namespace host::sim {
 namespace {
 
 // Blinking text shows for half of every 32 frames of 60 Hz, as on the CGA.
 constexpr Nanos kBlinkHalfPeriod = 16 * kSecond / 60;
-
-std::function<std::string()> tonesReporter;
 
 // Unwinds the program when the script stops the run.
 struct Stop {
@@ -81,8 +80,7 @@ class Simulation final : public FrontEnd {
         output(a, std::string(m.text.begin(), m.text.begin() + kTextColumns * kTextRows * 2));
         break;
       case ActionKind::Tones:
-        if (!tonesReporter) fail(a, "this program records no tones");
-        output(a, tonesReporter());
+        output(a, speaker::tonesReport());
         break;
       case ActionKind::State:
         output(a, reportState() + "\n");
@@ -106,10 +104,6 @@ class Simulation final : public FrontEnd {
 };
 
 }  // namespace
-
-void setTonesReporter(std::function<std::string()> reporter) {
-  tonesReporter = std::move(reporter);
-}
 
 std::string videoImageFile(const Machine& m) {
   std::string bytes = {'\xFD', '\x00', '\xB8', '\x00', '\x00', '\x00', '\x40'};
@@ -141,6 +135,10 @@ Outcome run(const Script& script, const std::function<void()>& entry) {
   outcome.endedAt = simulation.now();
   attachFrontEnd(nullptr);
   return outcome;
+}
+
+Outcome run(const std::function<void()>& entry) {
+  return run(parseScript("end 86400000", "."), entry);
 }
 
 }  // namespace host::sim

@@ -23,9 +23,9 @@ struct Outcome {
 
 // Runs the program's entry point under the script, from a freshly reset machine.
 Outcome run(const Script& script, const std::function<void()>& entry);
-
-// What the `tones` action writes: set by the speaker when it is built in.
-void setTonesReporter(std::function<std::string()> reporter);
+// Runs entry from a freshly reset machine with no input, letting up to a
+// whole day of virtual time pass: for drawing or playing in the simulated PC.
+Outcome run(const std::function<void()>& entry);
 
 // The memory-image file of the graphics memory: FDh, segment B800h, offset 0,
 // length 16384, then the bytes.

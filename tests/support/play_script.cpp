@@ -1,4 +1,4 @@
-#include "game/play_script.hpp"
+#include "tests/support/play_script.hpp"
 
 namespace playscript {
 

@@ -1,4 +1,4 @@
-#include "play_support.hpp"
+#include "tests/support/play_support.hpp"
 
 #include <sys/wait.h>
 

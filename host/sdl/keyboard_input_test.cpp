@@ -1,10 +1,10 @@
-#include "host/window/keyboard_input.hpp"
+#include "host/sdl/keyboard_input.hpp"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace host::window {
+namespace host::sdl {
 namespace {
 
 constexpr Nanos ms = kMillisecond;
@@ -210,4 +210,4 @@ TEST_F(KeyboardInputTest, TheBufferKeepsFifteenKeys) {
 }
 
 }  // namespace
-}  // namespace host::window
+}  // namespace host::sdl

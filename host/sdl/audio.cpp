@@ -1,8 +1,8 @@
-#include "host/window/audio.hpp"
+#include "host/sdl/audio.hpp"
 
 #include <iostream>
 
-namespace host::window {
+namespace host::sdl {
 namespace {
 
 constexpr int kWantedRate = 48000;
@@ -47,4 +47,4 @@ void Audio::fill(void* self, Uint8* stream, int bytes) {
   audio->mixer_->render(reinterpret_cast<float*>(stream), bytes / static_cast<int>(sizeof(float)));
 }
 
-}  // namespace host::window
+}  // namespace host::sdl

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "host/frontend.hpp"
+#include "host/sdl/audio.hpp"
 #include "host/speaker.hpp"
-#include "host/window/audio.hpp"
 #include "services/music.hpp"
 #include "services/tone_queue.hpp"
 
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   host::speaker::setRecording(false);
   int status = 0;
   {
-    host::window::Audio audio([&clock] { return clock.now(); });
+    host::sdl::Audio audio([&clock] { return clock.now(); });
     try {
       for (int i = 1; i < argc; ++i) {
         const std::string music = argv[i];

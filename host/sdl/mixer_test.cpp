@@ -1,4 +1,4 @@
-#include "host/window/mixer.hpp"
+#include "host/sdl/mixer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "host/sim/testing.hpp"
+#include "tests/support/simulate.hpp"
 
-namespace host::window {
+namespace host::sdl {
 namespace {
 
 using speaker::Entry;
@@ -233,4 +233,4 @@ TEST(Mixer, RendersOnItsOwnThreadWhileTheProgramQueues) {
 }
 
 }  // namespace
-}  // namespace host::window
+}  // namespace host::sdl

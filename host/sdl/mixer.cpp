@@ -1,11 +1,11 @@
-#include "host/window/mixer.hpp"
+#include "host/sdl/mixer.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
 
-namespace host::window {
+namespace host::sdl {
 namespace {
 
 constexpr int kOversampling = 256;      // table points a sample
@@ -179,4 +179,4 @@ void Mixer::render(float* out, int frames) {
   for (int i = 0; i < frames; ++i) out[i] = next();
 }
 
-}  // namespace host::window
+}  // namespace host::sdl

@@ -11,7 +11,7 @@
 
 #include "host/speaker.hpp"
 
-namespace host::window {
+namespace host::sdl {
 
 class Mixer {
  public:
@@ -64,4 +64,4 @@ class Mixer {
   std::array<float, kRing> ring_{};  // output still being added to
 };
 
-}  // namespace host::window
+}  // namespace host::sdl

@@ -8,7 +8,7 @@
 
 #include "host/render.hpp"
 
-namespace host::window {
+namespace host::sdl {
 
 class SharpScaler {
  public:
@@ -27,4 +27,4 @@ class SharpScaler {
   int width_ = 0, height_ = 0, factorX_ = 0, factorY_ = 0;
 };
 
-}  // namespace host::window
+}  // namespace host::sdl

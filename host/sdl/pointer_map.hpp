@@ -5,7 +5,7 @@
 
 #include <SDL.h>
 
-namespace host::window {
+namespace host::sdl {
 
 struct PointerGeometry {
   SDL_Rect picture;      // in output pixels
@@ -26,4 +26,4 @@ Point windowPoint(const PointerGeometry& g, Point units);
 // Whether a window position lies over the picture.
 bool overPicture(const PointerGeometry& g, Point window);
 
-}  // namespace host::window
+}  // namespace host::sdl

@@ -1,8 +1,8 @@
-#include "host/window/keyboard_input.hpp"
+#include "host/sdl/keyboard_input.hpp"
 
 #include "host/keys.hpp"
 
-namespace host::window {
+namespace host::sdl {
 namespace {
 
 constexpr Nanos kTypematicDelay = 500 * kMillisecond;   // the PC keyboard's default repeat
@@ -186,4 +186,4 @@ void KeyboardInput::hold(Key k, Nanos t) {
   nextRepeat_ = t + kTypematicDelay;
 }
 
-}  // namespace host::window
+}  // namespace host::sdl

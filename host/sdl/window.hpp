@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "host/frontend.hpp"
-#include "host/window/keyboard_input.hpp"
-#include "host/window/pointer_map.hpp"
-#include "host/window/scaler.hpp"
+#include "host/sdl/keyboard_input.hpp"
+#include "host/sdl/pointer_map.hpp"
+#include "host/sdl/scaler.hpp"
 
-namespace host::window {
+namespace host::sdl {
 
 class Window final : public FrontEnd {
  public:
@@ -68,4 +68,4 @@ class Window final : public FrontEnd {
   std::optional<Point> warpedTo_;
 };
 
-}  // namespace host::window
+}  // namespace host::sdl

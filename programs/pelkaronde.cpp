@@ -6,9 +6,9 @@
 
 #include "game/pelkar.hpp"
 #include "host/fatal.hpp"
+#include "host/sdl/audio.hpp"
+#include "host/sdl/window.hpp"
 #include "host/speaker.hpp"
-#include "host/window/audio.hpp"
-#include "host/window/window.hpp"
 
 namespace {
 
@@ -24,13 +24,13 @@ std::filesystem::path gameDirectory(const char* argv0) {
 
 int main(int /*argc*/, char** argv) {
   try {
-    host::window::Window window;
+    host::sdl::Window window;
     host::attachFrontEnd(&window);
     host::speaker::setRecording(false);  // no play script asks for the tones here
-    host::window::Audio audio([&window] { return window.now(); });
+    host::sdl::Audio audio([&window] { return window.now(); });
     auto& m = host::machine();
     m.gameDirectory = gameDirectory(argv[0]);
-    m.timeOfDayOffset = host::window::Window::localTimeOfDay() - window.now();
+    m.timeOfDayOffset = host::sdl::Window::localTimeOfDay() - window.now();
     int status = 1;
     try {
       status = host::runProgram(game::PELKAR);

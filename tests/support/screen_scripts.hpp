@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "play_support.hpp"
+#include "tests/support/play_support.hpp"
 
 namespace screens_scripts {
 

@@ -8,9 +8,9 @@
 #include <functional>
 #include <memory>
 
-#include "host/window/mixer.hpp"
+#include "host/sdl/mixer.hpp"
 
-namespace host::window {
+namespace host::sdl {
 
 class Audio {
  public:
@@ -29,4 +29,4 @@ class Audio {
   std::unique_ptr<Mixer> mixer_;
 };
 
-}  // namespace host::window
+}  // namespace host::sdl

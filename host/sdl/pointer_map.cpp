@@ -1,8 +1,8 @@
-#include "host/window/pointer_map.hpp"
+#include "host/sdl/pointer_map.hpp"
 
 #include <cstdint>
 
-namespace host::window {
+namespace host::sdl {
 namespace {
 
 constexpr int kUnitsX = 640, kUnitsY = 200;
@@ -53,4 +53,4 @@ bool overPicture(const PointerGeometry& g, Point window) {
          p.y < g.picture.y + g.picture.h;
 }
 
-}  // namespace host::window
+}  // namespace host::sdl

@@ -1,8 +1,8 @@
-#include "host/window/pointer_map.hpp"
+#include "host/sdl/pointer_map.hpp"
 
 #include <gtest/gtest.h>
 
-namespace host::window {
+namespace host::sdl {
 namespace {
 
 // A window of w x h points at `scale` pixels a point, showing the picture in
@@ -65,4 +65,4 @@ TEST(PointerMap, ProgramMovesLandOnTheirUnit) {
 }
 
 }  // namespace
-}  // namespace host::window
+}  // namespace host::sdl

@@ -1,8 +1,8 @@
-#include "host/window/scaler.hpp"
+#include "host/sdl/scaler.hpp"
 
 #include <algorithm>
 
-namespace host::window {
+namespace host::sdl {
 
 SharpScaler::~SharpScaler() {
   release();
@@ -45,4 +45,4 @@ void SharpScaler::draw(SDL_Renderer* renderer, const Picture& picture, const SDL
   SDL_RenderCopy(renderer, enlarged_, nullptr, &target);
 }
 
-}  // namespace host::window
+}  // namespace host::sdl

@@ -7,9 +7,9 @@
 
 #include <optional>
 
-#include "host/host.hpp"
+#include "host/frontend.hpp"
 
-namespace host::window {
+namespace host::sdl {
 
 // The PC key of a key event that types no text of its own: Enter, Escape,
 // Backspace, Tab, the grey cursor and editing keys (character code E0h), the
@@ -42,4 +42,4 @@ class KeyboardInput {
   bool awaitingText_ = false;  // a character key is down: its text is the key that repeats
 };
 
-}  // namespace host::window
+}  // namespace host::sdl

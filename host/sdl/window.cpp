@@ -1,4 +1,4 @@
-#include "host/window/window.hpp"
+#include "host/sdl/window.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -10,7 +10,7 @@
 #include "host/keys.hpp"
 #include "host/render.hpp"
 
-namespace host::window {
+namespace host::sdl {
 namespace {
 
 constexpr Nanos kFramePeriod = kSecond / 60;
@@ -252,4 +252,4 @@ void Window::pointerMovedByProgram() {
 
 void Window::bell() {}
 
-}  // namespace host::window
+}  // namespace host::sdl
