@@ -12,10 +12,10 @@
 #include <thread>
 
 #include "host/machine.hpp"
-#include "host/sim/testing.hpp"
 #include "screens/score_table.hpp"
-#include "screens/screen_scripts_test.hpp"
 #include "services/text_files.hpp"
+#include "tests/support/screen_scripts.hpp"
+#include "tests/support/simulate.hpp"
 
 namespace {
 
