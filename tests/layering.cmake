@@ -22,6 +22,8 @@ set(layers
   # The picture tool draws in the simulated PC.
   "data                : data services host host/sim"
   "tests               : tests programs screens game windows devices services data host host/sdl host/sim host/web"
+  # Fuzz targets feed untrusted bytes to the readers, as the programs do.
+  "fuzz                : fuzz screens game windows devices services host host/sim"
   "host                : host"
   "host/sim            : host/sim"
   "host/sdl            : host/sdl"
