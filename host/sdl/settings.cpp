@@ -1,0 +1,293 @@
+#include "host/sdl/settings.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace host::sdl {
+namespace {
+
+std::string_view trim(std::string_view s) {
+  const auto first = s.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  const auto last = s.find_last_not_of(" \t\r");
+  return s.substr(first, last - first + 1);
+}
+
+std::optional<int> wholeNumber(std::string_view s) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (error != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
+  return value;
+}
+
+std::optional<bool> yesNo(std::string_view s) {
+  if (s == "yes" || s == "on" || s == "true" || s == "1") return true;
+  if (s == "no" || s == "off" || s == "false" || s == "0") return false;
+  return std::nullopt;
+}
+
+const char* yesNoName(bool on) {
+  return on ? "yes" : "no";
+}
+
+std::string sizeText(const Settings& s) {
+  return std::to_string(s.width) + "x" + std::to_string(s.height);
+}
+
+std::string positionText(const Settings& s) {
+  if (!s.x || !s.y) return "centred";
+  return std::to_string(*s.x) + "," + std::to_string(*s.y);
+}
+
+// One setting: its key, what it means, what its values look like, how the
+// value is read into the settings (false when it cannot be) and written.
+struct Field {
+  const char* key;
+  const char* comment;
+  const char* expected;
+  std::function<bool(std::string_view, Settings&)> read;
+  std::function<std::string(const Settings&)> write;
+};
+
+const std::array<Field, 8>& fields() {
+  static const std::array<Field, 8> table{{
+      {"size", "the window's size in points, WIDTHxHEIGHT", "a size such as 960x720",
+       [](std::string_view v, Settings& s) {
+         const auto x = v.find('x');
+         if (x == std::string_view::npos) return false;
+         const auto w = wholeNumber(trim(v.substr(0, x)));
+         const auto h = wholeNumber(trim(v.substr(x + 1)));
+         if (!w || !h || *w < Settings::kMinWidth || *h < Settings::kMinHeight ||
+             *w > Settings::kMaxSide || *h > Settings::kMaxSide) {
+           return false;
+         }
+         s.width = *w;
+         s.height = *h;
+         return true;
+       },
+       sizeText},
+      {"position", "where the window's top left corner goes, X,Y, or centred",
+       "centred or a position such as 100,80",
+       [](std::string_view v, Settings& s) {
+         if (v == "centred" || v == "centered") {
+           s.x.reset();
+           s.y.reset();
+           return true;
+         }
+         const auto comma = v.find(',');
+         if (comma == std::string_view::npos) return false;
+         const auto x = wholeNumber(trim(v.substr(0, comma)));
+         const auto y = wholeNumber(trim(v.substr(comma + 1)));
+         if (!x || !y || std::abs(*x) > Settings::kMaxSide || std::abs(*y) > Settings::kMaxSide) {
+           return false;
+         }
+         s.x = *x;
+         s.y = *y;
+         return true;
+       },
+       positionText},
+      {"fullscreen", "yes: start in full screen", "yes or no",
+       [](std::string_view v, Settings& s) {
+         const auto on = yesNo(v);
+         if (on) s.fullscreen = *on;
+         return on.has_value();
+       },
+       [](const Settings& s) { return std::string(yesNoName(s.fullscreen)); }},
+      {"scaling", "sharp, integer (whole multiples only) or smooth", "sharp, integer or smooth",
+       [](std::string_view v, Settings& s) {
+         const auto mode = scalingNamed(v);
+         if (mode) s.scaling = *mode;
+         return mode.has_value();
+       },
+       [](const Settings& s) { return std::string(scalingName(s.scaling)); }},
+      {"aspect", "4:3 as a monitor of its time, or 1:1 for square pixels", "4:3 or 1:1",
+       [](std::string_view v, Settings& s) {
+         const auto shape = aspectNamed(v);
+         if (shape) s.aspect = *shape;
+         return shape.has_value();
+       },
+       [](const Settings& s) { return std::string(aspectName(s.aspect)); }},
+      {"volume", "0 (silent) to 100", "a whole number from 0 to 100",
+       [](std::string_view v, Settings& s) {
+         const auto n = wholeNumber(v);
+         if (!n || *n < 0 || *n > 100) return false;
+         s.volume = *n;
+         return true;
+       },
+       [](const Settings& s) { return std::to_string(s.volume); }},
+      {"mute", "yes: no sound at all", "yes or no",
+       [](std::string_view v, Settings& s) {
+         const auto on = yesNo(v);
+         if (on) s.mute = *on;
+         return on.has_value();
+       },
+       [](const Settings& s) { return std::string(yesNoName(s.mute)); }},
+      {"pause-when-away", "yes: the game stands still while the window is not in front",
+       "yes or no",
+       [](std::string_view v, Settings& s) {
+         const auto on = yesNo(v);
+         if (on) s.pauseWhenAway = *on;
+         return on.has_value();
+       },
+       [](const Settings& s) { return std::string(yesNoName(s.pauseWhenAway)); }},
+  }};
+  return table;
+}
+
+}  // namespace
+
+std::optional<Scaling> scalingNamed(std::string_view word) {
+  if (word == "sharp") return Scaling::sharp;
+  if (word == "integer") return Scaling::integer;
+  if (word == "smooth") return Scaling::smooth;
+  return std::nullopt;
+}
+
+std::optional<Aspect> aspectNamed(std::string_view word) {
+  if (word == "4:3") return Aspect::monitor;
+  if (word == "1:1") return Aspect::square;
+  return std::nullopt;
+}
+
+const char* scalingName(Scaling scaling) {
+  switch (scaling) {
+    case Scaling::integer:
+      return "integer";
+    case Scaling::smooth:
+      return "smooth";
+    case Scaling::sharp:
+      break;
+  }
+  return "sharp";
+}
+
+const char* aspectName(Aspect aspect) {
+  return aspect == Aspect::square ? "1:1" : "4:3";
+}
+
+Settings parseSettings(std::string_view text, const std::string& file,
+                       std::vector<std::string>& warnings) {
+  Settings settings;
+  const Settings defaults;
+  int number = 0;
+  while (!text.empty()) {
+    const auto end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    ++number;
+    const std::string where = file + ":" + std::to_string(number) + ": ";
+    if (const auto hash = line.find('#'); hash != std::string_view::npos) {
+      line = line.substr(0, hash);
+    }
+    line = trim(line);
+    if (line.empty()) continue;
+    const auto equals = line.find('=');
+    if (equals == std::string_view::npos) {
+      warnings.push_back(where + "\"" + std::string(line) +
+                         "\" is not a setting (key = value); line ignored");
+      continue;
+    }
+    const std::string_view key = trim(line.substr(0, equals));
+    const std::string_view value = trim(line.substr(equals + 1));
+    const Field* field = nullptr;
+    for (const Field& f : fields()) {
+      if (key == f.key) field = &f;
+    }
+    if (field == nullptr) {
+      warnings.push_back(where + "unknown setting \"" + std::string(key) + "\"; line ignored");
+      continue;
+    }
+    if (!field->read(value, settings)) {
+      field->read(field->write(defaults), settings);
+      warnings.push_back(where + field->key + " = \"" + std::string(value) + "\" is not " +
+                         field->expected + "; using " + field->write(defaults));
+    }
+  }
+  return settings;
+}
+
+std::string formatSettings(const Settings& settings) {
+  std::string out =
+      "# PELKARONDE's window settings, written by the game whenever one changes.\n"
+      "# Lines are `key = value`; # starts a comment.\n";
+  for (const Field& f : fields()) {
+    out += "\n# ";
+    out += f.comment;
+    out += "\n";
+    out += f.key;
+    out += " = ";
+    out += f.write(settings);
+    out += "\n";
+  }
+  return out;
+}
+
+std::optional<std::filesystem::path> settingsPath() {
+  std::filesystem::path base;
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  // A relative XDG_CONFIG_HOME is invalid and is ignored, as the XDG rules say.
+  if (config != nullptr && config[0] == '/') {
+    base = config;
+  } else if (home != nullptr && home[0] != '\0') {
+    base = std::filesystem::path(home) / ".config";
+  } else {
+    return std::nullopt;
+  }
+  return base / "pelkaronde" / "pelkaronde.conf";
+}
+
+Settings loadSettings(const std::filesystem::path& path, std::vector<std::string>& warnings) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::error_code error;
+    if (std::filesystem::exists(path, error)) {
+      warnings.push_back(path.string() + ": cannot be read; using the default settings");
+    }
+    return Settings{};
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return parseSettings(text.str(), path.string(), warnings);
+}
+
+bool saveSettings(const std::filesystem::path& path, const Settings& settings, std::string* error) {
+  const auto fail = [&](const std::string& why) {
+    if (error) *error = "cannot write " + path.string() + ": " + why;
+    return false;
+  };
+  std::error_code made;
+  std::filesystem::create_directories(path.parent_path(), made);
+  if (made) return fail(made.message());
+  std::string temporary = path.string() + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) return fail(std::strerror(errno));
+  const std::string text = formatSettings(settings);
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  const int writeErrno = errno;
+  const bool whole = done == text.size() && ::fsync(fd) == 0;
+  ::close(fd);
+  if (!whole || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    const std::string why = std::strerror(whole ? errno : writeErrno);
+    ::unlink(temporary.c_str());
+    return fail(why);
+  }
+  return true;
+}
+
+}  // namespace host::sdl

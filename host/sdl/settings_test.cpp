@@ -1,0 +1,229 @@
+#include "host/sdl/settings.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace host::sdl {
+namespace {
+
+Settings changedEverywhere() {
+  Settings s;
+  s.width = 1280;
+  s.height = 900;
+  s.x = -40;
+  s.y = 75;
+  s.fullscreen = true;
+  s.scaling = Scaling::integer;
+  s.aspect = Aspect::square;
+  s.volume = 0;
+  s.mute = true;
+  s.pauseWhenAway = false;
+  return s;
+}
+
+TEST(Settings, DefaultsFromAnEmptyFileAndCommentsOnly) {
+  std::vector<std::string> warnings;
+  EXPECT_EQ(parseSettings("", "f", warnings), Settings{});
+  EXPECT_EQ(parseSettings("# nothing\n\n   # set\n", "f", warnings), Settings{});
+  EXPECT_TRUE(warnings.empty());
+}
+
+TEST(Settings, WrittenTextReadsBackTheSame) {
+  for (const Settings& s : {Settings{}, changedEverywhere()}) {
+    std::vector<std::string> warnings;
+    EXPECT_EQ(parseSettings(formatSettings(s), "f", warnings), s);
+    EXPECT_TRUE(warnings.empty());
+  }
+}
+
+struct GoodLine {
+  const char* line;
+  Settings (*expected)();
+};
+
+TEST(Settings, GoodLines) {
+  const GoodLine cases[] = {
+      {"size = 1024x768",
+       [] {
+         Settings s;
+         s.width = 1024;
+         s.height = 768;
+         return s;
+       }},
+      {"  size=320x240  # smallest",
+       [] {
+         Settings s;
+         s.width = 320;
+         s.height = 240;
+         return s;
+       }},
+      {"position = 10,-20",
+       [] {
+         Settings s;
+         s.x = 10;
+         s.y = -20;
+         return s;
+       }},
+      {"position = centred", [] { return Settings{}; }},
+      {"fullscreen = yes",
+       [] {
+         Settings s;
+         s.fullscreen = true;
+         return s;
+       }},
+      {"fullscreen = off", [] { return Settings{}; }},
+      {"scaling = smooth",
+       [] {
+         Settings s;
+         s.scaling = Scaling::smooth;
+         return s;
+       }},
+      {"aspect = 1:1",
+       [] {
+         Settings s;
+         s.aspect = Aspect::square;
+         return s;
+       }},
+      {"volume = 100",
+       [] {
+         Settings s;
+         s.volume = 100;
+         return s;
+       }},
+      {"mute = true",
+       [] {
+         Settings s;
+         s.mute = true;
+         return s;
+       }},
+      {"pause-when-away = no",
+       [] {
+         Settings s;
+         s.pauseWhenAway = false;
+         return s;
+       }},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> warnings;
+    EXPECT_EQ(parseSettings(c.line, "f", warnings), c.expected()) << c.line;
+    EXPECT_TRUE(warnings.empty()) << c.line;
+  }
+}
+
+struct BadLine {
+  const char* line;
+  const char* warning;  // the whole warning for the line, as the third of a file
+};
+
+TEST(Settings, EachBadLineGivesOneWarningAndTheDefault) {
+  const BadLine cases[] = {
+      {"volume = loud",
+       "p.conf:3: volume = \"loud\" is not a whole number from 0 to 100; using 60"},
+      {"volume = 101", "p.conf:3: volume = \"101\" is not a whole number from 0 to 100; using 60"},
+      {"volume =", "p.conf:3: volume = \"\" is not a whole number from 0 to 100; using 60"},
+      {"size = 100x100",
+       "p.conf:3: size = \"100x100\" is not a size such as 960x720; using 960x720"},
+      {"size = big", "p.conf:3: size = \"big\" is not a size such as 960x720; using 960x720"},
+      {"position = 5",
+       "p.conf:3: position = \"5\" is not centred or a position such as 100,80; "
+       "using centred"},
+      {"fullscreen = maybe", "p.conf:3: fullscreen = \"maybe\" is not yes or no; using no"},
+      {"scaling = blurry",
+       "p.conf:3: scaling = \"blurry\" is not sharp, integer or smooth; using sharp"},
+      {"aspect = 16:9", "p.conf:3: aspect = \"16:9\" is not 4:3 or 1:1; using 4:3"},
+      {"mute = 2", "p.conf:3: mute = \"2\" is not yes or no; using no"},
+      {"pause-when-away = y", "p.conf:3: pause-when-away = \"y\" is not yes or no; using yes"},
+      {"colour = green", "p.conf:3: unknown setting \"colour\"; line ignored"},
+      {"just words", "p.conf:3: \"just words\" is not a setting (key = value); line ignored"},
+  };
+  for (const auto& c : cases) {
+    // The line spoils a setting given before it: that setting falls back to
+    // its default, and the others stay as given.
+    const std::string text =
+        std::string("# settings\n") + "volume = 7\n" + std::string(c.line) + "\nmute = yes\n";
+    std::vector<std::string> warnings;
+    const Settings s = parseSettings(text, "p.conf", warnings);
+    ASSERT_EQ(warnings.size(), 1u) << c.line;
+    EXPECT_EQ(warnings[0], c.warning);
+    EXPECT_TRUE(s.mute) << c.line;
+    const bool spoilsVolume = std::string(c.line).starts_with("volume");
+    EXPECT_EQ(s.volume, spoilsVolume ? Settings::kDefaultVolume : 7) << c.line;
+  }
+}
+
+class SettingsFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("pelkaronde-settings-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::filesystem::path dir_;
+};
+
+TEST_F(SettingsFile, SavedSettingsLoadBackAndNothingElseIsLeftInTheFolder) {
+  const auto path = dir_ / "pelkaronde" / "pelkaronde.conf";
+  std::string error;
+  ASSERT_TRUE(saveSettings(path, changedEverywhere(), &error)) << error;
+  Settings again = changedEverywhere();
+  again.volume = 35;
+  ASSERT_TRUE(saveSettings(path, again, &error)) << error;
+  std::vector<std::string> warnings;
+  EXPECT_EQ(loadSettings(path, warnings), again);
+  EXPECT_TRUE(warnings.empty());
+  int files = 0;
+  for ([[maybe_unused]] const auto& entry :
+       std::filesystem::directory_iterator(path.parent_path())) {
+    ++files;
+  }
+  EXPECT_EQ(files, 1);
+}
+
+TEST_F(SettingsFile, AMissingFileGivesTheDefaultsSilently) {
+  std::vector<std::string> warnings;
+  EXPECT_EQ(loadSettings(dir_ / "none.conf", warnings), Settings{});
+  EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(SettingsFile, AFileThatIsNotTextGivesWarningsAndStillSettings) {
+  std::filesystem::create_directories(dir_);
+  const auto path = dir_ / "pelkaronde.conf";
+  std::ofstream(path, std::ios::binary) << [] {
+    const char bytes[] = "\x00\xff\x01volume\n= 3\n";
+    return std::string(bytes, sizeof bytes - 1);
+  }();
+  std::vector<std::string> warnings;
+  const Settings s = loadSettings(path, warnings);
+  EXPECT_EQ(warnings.size(), 2u);
+  EXPECT_EQ(s.volume, Settings::kDefaultVolume);
+}
+
+TEST_F(SettingsFile, AFolderInTheWayIsAnErrorWithAReason) {
+  const auto path = dir_ / "pelkaronde.conf";
+  std::filesystem::create_directories(path);
+  std::string error;
+  EXPECT_FALSE(saveSettings(path, Settings{}, &error));
+  EXPECT_NE(error.find(path.string()), std::string::npos);
+}
+
+TEST(SettingsPath, FollowsXdgConfigHomeElseHome) {
+  const std::string oldConfig =
+      std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+  const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  setenv("XDG_CONFIG_HOME", "/c", 1);
+  setenv("HOME", "/h", 1);
+  EXPECT_EQ(settingsPath(), std::filesystem::path("/c/pelkaronde/pelkaronde.conf"));
+  setenv("XDG_CONFIG_HOME", "relative", 1);
+  EXPECT_EQ(settingsPath(), std::filesystem::path("/h/.config/pelkaronde/pelkaronde.conf"));
+  unsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(settingsPath(), std::filesystem::path("/h/.config/pelkaronde/pelkaronde.conf"));
+  setenv("HOME", oldHome.c_str(), 1);
+  if (!oldConfig.empty()) setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace host::sdl
