@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Benchmark of the window (not a test): how much processor time and memory
+# the game takes at a prompt and in play, beside an emulator of the PC
+# running a small DOS program that waits on the BIOS tick, as games of its
+# time did. Both run on the same X display, one after the other, for the
+# same time; the script prints both and their ratio.
+#
+#   bash bench/window.sh [DISPLAY_NUMBER]   (default 99)
+#
+# An X server already on that display is used as it is; otherwise the script
+# starts Xvfb there, with openbox as the window manager, and stops it after.
+# Needs the game built in build/, and Xvfb, openbox, xdotool, nasm, dosbox.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+display=":${1:-99}"
+seconds=${BENCH_SECONDS:-12}
+game=build/pelkaronde
+[[ -x $game ]] || { echo "build the game first (build/pelkaronde)" >&2; exit 1; }
+for tool in Xvfb xdotool nasm dosbox; do
+  command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+export DISPLAY=$display
+if ! xdotool getdisplaygeometry >/dev/null 2>&1; then
+  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+  if command -v openbox >/dev/null; then
+    openbox >"$work/openbox.log" 2>&1 &
+    pids+=($!)
+    sleep 1
+  fi
+fi
+# Fresh settings and files for both programs: nothing of the player's is read or changed.
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
+mkdir -p "$HOME"
+
+clock_ticks=$(getconf CLK_TCK)
+# Processor time of a process so far, in clock ticks (user + system, all its threads).
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+field() { awk -v key="$2:" '$1 == key { print $2 }' "/proc/$1/status"; }
+
+# measure NAME PID: prints one line and sets `share` to the percentage of one core.
+measure() {
+  local name=$1 pid=$2 before after
+  before=$(cpu_ticks "$pid")
+  local t0
+  t0=$(date +%s.%N)
+  sleep "$seconds"
+  after=$(cpu_ticks "$pid")
+  share=$(awk -v a="$after" -v b="$before" -v t0="$t0" -v t1="$(date +%s.%N)" -v hz="$clock_ticks" \
+    'BEGIN { printf "%.2f", (a - b) / hz / (t1 - t0) * 100 }')
+  printf '%-34s %6s %% of one core, peak memory %4d MB, %s threads\n' "$name" "$share" \
+    $(($(field "$pid" VmHWM) / 1024)) "$(field "$pid" Threads)"
+}
+
+# The game: at its first prompt, then in a level's countdown.
+cp build/PELKAR.SCR build/PELKAR.HLP "$work/" 2>/dev/null || true
+"$game" >"$work/game.log" 2>&1 &
+game_pid=$!
+pids+=($game_pid)
+sleep 6
+measure "pelkaronde at a prompt" "$game_pid"
+window=$(xdotool search --pid "$game_pid" --name PELKARONDE | head -1)
+xdotool windowactivate --sync "$window" key n
+sleep 4
+measure "pelkaronde in play" "$game_pid"
+game_share=$share
+kill "$game_pid"
+
+# The emulator, with its default settings, running the tick-waiting program.
+nasm -f bin -o "$work/TICKWAIT.COM" bench/tickwait.asm
+dosbox "$work/TICKWAIT.COM" >"$work/dosbox.log" 2>&1 &
+dosbox_pid=$!
+pids+=($dosbox_pid)
+sleep 4
+measure "DOSBox $(dpkg-query -W -f '${Version}' dosbox 2>/dev/null) (tickwait.com)" "$dosbox_pid"
+dosbox_share=$share
+kill "$dosbox_pid"
+
+awk -v g="$game_share" -v d="$dosbox_share" 'BEGIN {
+  if (d > 0) printf "game in play / emulator: %.3f (goal: under 0.7 %% of one core and at most 0.1)\n", g / d
+}'
