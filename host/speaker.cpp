@@ -23,6 +23,7 @@ std::mutex feedLock;
 std::deque<Scheduled> feed;  // entries handed to the audio output, not yet taken
 std::atomic<std::uint64_t> generation{0};
 std::atomic<bool> audioConnected{false};
+std::function<void()> audioFed;  // the program's side only
 
 // Drops the entries that have ended by now.
 void forgetEnded() {
@@ -37,8 +38,11 @@ void schedule(const Entry& entry) {
   timeline.push_back(s);
   if (recording) record.push_back(s);
   if (audioConnected.load()) {
-    const std::lock_guard<std::mutex> hold(feedLock);
-    feed.push_back(s);
+    {
+      const std::lock_guard<std::mutex> hold(feedLock);
+      feed.push_back(s);
+    }
+    if (audioFed) audioFed();
   }
 }
 
@@ -57,6 +61,7 @@ void reset() {
   record.clear();
   recording = true;
   audioConnected.store(false);
+  audioFed = nullptr;
   {
     const std::lock_guard<std::mutex> hold(feedLock);
     feed.clear();
@@ -136,7 +141,8 @@ void setRecording(bool on) {
   if (!on) record.clear();
 }
 
-void connectAudio(bool on) {
+void connectAudio(bool on, std::function<void()> fed) {
+  audioFed = on ? std::move(fed) : nullptr;
   audioConnected.store(on);
   if (!on) {
     const std::lock_guard<std::mutex> hold(feedLock);
@@ -151,6 +157,11 @@ bool takeForAudio(Scheduled& next, std::uint64_t& gen) {
   next = feed.front();
   feed.pop_front();
   return true;
+}
+
+bool audioWaiting() {
+  const std::lock_guard<std::mutex> hold(feedLock);
+  return !feed.empty();
 }
 
 std::uint64_t audioGeneration() {

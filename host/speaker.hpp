@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "host/host.hpp"
@@ -67,8 +68,11 @@ void setRecording(bool on);
 
 // ---- the audio output's side ----
 
-// From the program's thread: feed the audio output or not.
-void connectAudio(bool on);
+// From the program's thread: feed the audio output or not. `fed` is called
+// on the program's thread after each entry handed to the audio output.
+void connectAudio(bool on, std::function<void()> fed = {});
+// Whether entries handed to the audio output wait to be taken.
+bool audioWaiting();
 // From the audio thread: takes the next entry given to the audio output, in
 // the order played. `generation` is set to the count of stops so far: when it
 // changes, whatever the audio output still plays was cut off.

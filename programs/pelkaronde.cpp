@@ -7,6 +7,7 @@
 #include "game/pelkar.hpp"
 #include "host/fatal.hpp"
 #include "host/sdl/audio.hpp"
+#include "host/sdl/settings.hpp"
 #include "host/sdl/window.hpp"
 #include "host/speaker.hpp"
 
@@ -24,10 +25,36 @@ std::filesystem::path gameDirectory(const char* argv0) {
 
 int main(int /*argc*/, char** argv) {
   try {
-    host::sdl::Window window;
+    using host::sdl::Settings;
+    const auto settingsFile = host::sdl::settingsPath();
+    std::vector<std::string> warnings;
+    Settings saved = settingsFile ? host::sdl::loadSettings(*settingsFile, warnings) : Settings{};
+    for (const auto& warning : warnings) std::cerr << "pelkaronde: " << warning << "\n";
+    const Settings settings = saved;
+
+    host::sdl::Window window(settings);
+    // What the player changes is kept for the next time.
+    window.onChange([&saved, &settingsFile](const Settings& now, unsigned what) {
+      if (what & host::sdl::kChangedGeometry) {
+        saved.width = now.width;
+        saved.height = now.height;
+        saved.x = now.x;
+        saved.y = now.y;
+      }
+      if (what & host::sdl::kChangedFullscreen) saved.fullscreen = now.fullscreen;
+      if (what & host::sdl::kChangedSound) {
+        saved.volume = now.volume;
+        saved.mute = now.mute;
+      }
+      std::string error;
+      if (settingsFile && !host::sdl::saveSettings(*settingsFile, saved, &error)) {
+        std::cerr << "pelkaronde: settings not kept: " << error << "\n";
+      }
+    });
     host::attachFrontEnd(&window);
     host::speaker::setRecording(false);  // no play script asks for the tones here
-    host::sdl::Audio audio([&window] { return window.now(); });
+    host::sdl::Audio audio([&window] { return window.now(); }, settings.volume, settings.mute);
+    window.setAudio(&audio);
     auto& m = host::machine();
     m.gameDirectory = gameDirectory(argv[0]);
     m.timeOfDayOffset = host::sdl::Window::localTimeOfDay() - window.now();
@@ -43,6 +70,7 @@ int main(int /*argc*/, char** argv) {
         host::waitForKey();
       });
     }
+    window.setAudio(nullptr);
     host::attachFrontEnd(nullptr);
     return status;
   } catch (const std::exception& error) {

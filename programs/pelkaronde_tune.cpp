@@ -8,6 +8,7 @@
 
 #include "host/frontend.hpp"
 #include "host/sdl/audio.hpp"
+#include "host/sdl/settings.hpp"
 #include "host/speaker.hpp"
 #include "services/music.hpp"
 #include "services/tone_queue.hpp"
@@ -45,7 +46,8 @@ int main(int argc, char** argv) {
   host::speaker::setRecording(false);
   int status = 0;
   {
-    host::sdl::Audio audio([&clock] { return clock.now(); });
+    host::sdl::Audio audio([&clock] { return clock.now(); }, host::sdl::Settings::kDefaultVolume,
+                           false);
     try {
       for (int i = 1; i < argc; ++i) {
         const std::string music = argv[i];

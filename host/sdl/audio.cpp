@@ -1,6 +1,11 @@
 #include "host/sdl/audio.hpp"
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <string>
 
 namespace host::sdl {
 namespace {
@@ -8,11 +13,58 @@ namespace {
 constexpr int kWantedRate = 48000;
 constexpr Uint16 kBlockFrames = 512;  // about 11 ms at 48 kHz
 
+// Whether ALSA has a sound card to open: without one, opening its default
+// device only fills standard error with the library's own complaints (and
+// sndio's, which plays through it).
+bool alsaHasCard() {
+  std::ifstream cards("/proc/asound/cards");
+  std::string first;
+  return cards && std::getline(cards, first) && first.find("no soundcards") == std::string::npos;
+}
+
+// The audio drivers worth trying, best first, unless the player named one
+// (SDL_AUDIODRIVER): none that writes files or plays nothing, ALSA and sndio
+// only with a card, OSS only with its device.
+std::string driversToTry() {
+  std::string list;
+  for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+    const std::string name = SDL_GetAudioDriver(i);
+    if (name == "disk" || name == "dummy") continue;
+    if ((name == "alsa" || name == "sndio") && !alsaHasCard()) continue;
+    std::error_code error;
+    if (name == "dsp" && !std::filesystem::exists("/dev/dsp", error)) continue;
+    if (!list.empty()) list += ',';
+    list += name;
+  }
+  return list;
+}
+
 }  // namespace
 
-Audio::Audio(std::function<Nanos()> clock) {
+float Audio::levelFor(int volume, bool mute) {
+  if (mute) return 0;
+  const float v = static_cast<float>(std::clamp(volume, 0, 100)) / 100.0f;
+  return v * v;
+}
+
+Audio::Audio(std::function<Nanos()> clock, int volume, bool mute) {
+  const char* named = std::getenv("SDL_AUDIODRIVER");
+  std::string drivers;
+  if (named == nullptr || *named == '\0') {
+    drivers = driversToTry();
+    if (drivers.empty()) {
+      std::cerr << "pelkaronde: no sound: no sound card and no sound server\n";
+      return;
+    }
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, drivers.c_str());
+  }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::cerr << "pelkaronde: no sound: " << SDL_GetError() << "\n";
+    // SDL names only the last driver's failure; each of them failed.
+    std::cerr << "pelkaronde: no sound: "
+              << (drivers.empty()
+                      ? std::string(SDL_GetError())
+                      : "no sound card, and no sound server answered (tried " + drivers + ")")
+              << "\n";
     return;
   }
   SDL_AudioSpec want{};
@@ -30,9 +82,11 @@ Audio::Audio(std::function<Nanos()> clock) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
+  quietEvent_ = SDL_RegisterEvents(1);
   mixer_ = std::make_unique<Mixer>(have.freq, std::move(clock));
-  speaker::connectAudio(true);
-  SDL_PauseAudioDevice(device_, 0);
+  mixer_->setLevel(levelFor(volume, mute));
+  // Opened paused: the first entry starts it.
+  speaker::connectAudio(true, [this] { wake(); });
 }
 
 Audio::~Audio() {
@@ -42,9 +96,49 @@ Audio::~Audio() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+void Audio::setVolume(int volume, bool mute) {
+  if (mixer_) mixer_->setLevel(levelFor(volume, mute));
+}
+
+void Audio::wake() {
+  if (device_ == 0 || held_ || !paused_) return;
+  announced_.store(false);
+  paused_ = false;
+  SDL_PauseAudioDevice(device_, 0);
+}
+
+void Audio::rest() {
+  if (device_ == 0 || paused_ || !mixer_->silent()) return;
+  // Looked at again with the callback held off: it may be taking an entry.
+  SDL_LockAudioDevice(device_);
+  if (mixer_->silent() && !speaker::audioWaiting()) {
+    paused_ = true;
+    SDL_PauseAudioDevice(device_, 1);
+  }
+  SDL_UnlockAudioDevice(device_);
+}
+
+void Audio::hold(bool on) {
+  if (device_ == 0 || held_ == on) return;
+  held_ = on;
+  if (on) {
+    if (!paused_) SDL_PauseAudioDevice(device_, 1);
+  } else if (!paused_) {
+    SDL_PauseAudioDevice(device_, 0);
+  } else if (speaker::audioWaiting()) {
+    wake();
+  }
+}
+
 void Audio::fill(void* self, Uint8* stream, int bytes) {
   auto* audio = static_cast<Audio*>(self);
   audio->mixer_->render(reinterpret_cast<float*>(stream), bytes / static_cast<int>(sizeof(float)));
+  // Played out: wake the program's thread so that it pauses the device.
+  if (audio->mixer_->silent() && !audio->announced_.exchange(true)) {
+    SDL_Event event{};
+    event.type = audio->quietEvent_;
+    SDL_PushEvent(&event);
+  }
 }
 
 }  // namespace host::sdl

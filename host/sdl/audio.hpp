@@ -1,10 +1,15 @@
 // The sound of the window front end: the speaker's entries played on the
 // SDL audio device. Without a device the game goes on silently; the queue
 // keeps host time either way, and the sound only follows it.
+//
+// The device asks for samples only while there is something to hear: it is
+// paused once the speaker has gone quiet and started again by the next
+// entry, which then plays from its very start.
 #pragma once
 
 #include <SDL.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -15,18 +20,36 @@ namespace host::sdl {
 class Audio {
  public:
   // Opens the device and connects it to the speaker; clock gives host time.
-  explicit Audio(std::function<Nanos()> clock);
+  // Without a device, says why in one line on standard error.
+  Audio(std::function<Nanos()> clock, int volume, bool mute);
   ~Audio();
   Audio(const Audio&) = delete;
   Audio& operator=(const Audio&) = delete;
 
   bool playing() const { return device_ != 0; }
 
+  // Volume 0-100; muted, nothing is heard whatever the volume.
+  void setVolume(int volume, bool mute);
+  // Held, the device stops where it is and goes on from there when let go.
+  void hold(bool on);
+  // From the program's thread whenever it waits: pauses the device when the
+  // last entry has been played out.
+  void rest();
+
+  // The level of the mixer for a volume of 0-100: today's loudness at 100,
+  // falling with the square of the volume.
+  static float levelFor(int volume, bool mute);
+
  private:
   static void fill(void* self, Uint8* stream, int bytes);
+  void wake();
 
   SDL_AudioDeviceID device_ = 0;
   std::unique_ptr<Mixer> mixer_;
+  Uint32 quietEvent_ = 0;               // pushed by the audio thread when the sound has ended
+  std::atomic<bool> announced_{false};  // that event was pushed for this silence
+  bool paused_ = true;
+  bool held_ = false;
 };
 
 }  // namespace host::sdl

@@ -8,9 +8,10 @@
 namespace host::sdl {
 namespace {
 
-constexpr int kOversampling = 256;      // table points a sample
-constexpr double kCutoff = 0.45;        // of the sample rate
-constexpr double kFadeSeconds = 0.001;  // where sound starts or stops
+constexpr int kOversampling = 256;           // table points a sample
+constexpr double kCutoff = 0.45;             // of the sample rate
+constexpr double kFadeSeconds = 0.001;       // where sound starts or stops
+constexpr double kLevelGlideSeconds = 0.01;  // from silence to full level when the level changes
 constexpr std::int64_t kTimerDivisorBase = 1193180;
 
 // What a band-limited unit step adds to an ideal one, from -W to +W samples
@@ -66,7 +67,8 @@ Mixer::Mixer(int sampleRate, std::function<Nanos()> clock)
     : rate_(sampleRate),
       clock_(std::move(clock)),
       generation_(speaker::audioGeneration()),
-      rampStep_(kAmplitude / static_cast<float>(kFadeSeconds * sampleRate)) {
+      rampStep_(kAmplitude / static_cast<float>(kFadeSeconds * sampleRate)),
+      levelStep_(1.0f / static_cast<float>(kLevelGlideSeconds * sampleRate)) {
   residual();  // built here rather than on the first note
 }
 
@@ -107,7 +109,7 @@ void Mixer::begin(const speaker::Entry& entry) {
   increment_ = static_cast<double>(kPitHz) / static_cast<double>(divisor) / rate_;
   if (gain_ == 0) {  // from silence: the wave starts afresh
     phase_ = 0;
-    level_ = 1;
+    sign_ = 1;
   }
   sounding_ = true;
 }
@@ -126,10 +128,10 @@ void Mixer::addStep(double fraction, float height) {
 void Mixer::oscillate() {
   double from = phase_;
   double to = phase_ + increment_;
-  double edge = level_ > 0 ? 0.5 : 1.0;
+  double edge = sign_ > 0 ? 0.5 : 1.0;
   while (to >= edge) {
-    addStep((edge - from) / increment_, -2 * level_ * gain_);
-    level_ = -level_;
+    addStep((edge - from) / increment_, -2 * sign_ * gain_);
+    sign_ = -sign_;
     if (edge == 1.0) {
       from -= 1;
       to -= 1;
@@ -149,7 +151,7 @@ float Mixer::next() {
     }
   }
   if (gain_ > 0 || sounding_) oscillate();
-  ring_[static_cast<std::size_t>(sample_ & (kRing - 1))] += level_ * gain_;
+  ring_[static_cast<std::size_t>(sample_ & (kRing - 1))] += sign_ * gain_;
   // Fade towards the level of the entry playing.
   const float target = sounding_ ? kAmplitude : 0.0f;
   if (gain_ < target) {
@@ -159,11 +161,12 @@ float Mixer::next() {
   }
   if (gain_ == 0 && !sounding_) {
     phase_ = 0;
-    level_ = 1;
+    sign_ = 1;
   }
   auto& out = ring_[static_cast<std::size_t>((sample_ - kStepHalfWidth) & (kRing - 1))];
-  const float value = out;
+  const float value = out * level_;
   out = 0;
+  if (gain_ > 0 || sounding_) quietSince_ = sample_ + 1;
   ++sample_;
   return value;
 }
@@ -176,7 +179,18 @@ void Mixer::render(float* out, int frames) {
     sounding_ = false;
   }
   if (!active_) active_ = takeNext(false);
-  for (int i = 0; i < frames; ++i) out[i] = next();
+  const float wanted = std::clamp(wantedLevel_.load(), 0.0f, 1.0f);
+  if (sample_ == 0) level_ = wanted;  // the level set before the first sample needs no glide
+  for (int i = 0; i < frames; ++i) {
+    if (level_ < wanted) {
+      level_ = std::min(wanted, level_ + levelStep_);
+    } else if (level_ > wanted) {
+      level_ = std::max(wanted, level_ - levelStep_);
+    }
+    out[i] = next();
+  }
+  // Quiet for longer than the steps' reach: the ring holds nothing more.
+  silent_.store(!active_ && sample_ - quietSince_ > 2 * kStepHalfWidth);
 }
 
 }  // namespace host::sdl

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -28,6 +29,14 @@ class Mixer {
 
   // Fills frames mono samples.
   void render(float* out, int frames);
+
+  // The loudness of everything played, 0 to 1 (1 plays at kAmplitude); set
+  // from any thread. The sound glides to a new level within a few
+  // milliseconds, so a change, a mute too, never clicks.
+  void setLevel(float level) { wantedLevel_.store(level); }
+  // True once the last render made nothing but silence and nothing is left
+  // to play: the device may then stop asking until the next entry comes.
+  bool silent() const { return silent_.load(); }
 
   int sampleRate() const { return rate_; }
   // Samples an entry of that many ticks ends after the start of its run.
@@ -58,10 +67,16 @@ class Mixer {
   bool sounding_ = false;
   double phase_ = 0;
   double increment_ = 0;
-  float level_ = 1;
+  float sign_ = 1;
   float gain_ = 0;
 
   std::array<float, kRing> ring_{};  // output still being added to
+  std::int64_t quietSince_ = 0;      // the first sample of the silence now going on
+
+  std::atomic<float> wantedLevel_{1};
+  float level_ = 1;  // the loudness now, gliding towards wantedLevel_
+  float levelStep_;
+  std::atomic<bool> silent_{true};
 };
 
 }  // namespace host::sdl

@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <iostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
 #include "host/keys.hpp"
 #include "host/render.hpp"
+#include "host/sdl/audio.hpp"
+#include "host/sdl/layout.hpp"
+#include "host/sdl/screenshot.hpp"
 
 namespace host::sdl {
 namespace {
@@ -19,34 +24,108 @@ constexpr int kIdleRunToDoze = 50;                     // after this many the lo
 constexpr Nanos kDoze = 15 * kMillisecond;             // a doze, ended early by input
 constexpr Nanos kBlinkHalfPeriod = 16 * kSecond / 60;  // the CGA blinks every 16 frames
 constexpr Nanos kGatherPace = 2 * kMillisecond;        // shorter paces are gathered into one sleep
+constexpr Nanos kMessageTime = 2 * kSecond;            // a message stays this long in the title
+constexpr Nanos kSettleTime = kSecond;  // a moved or resized window is remembered after this
+constexpr int kVolumeStep = 10;
+constexpr const char* kTitle = "PELKARONDE";
+
+// Whether a GPU renders for this renderer: a software rasterizer behind
+// OpenGL (as under a virtual X server) costs more than SDL's own software
+// renderer, and loads threads and memory for nothing.
+bool renderedInHardware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+  if (std::strcmp(info.name, "software") == 0) return false;
+  if (std::strncmp(info.name, "opengl", 6) != 0) return true;
+  using GetString = const unsigned char* (*)(unsigned);
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString != nullptr ? getString(kGlRenderer) : nullptr;
+  if (name == nullptr) return true;
+  const std::string rasterizer = reinterpret_cast<const char*>(name);
+  for (const char* soft : {"llvmpipe", "softpipe", "Software", "swrast"}) {
+    if (rasterizer.find(soft) != std::string::npos) return false;
+  }
+  return true;
+}
+
+// A GPU's render node: without one, OpenGL could only be drawn in software.
+bool gpuPresent() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+    if (entry.path().filename().string().starts_with("renderD")) return true;
+  }
+  return false;
+}
+
+SDL_Renderer* makeRenderer(SDL_Window* window) {
+  // The player's choice of driver (SDL_RENDER_DRIVER) is taken as it is.
+  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr) return SDL_CreateRenderer(window, -1, 0);
+  if (gpuPresent()) {
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (renderer != nullptr && renderedInHardware(renderer)) return renderer;
+    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
+  }
+  // Drawn in the window's own pixels, shared with the X server where it can.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
 
 }  // namespace
 
-Window::Window() : start_(std::chrono::steady_clock::now()) {
+Nanos Wall::now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
+                                                              start_)
+      .count();
+}
+
+bool Wall::wait(SDL_Event& event, Nanos most) {
+  if (most >= kMillisecond) {
+    return SDL_WaitEventTimeout(
+               &event, static_cast<int>(std::min<Nanos>(most / kMillisecond, 1'000'000))) != 0;
+  }
+  if (most > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(most));
+  return false;
+}
+
+Window::Window(const Settings& settings, Wall* wall)
+    : wall_(wall != nullptr ? wall : &ownWall_), settings_(settings) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     throw std::runtime_error(std::string("cannot open the display: ") + SDL_GetError());
   }
-  window_ = SDL_CreateWindow("PELKARONDE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  const int x = settings_.x ? *settings_.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  const int y = settings_.y ? *settings_.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(kTitle, x, y, settings_.width, settings_.height, flags);
   if (window_ == nullptr) {
     throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
   }
-  SDL_SetWindowMinimumSize(window_, 320, 240);
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  SDL_SetWindowMinimumSize(window_, Settings::kMinWidth, Settings::kMinHeight);
+  renderer_ = makeRenderer(window_);
   if (renderer_ == nullptr) {
     throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
   }
+  scaler_.setScaling(settings_.scaling);
   SDL_StartTextInput();
 }
 
 Window::~Window() {
+  if (unsaved_ != 0 && remember_) remember_(settings_, unsaved_);
   scaler_.release();
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void Window::setAudio(Audio* audio) {
+  audio_ = audio;
+}
+
+void Window::onChange(std::function<void(const Settings&, unsigned)> remember) {
+  remember_ = std::move(remember);
 }
 
 Nanos Window::localTimeOfDay() {
@@ -62,9 +141,7 @@ Nanos Window::localTimeOfDay() {
 }
 
 Nanos Window::now() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
-                                                              start_)
-      .count();
+  return (away_ ? awaySince_ : wall_->now()) - pausedTotal_;
 }
 
 void Window::idle(Nanos deadline) {
@@ -85,39 +162,47 @@ void Window::sleepUntil(Nanos deadline, const std::function<bool()>& wake) {
   for (;;) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event);
+    wallWork();
     Nanos t = now();
     keyboard_.repeat(t);
     if (wake && wake()) return;
     presentIfDue(t);
     t = now();
-    if (t >= deadline) return;
-    const Nanos until = nextWake(t, deadline);
-    const Nanos gap = until - t;
-    if (gap >= kMillisecond) {
-      if (SDL_WaitEventTimeout(&event,
-                               static_cast<int>(std::min<Nanos>(gap / kMillisecond, 1'000'000)))) {
-        handle(event);
-      }
-    } else if (gap > 0) {
-      std::this_thread::sleep_for(std::chrono::nanoseconds(gap));
-    }
+    if (t >= deadline && !away_) return;
+    if (wall_->wait(event, waitFor(t, deadline))) handle(event);
   }
 }
 
-Nanos Window::nextWake(Nanos t, Nanos deadline) const {
+void Window::wallWork() {
+  if (audio_ != nullptr) audio_->rest();
+  const Nanos w = wall_->now();
+  if (w >= titleUntil_) {
+    titleUntil_ = kForever;
+    SDL_SetWindowTitle(window_, kTitle);
+  }
+  if (w >= rememberAt_) {
+    rememberAt_ = kForever;
+    if (remember_ && unsaved_ != 0) remember_(settings_, unsaved_);
+    unsaved_ = 0;
+  }
+}
+
+Nanos Window::waitFor(Nanos t, Nanos deadline) const {
+  // Things of the wall clock: the title's message, settings to remember,
+  // and the next frame while the picture may change.
+  const Nanos w = wall_->now();
+  Nanos gap = std::min(titleUntil_, rememberAt_) - w;
+  if (away_) return std::max<Nanos>(gap, 0);
   Nanos until = std::min(deadline, keyboard_.nextRepeat());
-  // While the picture may change, look again at the next frame.
   if (displayBlinks(machine())) {
     until = std::min(until, (t / kBlinkHalfPeriod + 1) * kBlinkHalfPeriod);
   }
+  gap = std::min(gap, until - t);
   // A change not shown yet goes out with the next frame; the picture is only
   // compared when that frame would come before the wait ends anyway.
-  const Nanos frame = lastLook_ + kFramePeriod;
-  if (frame < until) {
-    const bool blinkOn = (t / kBlinkHalfPeriod) % 2 == 0;
-    if (dirtyWindow_ || pictureChanged(blinkOn)) until = frame;
-  }
-  return std::max(until, t);
+  const Nanos frame = lastLook_ + kFramePeriod - w;
+  if (frame < gap && (dirtyWindow_ || pictureChanged(blinkOn(t)))) gap = frame;
+  return std::max<Nanos>(gap, 0);
 }
 
 void Window::pace(Nanos ns) {
@@ -126,12 +211,16 @@ void Window::pace(Nanos ns) {
   if (paceTarget_ - t >= kGatherPace) sleepUntil(paceTarget_, {});
 }
 
-bool Window::pictureChanged(bool blinkOn) const {
+bool Window::blinkOn(Nanos t) const {
+  return (t / kBlinkHalfPeriod) % 2 == 0;
+}
+
+bool Window::pictureChanged(bool blink) const {
   const auto& m = machine();
   const auto& d = m.display;
   if (!shown_ || d.mode != shownDisplay_.mode) return true;
   if (d.mode == 1) return m.video != shownVideo_;
-  return blinkOn != lastBlink_ || d.cursorRow != shownDisplay_.cursorRow ||
+  return blink != lastBlink_ || d.cursorRow != shownDisplay_.cursorRow ||
          d.cursorColumn != shownDisplay_.cursorColumn ||
          d.cursorVisible != shownDisplay_.cursorVisible ||
          std::memcmp(m.text.data(), shownText_.data(), shownText_.size()) != 0;
@@ -139,38 +228,47 @@ bool Window::pictureChanged(bool blinkOn) const {
 
 void Window::presentIfDue(Nanos t) {
   // At most one look at the picture a frame, however often the program wakes.
-  if (t - lastLook_ < kFramePeriod) return;
-  lastLook_ = t;
-  const bool blinkOn = (t / kBlinkHalfPeriod) % 2 == 0;
-  if (!dirtyWindow_ && !pictureChanged(blinkOn)) return;
-  present(blinkOn);
+  const Nanos w = wall_->now();
+  if (w - lastLook_ < kFramePeriod) return;
+  lastLook_ = w;
+  const bool blink = blinkOn(t);
+  if (!dirtyWindow_ && !pictureChanged(blink)) return;
+  present(blink);
 }
 
 SDL_Rect Window::pictureRect() const {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
-  // The largest 4:3 rectangle that fits, centred.
-  int pw = w, ph = w * 3 / 4;
-  if (ph > h) {
-    ph = h;
-    pw = h * 4 / 3;
-  }
-  return SDL_Rect{(w - pw) / 2, (h - ph) / 2, pw, ph};
+  const bool graphics = machine().display.mode == 1;
+  return sdl::pictureRect(w, h, graphics ? kScreenWidth : 2 * kScreenWidth, kScreenHeight,
+                          settings_.scaling, settings_.aspect);
 }
 
-void Window::present(bool blinkOn) {
+void Window::present(bool blink) {
   const auto& m = machine();
-  const Picture picture = renderDisplay(m, blinkOn);
+  const Picture picture = renderDisplay(m, blink);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   scaler_.draw(renderer_, picture, pictureRect());
   SDL_RenderPresent(renderer_);
   shown_ = true;
   dirtyWindow_ = false;
-  lastBlink_ = blinkOn;
+  lastBlink_ = blink;
   shownVideo_ = m.video;
   std::memcpy(shownText_.data(), m.text.data(), shownText_.size());
   shownDisplay_ = m.display;
+}
+
+void Window::goAway(bool away) {
+  if (away == away_) return;
+  const Nanos w = wall_->now();
+  if (away) {
+    awaySince_ = w;
+  } else {
+    pausedTotal_ += w - awaySince_;
+  }
+  away_ = away;
+  if (audio_ != nullptr) audio_->hold(away);
 }
 
 void Window::handle(const SDL_Event& event) {
@@ -179,12 +277,7 @@ void Window::handle(const SDL_Event& event) {
     case SDL_QUIT:
       exitProgram(0);
     case SDL_WINDOWEVENT:
-      dirtyWindow_ = true;
-      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-        // Keys and buttons let go elsewhere never come back up here.
-        keyboard_.releaseAll();
-        for (int button = 0; button < 3; ++button) pressButton(button, false);
-      }
+      handleWindowEvent(event.window);
       break;
     case SDL_KEYDOWN:
       handleKeyDown(event.key);
@@ -206,17 +299,162 @@ void Window::handle(const SDL_Event& event) {
       if (event.button.button == SDL_BUTTON_MIDDLE) pressButton(2, down);
       break;
     }
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      scaler_.release();  // what the textures held is gone
+      dirtyWindow_ = true;
+      break;
     default:
       break;
   }
 }
 
+void Window::handleWindowEvent(const SDL_WindowEvent& event) {
+  dirtyWindow_ = true;
+  switch (event.event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      // Keys and buttons let go elsewhere never come back up here.
+      keyboard_.releaseAll();
+      for (int button = 0; button < 3; ++button) pressButton(button, false);
+      focusLost_ = true;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      focusLost_ = false;
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      minimized_ = true;
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      minimized_ = false;
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MOVED: {
+      // The window's own place, not the one full screen gives it.
+      if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED)) break;
+      int w = 0, h = 0, x = 0, y = 0;
+      SDL_GetWindowSize(window_, &w, &h);
+      SDL_GetWindowPosition(window_, &x, &y);
+      if (w < Settings::kMinWidth || h < Settings::kMinHeight) break;
+      const bool moved = event.event == SDL_WINDOWEVENT_MOVED;
+      if (w == settings_.width && h == settings_.height &&
+          (!moved || (settings_.x == x && settings_.y == y))) {
+        break;
+      }
+      settings_.width = w;
+      settings_.height = h;
+      if (moved) {
+        settings_.x = x;
+        settings_.y = y;
+      }
+      changed(kChangedGeometry);
+      break;
+    }
+    default:
+      break;
+  }
+  goAway(settings_.pauseWhenAway && (focusLost_ || minimized_));
+}
+
+void Window::changed(unsigned what) {
+  unsaved_ |= what;
+  // Geometry comes in bursts while the player drags: wait for the last.
+  rememberAt_ = wall_->now() + (what == kChangedGeometry ? kSettleTime : 0);
+}
+
+void Window::say(const std::string& message) {
+  SDL_SetWindowTitle(window_, (std::string(kTitle) + " - " + message).c_str());
+  titleUntil_ = wall_->now() + kMessageTime;
+}
+
+void Window::toggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  settings_.fullscreen = !full;
+  dirtyWindow_ = true;
+  changed(kChangedFullscreen);
+}
+
+void Window::changeVolume(int step, bool toggleMute) {
+  if (toggleMute) {
+    settings_.mute = !settings_.mute;
+  } else {
+    settings_.volume = std::clamp(settings_.volume + step, 0, 100);
+    settings_.mute = false;
+  }
+  if (audio_ != nullptr) audio_->setVolume(settings_.volume, settings_.mute);
+  say(settings_.mute ? std::string("sound off")
+                     : "volume " + std::to_string(settings_.volume) + "%");
+  changed(kChangedSound);
+}
+
+void Window::screenshot() {
+  const auto& m = machine();
+  const Picture picture = renderDisplay(m, blinkOn(now()));
+  const auto folder = screenshotFolder();
+  std::string error = "no folder for screenshots (HOME is not set)";
+  std::optional<std::filesystem::path> saved;
+  if (folder) {
+    error.clear();
+    const Factors f = screenshotFactors(picture.width, picture.height, settings_.aspect);
+    saved = saveScreenshot(enlarge(picture, f), *folder, std::time(nullptr), &error);
+  }
+  if (saved) {
+    say("saved " + saved->filename().string());
+  } else {
+    std::cerr << "pelkaronde: screenshot not saved: " << error << "\n";
+    say("screenshot not saved");
+  }
+}
+
+bool Window::hostKey(const SDL_Keysym& key) {
+  const bool alt = (key.mod & KMOD_ALT) != 0, ctrl = (key.mod & KMOD_CTRL) != 0;
+  switch (key.sym) {
+    case SDLK_RETURN:
+      if (!alt) return false;
+      toggleFullscreen();
+      return true;
+    case SDLK_F11:
+      if (ctrl) {
+        changeVolume(-kVolumeStep, false);
+      } else if (alt) {
+        return false;
+      } else {
+        toggleFullscreen();
+      }
+      return true;
+    case SDLK_F12:
+      if (ctrl) {
+        changeVolume(kVolumeStep, false);
+      } else if (alt) {
+        changeVolume(0, true);
+      } else {
+        screenshot();
+      }
+      return true;
+    case SDLK_VOLUMEDOWN:
+      changeVolume(-kVolumeStep, false);
+      return true;
+    case SDLK_VOLUMEUP:
+      changeVolume(kVolumeStep, false);
+      return true;
+    case SDLK_AUDIOMUTE:
+    case SDLK_MUTE:
+      changeVolume(0, true);
+      return true;
+    default:
+      return false;
+  }
+}
+
 void Window::handleKeyDown(const SDL_KeyboardEvent& key) {
-  if (key.keysym.sym == SDLK_RETURN && (key.keysym.mod & KMOD_ALT) && key.repeat == 0) {
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (key.keysym.sym == SDLK_F11 || key.keysym.sym == SDLK_F12 ||
+      (key.keysym.sym == SDLK_RETURN && (key.keysym.mod & KMOD_ALT))) {
+    // Host keys act once however long they are held.
+    if (key.repeat == 0) hostKey(key.keysym);
     return;
   }
+  if (key.repeat == 0 && hostKey(key.keysym)) return;
   keyboard_.keyDown(key.keysym.sym, key.keysym.scancode, key.keysym.mod, key.repeat != 0, now());
 }
 

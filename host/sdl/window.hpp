@@ -1,6 +1,8 @@
 // The window front end: the game as people play it, in an SDL2 window, in
 // real time. It sleeps whenever the program waits and shows a frame only
-// when the picture changed.
+// when the picture changed. While the window is away (another window has
+// the keyboard, or it is minimized) the emulated PC stands still, unless
+// the player turned that off.
 #pragma once
 
 #include <SDL.h>
@@ -8,19 +10,45 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "host/frontend.hpp"
 #include "host/sdl/keyboard_input.hpp"
 #include "host/sdl/pointer_map.hpp"
 #include "host/sdl/scaler.hpp"
+#include "host/sdl/settings.hpp"
 
 namespace host::sdl {
 
+class Audio;
+
+// The wall clock the window keeps host time by, and its way of waiting for
+// the next event. Tests put a clock of their own in its place.
+class Wall {
+ public:
+  virtual ~Wall() = default;
+  virtual Nanos now();
+  // Waits up to `most` for an event; true with the event when one came.
+  virtual bool wait(SDL_Event& event, Nanos most);
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+// What the player changed while playing, to be remembered in the settings file.
+enum Changed : unsigned {
+  kChangedGeometry = 1,    // size and position of the window
+  kChangedFullscreen = 2,  // full screen or not
+  kChangedSound = 4,       // volume and mute
+};
+
 class Window final : public FrontEnd {
  public:
-  Window();
+  // wall: none for the real clock.
+  explicit Window(const Settings& settings, Wall* wall = nullptr);
   ~Window() override;
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -33,29 +61,53 @@ class Window final : public FrontEnd {
   void pointerMovedByProgram() override;
   void bell() override;
 
+  // The sound to set the volume of and to hold while away; none without sound.
+  void setAudio(Audio* audio);
+  // Called with the settings as they are now and what of them the player
+  // changed; geometry is reported once the window has kept still a moment.
+  void onChange(std::function<void(const Settings&, unsigned)> remember);
+  const Settings& settings() const { return settings_; }
+  SDL_Window* sdlWindow() const { return window_; }
+  // Whether host time stands still because the window is away.
+  bool away() const { return away_; }
+
   // The local time of day now, for the time-of-day clock at start-up.
   static Nanos localTimeOfDay();
 
  private:
   void handle(const SDL_Event& event);
+  void handleWindowEvent(const SDL_WindowEvent& event);
   void handleKeyDown(const SDL_KeyboardEvent& key);
+  bool hostKey(const SDL_Keysym& key);
   void handleMotion(const SDL_MouseMotionEvent& motion);
+  void toggleFullscreen();
+  void changeVolume(int step, bool toggleMute);
+  void screenshot();
+  void say(const std::string& message);
+  void changed(unsigned what);
+  void goAway(bool away);
   PointerGeometry pointerGeometry() const;
   void presentIfDue(Nanos t);
   bool pictureChanged(bool blinkOn) const;
   void present(bool blinkOn);
+  bool blinkOn(Nanos t) const;
   SDL_Rect pictureRect() const;
-  Nanos nextWake(Nanos t, Nanos deadline) const;
+  Nanos waitFor(Nanos t, Nanos deadline) const;
+  void wallWork();
 
+  Wall ownWall_;
+  Wall* wall_;
+  Settings settings_;
+  std::function<void(const Settings&, unsigned)> remember_;
+  Audio* audio_ = nullptr;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SharpScaler scaler_;
-  std::chrono::steady_clock::time_point start_;
   Nanos paceTarget_ = 0;
   Nanos lastIdle_ = -kSecond;
   int idleRun_ = 0;
   Nanos lastEvent_ = -kSecond;
-  Nanos lastLook_ = -kSecond;  // when the picture was last compared with the one shown
+  Nanos lastLook_ = -kSecond;  // wall time the picture was last compared with the one shown
   bool shown_ = false;
   bool lastBlink_ = false;
   std::array<std::uint8_t, kVideoBytes> shownVideo_{};
@@ -66,6 +118,18 @@ class Window final : public FrontEnd {
   // Where the program last put the player's pointer: the motion that this
   // move itself causes is not taken for the player's.
   std::optional<Point> warpedTo_;
+
+  // Away: host time stands still from awaySince_ (wall time) on; the
+  // stretches spent away add up in pausedTotal_.
+  bool focusLost_ = false;
+  bool minimized_ = false;
+  bool away_ = false;
+  Nanos awaySince_ = 0;
+  Nanos pausedTotal_ = 0;
+
+  Nanos titleUntil_ = kForever;  // wall time at which a message leaves the title
+  unsigned unsaved_ = 0;         // changes waiting to be remembered
+  Nanos rememberAt_ = kForever;  // wall time at which they are
 };
 
 }  // namespace host::sdl

@@ -1,0 +1,71 @@
+#include "host/sdl/screenshot.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/png.hpp"
+
+namespace host::sdl {
+namespace {
+
+// An absolute path from the environment, or none (the XDG rules ignore
+// relative ones).
+std::optional<std::filesystem::path> absoluteFromEnvironment(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || value[0] != '/') return std::nullopt;
+  return std::filesystem::path(value);
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> screenshotFolder() {
+  if (auto pictures = absoluteFromEnvironment("XDG_PICTURES_DIR")) return *pictures / "pelkaronde";
+  if (auto data = absoluteFromEnvironment("XDG_DATA_HOME")) return *data / "pelkaronde";
+  if (auto home = absoluteFromEnvironment("HOME")) {
+    return *home / ".local" / "share" / "pelkaronde";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::filesystem::path> saveScreenshot(const Picture& picture,
+                                                    const std::filesystem::path& folder,
+                                                    std::time_t when, std::string* error) {
+  std::error_code made;
+  std::filesystem::create_directories(folder, made);
+  if (made) {
+    if (error) *error = "cannot make " + folder.string() + ": " + made.message();
+    return std::nullopt;
+  }
+  std::tm local{};
+  localtime_r(&when, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
+  // Written under a name of its own first, then linked to its final name,
+  // which fails rather than replace a file already there.
+  const std::filesystem::path temporary =
+      folder / (".pelkaronde-shot-" + std::to_string(::getpid()) + ".png");
+  if (!writePng(temporary, picture, error)) {
+    std::filesystem::remove(temporary, made);
+    return std::nullopt;
+  }
+  for (int n = 1; n < 1000; ++n) {
+    const std::string suffix = n == 1 ? "" : "-" + std::to_string(n);
+    const auto target = folder / ("pelkaronde-" + std::string(stamp) + suffix + ".png");
+    if (::link(temporary.c_str(), target.c_str()) == 0) {
+      std::filesystem::remove(temporary, made);
+      return target;
+    }
+    if (errno != EEXIST) {
+      if (error) *error = "cannot write " + target.string() + ": " + std::strerror(errno);
+      break;
+    }
+  }
+  std::filesystem::remove(temporary, made);
+  if (error && error->empty()) *error = "no free name for a screenshot in " + folder.string();
+  return std::nullopt;
+}
+
+}  // namespace host::sdl
