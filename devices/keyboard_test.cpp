@@ -55,14 +55,15 @@ TEST(Keywait, TakesTheFirstKeyOfTheSetUpperCased) {
   };
   for (const auto& c : cases) {
     std::string result = "?";
-    bool returned = false;
-    simulate([&] {
-      type(c.keys);
-      KEYWAIT(c.keySet, result);
-      returned = true;
-      EXPECT_EQ(host::machine().keyboard.keys.size(), c.left) << c.keySet;
-    });
-    EXPECT_EQ(returned, !c.answer.empty()) << c.keySet;
+    // Without a key of the set, the wait lasts until the script's end.
+    simulate(
+        [&] {
+          type(c.keys);
+          KEYWAIT(c.keySet, result);
+          EXPECT_EQ(host::machine().keyboard.keys.size(), c.left) << c.keySet;
+        },
+        host::sim::kWholeDayScript,
+        c.answer.empty() ? host::sim::BodyEnds::Stopped : host::sim::BodyEnds::Returning);
     EXPECT_EQ(result, c.answer.empty() ? "?" : c.answer) << c.keySet;
   }
 }

@@ -2,6 +2,7 @@
 // scripts in the simulation.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ using playscript::Want;
 constexpr int kLevelLaidOut = 5000;
 
 struct Sampled {
+  std::filesystem::path dir;
   play::Run run;
   std::map<int, std::string> states;  // time -> state JSON
 };
@@ -59,6 +61,7 @@ Sampled sample(const std::string& name, const std::string& script, int fromMs, i
   for (const auto& [t, line] : all) merged += line + "\n";
   merged += "end " + std::to_string(toMs + 1) + "\n";
   Sampled result;
+  result.dir = dir;
   result.run = play::run(dir, merged);
   for (int t = fromMs; t <= toMs; t += stepMs) {
     result.states[t] = play::readFile(dir / ("s" + std::to_string(t) + ".json"));
@@ -92,7 +95,7 @@ std::string layLongPath(int fromMs = kLevelLaidOut + 500) {
 }
 
 TEST(Countdown, NineteenBlocksOneASecondThenTheLiquid) {
-  const auto s = sample("countdown", "at 0 key n\n", 4000, 26000, 50);
+  const auto s = sample("countdown", "at 0 key n\nat 26000 video bar.vid\n", 4000, 26000, 50);
   // Every block drains one second after the one before it.
   std::vector<int> drains;
   for (int fill = 6; fill <= 114; fill += 6) drains.push_back(firstTime(s, "barFill", fill));
@@ -110,6 +113,10 @@ TEST(Countdown, NineteenBlocksOneASecondThenTheLiquid) {
   EXPECT_NEAR(flowing - laidOut, 19000, 1200);
   // The drained part of the bar is colour 2 from y = 65 down.
   EXPECT_EQ(at(s, 26000, "barFill"), 114);
+  const std::string video = play::readFile(s.dir / "bar.vid");
+  for (int y = 65; y < 65 + 114; ++y) {
+    for (int x = 2; x <= 7; ++x) ASSERT_EQ(play::pixel(video, x, y), 2) << x << "," << y;
+  }
 }
 
 TEST(Liquid, RunsAboutNinePixelsASecondAndHalfThatWhenSlow) {

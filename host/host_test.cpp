@@ -145,7 +145,7 @@ TEST(HostErrors, RuntimeErrorReportPadsTheModule) {
 }
 
 TEST(HostErrors, ExitEndsTheProgramWithItsStatus) {
-  const auto outcome = simulate([] { exitProgram(3); });
+  const auto outcome = sim::simulateUntilStopped([] { exitProgram(3); });
   EXPECT_EQ(outcome.exitCode, 0);
   EXPECT_EQ(outcome.programStatus, 3);
 }

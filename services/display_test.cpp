@@ -19,11 +19,15 @@ int countColour(int colour) {
 }
 
 // Runs body on a fresh graphics screen; returns the run-time error, if any.
-std::string onGraphics(const std::function<void()>& body) {
-  return simulate([&] {
-           setScreenMode(kGraphicsScreen);
-           body();
-         })
+// The test fails unless body ends as expected.
+std::string onGraphics(const std::function<void()>& body,
+                       host::sim::BodyEnds expected = host::sim::BodyEnds::Returning) {
+  return simulate(
+             [&] {
+               setScreenMode(kGraphicsScreen);
+               body();
+             },
+             host::sim::kWholeDayScript, expected)
       .error;
 }
 
@@ -104,7 +108,9 @@ TEST(Display, RefusalsEndTheProgram) {
       {"mode 2", [] { setScreenMode(2); },
        "Illegal function call in module PELKAR   at address setScreenMode"},
   };
-  for (const auto& c : cases) EXPECT_EQ(onGraphics(c.call), c.report) << c.name;
+  for (const auto& c : cases) {
+    EXPECT_EQ(onGraphics(c.call, host::sim::BodyEnds::Stopped), c.report) << c.name;
+  }
 }
 
 TEST(Display, CirclesKeepTheirRadiiAndClip) {

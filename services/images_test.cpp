@@ -77,24 +77,27 @@ TEST(Images, ActionsCombineBitByBit) {
 }
 
 TEST(Images, PutsBeyondTheEdgesAndSmallBuffersAreRefused) {
-  const auto cell = [](int x, int y) {
-    return simulate([x, y] {
-             pattern();
-             ImageBuffer image(276);
-             captureImage(0, 0, 24, 20, image);
-             const auto before = host::machine().video;
-             putImage(x, y, image, kPutStore);
-             EXPECT_NE(host::machine().video, before);
-           })
+  const auto cell = [](int x, int y, host::sim::BodyEnds expected) {
+    return simulate(
+               [x, y] {
+                 pattern();
+                 ImageBuffer image(276);
+                 captureImage(0, 0, 24, 20, image);
+                 const auto before = host::machine().video;
+                 putImage(x, y, image, kPutStore);
+                 EXPECT_NE(host::machine().video, before);
+               },
+               host::sim::kWholeDayScript, expected)
         .error;
   };
-  EXPECT_EQ(cell(295, 179), "");
+  EXPECT_EQ(cell(295, 179, host::sim::BodyEnds::Returning), "");
   const std::pair<int, int> outside[] = {{296, 179}, {295, 180}, {-1, 0}, {0, -1}};
   for (auto [x, y] : outside) {
-    EXPECT_EQ(cell(x, y), "Illegal function call in module PELKAR   at address putImage")
+    EXPECT_EQ(cell(x, y, host::sim::BodyEnds::Stopped),
+              "Illegal function call in module PELKAR   at address putImage")
         << x << "," << y;
   }
-  const auto small = simulate([] {
+  const auto small = host::sim::simulateUntilStopped([] {
     ImageBuffer tooSmall(75);  // 150 bytes: one short of 25 x 21
     captureImage(0, 0, 24, 20, tooSmall);
   });

@@ -42,7 +42,7 @@ TEST(NumberValue, ReadsTheNumberATextBeginsWith) {
 }
 
 TEST(NumberValue, ANumberBeyondTheDoublesRangeOverflows) {
-  const auto outcome = host::sim::simulate([] { numberValue("1E999"); });
+  const auto outcome = host::sim::simulateUntilStopped([] { numberValue("1E999"); });
   EXPECT_EQ(outcome.error.rfind("Overflow in module PELKAR", 0), 0u) << outcome.error;
   EXPECT_FALSE(numberInRange("1E999"));
   EXPECT_FALSE(numberInRange(std::string(400, '9')));

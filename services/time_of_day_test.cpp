@@ -65,7 +65,7 @@ TEST(SetTimeOfDay, AcceptsShortFieldsAndFullStops) {
 TEST(SetTimeOfDay, RefusesWhatIsNoTime) {
   for (const char* text : {"", "25:00:00", "12:60:00", "12:00:60", "24:00:01", "12-00-00",
                            "12:00:00 ", "123:00:00", ":12:00", "12:00:"}) {
-    const auto outcome = simulate([&] { setTimeOfDay(text); });
+    const auto outcome = host::sim::simulateUntilStopped([&] { setTimeOfDay(text); });
     EXPECT_EQ(outcome.error.rfind("Illegal function call in module PELKAR", 0), 0u)
         << '"' << text << "\" " << outcome.error;
   }

@@ -138,7 +138,7 @@ Outcome run(const Script& script, const std::function<void()>& entry) {
 }
 
 Outcome run(const std::function<void()>& entry) {
-  return run(parseScript("end 86400000", "."), entry);
+  return run(parseScript(kWholeDayScript, "."), entry);
 }
 
 }  // namespace host::sim

@@ -23,8 +23,11 @@ struct Outcome {
 
 // Runs the program's entry point under the script, from a freshly reset machine.
 Outcome run(const Script& script, const std::function<void()>& entry);
-// Runs entry from a freshly reset machine with no input, letting up to a
-// whole day of virtual time pass: for drawing or playing in the simulated PC.
+// A script that gives no input and lets up to a whole day of virtual time pass.
+inline constexpr const char* kWholeDayScript = "end 86400000";
+
+// Runs entry from a freshly reset machine under kWholeDayScript: for drawing
+// or playing in the simulated PC.
 Outcome run(const std::function<void()>& entry);
 
 // The memory-image file of the graphics memory: FDh, segment B800h, offset 0,
