@@ -36,7 +36,6 @@ TEST(SharedScoreFile, ANewResultGoesIntoTheTableAsTheFileHoldsItNow) {
     EXPECT_EQ(table[3].initials, "NEW");
     EXPECT_EQ(table[4].initials, "OTH");
   });
-  services::abandonOpenFiles();
   EXPECT_EQ(outcome.error, "");
   // A tie goes above the result already there, as for one copy alone.
   EXPECT_EQ(play::readFile(dir / "PELKAR.HSC"),

@@ -18,8 +18,4 @@ ModuleScope::~ModuleScope() {
   module = previous_;
 }
 
-std::string_view currentModule() {
-  return module;
-}
-
 }  // namespace services

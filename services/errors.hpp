@@ -26,6 +26,4 @@ class ModuleScope {
   std::string_view previous_;
 };
 
-std::string_view currentModule();
-
 }  // namespace services

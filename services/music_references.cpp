@@ -34,4 +34,9 @@ const std::string* referencedMusic(std::uint16_t handle) {
   return &texts[handle - 1];
 }
 
+void forgetMusicReferences() {
+  texts.clear();
+  handles.clear();
+}
+
 }  // namespace services

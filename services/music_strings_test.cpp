@@ -14,12 +14,9 @@ namespace {
 using host::speaker::ticksToNanos;
 
 // Runs body as a freshly started program; returns its run-time error, if any.
-std::string run(const std::function<void()>& body) {
-  return host::sim::simulate([&] {
-           musicState = MusicState{};
-           body();
-         })
-      .error;
+std::string run(const std::function<void()>& body,
+                host::sim::BodyEnds expected = host::sim::BodyEnds::Returning) {
+  return host::sim::simulate(body, host::sim::kWholeDayScript, expected).error;
 }
 
 // Lets the queue play out, then lists every entry as "frequency ticks".
@@ -89,7 +86,7 @@ TEST(PlayMusic, TopFiveTuneInTheForegroundReturnsAfterItsLastNote) {
     playMusic("o0 X" + musicReference("T190 L7O2C C# D D# E F F# G C L2O2G"));
     // Nine notes of 72 units (94 + 13 ticks), then a half note of 252 units (330 + 46).
     EXPECT_EQ(host::now(), ticksToNanos(9 * 107 + 376));
-    EXPECT_EQ(toneQueueLength(), 0);
+    EXPECT_EQ(host::speaker::length(), 0u);
     const auto notes = heard();
     ASSERT_EQ(notes.size(), 20u);
     EXPECT_EQ(notes[0], "262 94");
@@ -172,18 +169,6 @@ TEST(PlayMusic, NoteNumbersLeaveTheOctaveAlone) {
 }
 
 TEST(PlayMusic, RefusalsStopTheProgram) {
-  // A text whose own reference it holds: the handle a new text gets next.
-  std::string selfReferring;
-  run([&] {
-    static int probes = 0;
-    const std::string probe = musicReference("MB probe " + std::to_string(++probes));
-    const int next =
-        static_cast<unsigned char>(probe[1]) + 256 * static_cast<unsigned char>(probe[2]) + 1;
-    const std::string text =
-        std::string("X\x03") + static_cast<char>(next & 0xFF) + static_cast<char>(next >> 8);
-    ASSERT_EQ(musicReference(text), text.substr(1));
-    selfReferring = text;
-  });
   struct Case {
     std::string music;
     const char* message;
@@ -220,14 +205,27 @@ TEST(PlayMusic, RefusalsStopTheProgram) {
       {"N1.", "illegal"},
       {"X", "illegal"},
       {"X\x03\x01", "illegal"},
-      {selfReferring, "illegal"},
       {std::string("X\x02\x01\x00", 4), "mismatch"},
       {"X\x03\xFF\xFF", "mismatch"},
   };
   for (const Case& c : cases) {
-    const std::string error = run([&] { playMusic(c.music); });
+    const std::string error = run([&] { playMusic(c.music); }, host::sim::BodyEnds::Stopped);
     EXPECT_EQ(error, std::string(c.message) == "illegal" ? illegal : mismatch) << c.music;
   }
+  // A text whose own reference it holds (the handle a new text gets next)
+  // nests too deep.
+  const std::string selfReferring = run(
+      [] {
+        const std::string probe = musicReference("MB probe");
+        const int next =
+            static_cast<unsigned char>(probe[1]) + 256 * static_cast<unsigned char>(probe[2]) + 1;
+        const std::string text =
+            std::string("X\x03") + static_cast<char>(next & 0xFF) + static_cast<char>(next >> 8);
+        ASSERT_EQ(musicReference(text), text.substr(1));
+        playMusic(text);
+      },
+      host::sim::BodyEnds::Stopped);
+  EXPECT_EQ(selfReferring, illegal);
 }
 
 TEST(PlayMusic, AFullQueueMakesTheCallerWait) {
@@ -239,7 +237,7 @@ TEST(PlayMusic, AFullQueueMakesTheCallerWait) {
     // The queue started when it held 38 entries; each of the last 12 waited
     // for the entry playing to end.
     EXPECT_EQ(host::now(), ticksToNanos(12 * 18));
-    EXPECT_EQ(toneQueueLength(), 38);
+    EXPECT_EQ(host::speaker::length(), 38u);
     EXPECT_EQ(host::speaker::queueEnd(), ticksToNanos(50 * 18));
     EXPECT_EQ(heard().size(), 50u);
   });

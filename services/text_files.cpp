@@ -235,7 +235,7 @@ std::int16_t atEndOfFile(int fileNumber) {
   return peek(file, "atEndOfFile") == kEndOfFile ? -1 : 0;
 }
 
-void abandonOpenFiles() {
+void dropOpenFiles() {
   table.dropAll();
 }
 

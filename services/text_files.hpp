@@ -39,8 +39,8 @@ std::string readLineAnyEnd(int fileNumber);
 // -1 when the next read would find the end of the file, 0 otherwise.
 std::int16_t atEndOfFile(int fileNumber);
 
-// Closes every file at the end of a run that left some open: files being
-// written are dropped, so their old contents stay as they were.
-void abandonOpenFiles();
+// Closes every file a run left open, as the end of the program does: files
+// being written are dropped, so their old contents stay as they were.
+void dropOpenFiles();
 
 }  // namespace services

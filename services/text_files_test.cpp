@@ -40,15 +40,20 @@ class TextFiles : public ::testing::Test {
     return names;
   }
 
-  // Runs body in the simulation with the game directory here; whatever it
-  // leaves open is dropped as at the end of a run.
-  host::sim::Outcome inGame(const std::function<void()>& body) {
-    const auto outcome = host::sim::simulate([&] {
-      host::machine().gameDirectory = dir_;
-      body();
-    });
-    abandonOpenFiles();
+  // Runs body in the simulation with the game directory here.
+  host::sim::Outcome inGame(const std::function<void()>& body,
+                            host::sim::BodyEnds expected = host::sim::BodyEnds::Returning) {
+    const auto outcome = host::sim::simulate(
+        [&] {
+          host::machine().gameDirectory = dir_;
+          body();
+        },
+        host::sim::kWholeDayScript, expected);
     return outcome;
+  }
+  // The same for a body that a run-time error means to stop.
+  host::sim::Outcome stoppedInGame(const std::function<void()>& body) {
+    return inGame(body, host::sim::BodyEnds::Stopped);
   }
 
   // The fields read from a file holding bytes, up to its end.
@@ -134,7 +139,7 @@ TEST_F(TextFiles, AByte26EndsTheFileWhereItStands) {
   put("EMPTY.TXT",
       "\x1A"
       "text");
-  EXPECT_TRUE(endedWith(inGame([] {
+  EXPECT_TRUE(endedWith(stoppedInGame([] {
                           openFile("EMPTY.TXT", 1, kInputMode);
                           EXPECT_EQ(atEndOfFile(1), -1);
                           readLine(1);
@@ -144,7 +149,7 @@ TEST_F(TextFiles, AByte26EndsTheFileWhereItStands) {
 
 TEST_F(TextFiles, ReadingPastTheEndStopsTheProgram) {
   put("SHORT.TXT", "A,B\r\n  ");
-  const auto fields = inGame([] {
+  const auto fields = stoppedInGame([] {
     openFile("SHORT.TXT", 1, kInputMode);
     EXPECT_EQ(readField(1), "A");
     EXPECT_EQ(readField(1), "B");
@@ -153,7 +158,7 @@ TEST_F(TextFiles, ReadingPastTheEndStopsTheProgram) {
   });
   EXPECT_TRUE(endedWith(fields, kInputPastEnd)) << fields.error;
   put("EMPTY.TXT", "");
-  EXPECT_TRUE(endedWith(inGame([] {
+  EXPECT_TRUE(endedWith(stoppedInGame([] {
                           openFile("EMPTY.TXT", 1, kInputMode);
                           readLine(1);
                         }),
@@ -161,19 +166,21 @@ TEST_F(TextFiles, ReadingPastTheEndStopsTheProgram) {
 }
 
 TEST_F(TextFiles, OpeningFailures) {
-  EXPECT_TRUE(endedWith(inGame([] { openFile("MISSING.TXT", 1, kInputMode); }), kFileNotFound));
+  EXPECT_TRUE(
+      endedWith(stoppedInGame([] { openFile("MISSING.TXT", 1, kInputMode); }), kFileNotFound));
   put("THERE.TXT", "x");
-  EXPECT_TRUE(endedWith(inGame([] {
+  EXPECT_TRUE(endedWith(stoppedInGame([] {
                           openFile("THERE.TXT", 1, kInputMode);
                           openFile("THERE.TXT", 1, kInputMode);
                         }),
                         kFileAlreadyOpen));
-  const auto elsewhere = host::sim::simulate([&] {
+  const auto elsewhere = host::sim::simulateUntilStopped([&] {
     host::machine().gameDirectory = dir_ / "missing";
     openFile("THERE.TXT", 1, kInputMode);
   });
   EXPECT_TRUE(endedWith(elsewhere, kPathNotFound)) << elsewhere.error;
-  EXPECT_TRUE(endedWith(inGame([] { openFile("../THERE.TXT", 1, kOutputMode); }), kAccessError));
+  EXPECT_TRUE(
+      endedWith(stoppedInGame([] { openFile("../THERE.TXT", 1, kOutputMode); }), kAccessError));
 }
 
 TEST_F(TextFiles, AWrittenFileReadsBackAsWritten) {
@@ -231,7 +238,7 @@ TEST_F(TextFiles, NamesMatchWhateverTheCaseOnDisk) {
 
 TEST_F(TextFiles, ARunThatEndsBeforeTheCloseLeavesTheOldFileWhole) {
   put("PELKAR.HSC", "old\r\n");
-  const auto outcome = inGame([] {
+  const auto outcome = stoppedInGame([] {
     openFile("PELKAR.HSC", 1, kOutputMode);
     writeText(1, std::string(20000, 'n'), true);  // some of it already written out
     readLine(1);                                  // a run-time error ends the program
@@ -266,12 +273,12 @@ TEST_F(TextFiles, AWriteThatFailsEndsTheProgramAndLeavesTheOldFileWhole) {
   host::sim::Outcome atClose, midWrite;
   {
     const FileSizeLimit limit(100);
-    atClose = inGame([] {
+    atClose = stoppedInGame([] {
       openFile("PELKAR.HSC", 1, kOutputMode);
       writeText(1, std::string(200, 'n'), true);  // held back until the close
       closeFile(1);
     });
-    midWrite = inGame([] {
+    midWrite = stoppedInGame([] {
       openFile("PELKAR.HSC", 1, kOutputMode);
       for (int i = 0; i < 100; ++i) writeText(1, std::string(100, 'n'), true);
       ADD_FAILURE() << "the writes went through";
@@ -286,12 +293,12 @@ TEST_F(TextFiles, AWriteThatFailsEndsTheProgramAndLeavesTheOldFileWhole) {
 
 TEST_F(TextFiles, FilesAreUsedOnlyInTheModeTheyWereOpenedIn) {
   put("IN.TXT", "x");
-  EXPECT_TRUE(endedWith(inGame([] {
+  EXPECT_TRUE(endedWith(stoppedInGame([] {
                           openFile("IN.TXT", 1, kInputMode);
                           writeText(1, "y", true);
                         }),
                         kBadFileMode));
-  EXPECT_TRUE(endedWith(inGame([] { readLine(1); }), kBadFileNumber));
+  EXPECT_TRUE(endedWith(stoppedInGame([] { readLine(1); }), kBadFileNumber));
   EXPECT_EQ(inGame([] { closeFile(1); }).error, "");  // closing a closed file is no error
   EXPECT_EQ(contents("IN.TXT"), "x");
 }

@@ -25,8 +25,4 @@ void clearToneQueue() {
   host::speaker::stop();
 }
 
-int toneQueueLength() {
-  return static_cast<int>(host::speaker::length());
-}
-
 }  // namespace services

@@ -19,7 +19,5 @@ void startToneQueue();
 void waitToneQueueEmpty();
 // Silence at once; the queue empties.
 void clearToneQueue();
-// Entries queued or playing.
-int toneQueueLength();
 
 }  // namespace services

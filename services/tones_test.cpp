@@ -6,6 +6,7 @@
 
 #include "host/speaker.hpp"
 #include "services/music.hpp"
+#include "services/program.hpp"
 #include "services/tone_queue.hpp"
 #include "tests/support/simulate.hpp"
 
@@ -14,12 +15,9 @@ namespace {
 
 using host::speaker::ticksToNanos;
 
-std::string run(const std::function<void()>& body) {
-  return host::sim::simulate([&] {
-           musicState = MusicState{};
-           body();
-         })
-      .error;
+std::string run(const std::function<void()>& body,
+                host::sim::BodyEnds expected = host::sim::BodyEnds::Returning) {
+  return host::sim::simulate(body, host::sim::kWholeDayScript, expected).error;
 }
 
 std::string playedOut() {
@@ -69,7 +67,7 @@ TEST(PlayTone, InTheBackgroundTonesFollowOneAnother) {
 TEST(PlayTone, NothingQueuedBelowOneUnit) {
   run([] {
     playTone(100, 0.02);
-    EXPECT_EQ(toneQueueLength(), 0);
+    EXPECT_EQ(host::speaker::length(), 0u);
     EXPECT_EQ(playedOut(), "");
   });
 }
@@ -79,7 +77,7 @@ TEST(PlayTone, ZeroDurationSilencesAndEmptiesTheQueue) {
     playMusic("MB L1 CDEF");
     host::sleepUntil(100 * host::kMillisecond);
     playTone(440, 0);
-    EXPECT_EQ(toneQueueLength(), 0);
+    EXPECT_EQ(host::speaker::length(), 0u);
     host::sleepUntil(60 * host::kSecond);
     EXPECT_EQ(host::speaker::tonesReport(), "0 1047 1050\n");
   });
@@ -96,7 +94,7 @@ TEST(PlayTone, Refusals) {
       {-1, 1, "Illegal function call"},        {100, -0.1, "Illegal function call"},
       {100, 65535.5, "Illegal function call"}, {32768, 1, "Overflow"}};
   for (const Case& c : cases) {
-    EXPECT_EQ(run([&] { playTone(c.hz, c.clockTicks); }),
+    EXPECT_EQ(run([&] { playTone(c.hz, c.clockTicks); }, host::sim::BodyEnds::Stopped),
               std::string(c.message) + " in module PELKAR   at address playTone")
         << c.hz << " " << c.clockTicks;
   }
@@ -123,7 +121,7 @@ TEST(Tones, RunnerWritesEveryEntryStartedSoFar) {
   const auto script =
       host::sim::parseScript("at 300 tones early.txt\nat 5000 tones all.txt\nend 6000\n", dir);
   const auto outcome = host::sim::run(script, [] {
-    musicState = MusicState{};
+    resetProgramState();
     playMusic("o0 X" + musicReference("MBL10CDCDCDCD"));
     playTone(500, 0.6);
     beep();
