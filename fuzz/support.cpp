@@ -9,6 +9,7 @@
 
 #include "host/machine.hpp"
 #include "host/sim/simulation.hpp"
+#include "services/program.hpp"
 #include "services/text_files.hpp"
 
 namespace fuzz {
@@ -41,10 +42,11 @@ void writeFile(const std::filesystem::path& path, const std::uint8_t* data, std:
 
 void runInGame(const std::filesystem::path& directory, const std::function<void()>& body) {
   host::sim::run([&] {
+    services::resetProgramState();
     host::machine().gameDirectory = directory;
     body();
   });
-  services::abandonOpenFiles();
+  services::dropOpenFiles();
 }
 
 }  // namespace fuzz

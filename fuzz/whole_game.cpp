@@ -10,7 +10,7 @@
 #include "game/pelkar.hpp"
 #include "host/keys.hpp"
 #include "host/sim/simulation.hpp"
-#include "services/music.hpp"
+#include "services/program.hpp"
 #include "services/text_files.hpp"
 
 namespace {
@@ -86,8 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)copied;
   // Each run starts without a score table, as a first run does.
   fs::remove(dir / "PELKAR.HSC");
-  services::musicState = services::MusicState{};
-  host::sim::run(scriptOf(data, size, dir), game::PELKAR);
-  services::abandonOpenFiles();
+  host::sim::run(scriptOf(data, size, dir), [] {
+    services::resetProgramState();
+    game::PELKAR();
+  });
+  services::dropOpenFiles();
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "host/sdl/settings.hpp"
 #include "host/sdl/window.hpp"
 #include "host/speaker.hpp"
+#include "services/program.hpp"
 
 namespace {
 
@@ -60,7 +61,10 @@ int main(int /*argc*/, char** argv) {
     m.timeOfDayOffset = host::sdl::Window::localTimeOfDay() - window.now();
     int status = 1;
     try {
-      status = host::runProgram(game::PELKAR);
+      status = host::runProgram([] {
+        services::resetProgramState();
+        game::PELKAR();
+      });
     } catch (const host::RuntimeError& error) {
       std::cerr << error.report() << "\n";
       host::showRuntimeError(error);

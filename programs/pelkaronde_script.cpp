@@ -6,6 +6,7 @@
 
 #include "game/pelkar.hpp"
 #include "host/sim/simulation.hpp"
+#include "services/program.hpp"
 
 int main(int argc, char** argv) {
   // Output files go into the script's folder, or into the one --output names.
@@ -26,7 +27,10 @@ int main(int argc, char** argv) {
     std::cerr << error.what() << "\n";
     return 2;
   }
-  const auto outcome = host::sim::run(script, game::PELKAR);
+  const auto outcome = host::sim::run(script, [] {
+    services::resetProgramState();
+    game::PELKAR();
+  });
   if (!outcome.error.empty()) std::cerr << outcome.error << "\n";
   std::cout << "ended: " << outcome.reason << " at " << outcome.endedAt / host::kMillisecond
             << " ms\n";

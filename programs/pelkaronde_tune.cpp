@@ -11,6 +11,7 @@
 #include "host/sdl/settings.hpp"
 #include "host/speaker.hpp"
 #include "services/music.hpp"
+#include "services/program.hpp"
 #include "services/tone_queue.hpp"
 
 namespace {
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     host::sdl::Audio audio([&clock] { return clock.now(); }, host::sdl::Settings::kDefaultVolume,
                            false);
     try {
+      services::resetProgramState();
       for (int i = 1; i < argc; ++i) {
         const std::string music = argv[i];
         if (music == "--beep") {

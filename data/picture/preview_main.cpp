@@ -13,6 +13,7 @@
 #include "host/sim/simulation.hpp"
 #include "services/display.hpp"
 #include "services/images.hpp"
+#include "services/program.hpp"
 
 namespace {
 
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path dir = argv[1];
   const auto outcome = host::sim::run([&] {
+    services::resetProgramState();
     drawStartupPicture();
     shot(dir / "picture.png");
     const Pieces p = cutPieces();

@@ -5,6 +5,7 @@
 #include "host/machine.hpp"
 #include "host/sim/simulation.hpp"
 #include "services/display.hpp"
+#include "services/program.hpp"
 
 namespace picture {
 namespace {
@@ -114,6 +115,7 @@ void drawStartupPicture() {
 std::string startupPictureFile() {
   std::string file;
   host::sim::run([&file] {
+    services::resetProgramState();
     drawStartupPicture();
     file = host::sim::videoImageFile(host::machine());
   });
