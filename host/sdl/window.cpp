@@ -335,6 +335,15 @@ void Window::handleWindowEvent(const SDL_WindowEvent& event) {
       int w = 0, h = 0, x = 0, y = 0;
       SDL_GetWindowSize(window_, &w, &h);
       SDL_GetWindowPosition(window_, &x, &y);
+      // The position asked for at start-up is the frame's, the window
+      // manager's border and title bar included, while SDL reports the
+      // picture's: without the frame taken off, the window would creep down
+      // by its title bar at every start.
+      int top = 0, left = 0;
+      if (SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) == 0) {
+        x -= left;
+        y -= top;
+      }
       if (w < Settings::kMinWidth || h < Settings::kMinHeight) break;
       const bool moved = event.event == SDL_WINDOWEVENT_MOVED;
       if (w == settings_.width && h == settings_.height &&
