@@ -22,6 +22,24 @@ std::string_view trim(std::string_view s) {
   return s.substr(first, last - first + 1);
 }
 
+// Text from the file as a warning shows it: control bytes as \xNN, so that
+// a damaged file cannot garble the terminal.
+std::string shown(std::string_view s) {
+  std::string out;
+  for (const char c : s) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) {
+      constexpr char kHex[] = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 std::optional<int> wholeNumber(std::string_view s) {
   int value = 0;
   const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
@@ -192,7 +210,7 @@ Settings parseSettings(std::string_view text, const std::string& file,
     if (line.empty()) continue;
     const auto equals = line.find('=');
     if (equals == std::string_view::npos) {
-      warnings.push_back(where + "\"" + std::string(line) +
+      warnings.push_back(where + "\"" + shown(line) +
                          "\" is not a setting (key = value); line ignored");
       continue;
     }
@@ -203,12 +221,12 @@ Settings parseSettings(std::string_view text, const std::string& file,
       if (key == f.key) field = &f;
     }
     if (field == nullptr) {
-      warnings.push_back(where + "unknown setting \"" + std::string(key) + "\"; line ignored");
+      warnings.push_back(where + "unknown setting \"" + shown(key) + "\"; line ignored");
       continue;
     }
     if (!field->read(value, settings)) {
       field->read(field->write(defaults), settings);
-      warnings.push_back(where + field->key + " = \"" + std::string(value) + "\" is not " +
+      warnings.push_back(where + field->key + " = \"" + shown(value) + "\" is not " +
                          field->expected + "; using " + field->write(defaults));
     }
   }

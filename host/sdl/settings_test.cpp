@@ -138,6 +138,7 @@ TEST(Settings, EachBadLineGivesOneWarningAndTheDefault) {
       {"pause-when-away = y", "p.conf:3: pause-when-away = \"y\" is not yes or no; using yes"},
       {"colour = green", "p.conf:3: unknown setting \"colour\"; line ignored"},
       {"just words", "p.conf:3: \"just words\" is not a setting (key = value); line ignored"},
+      {"\x1b[2Jvolume\t= \x7f", "p.conf:3: unknown setting \"\\x1b[2Jvolume\"; line ignored"},
   };
   for (const auto& c : cases) {
     // The line spoils a setting given before it: that setting falls back to
