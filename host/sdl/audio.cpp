@@ -11,7 +11,8 @@ namespace host::sdl {
 namespace {
 
 constexpr int kWantedRate = 48000;
-constexpr Uint16 kBlockFrames = 512;  // about 11 ms at 48 kHz
+constexpr Uint16 kBlockFrames = 512;            // about 11 ms at 48 kHz
+constexpr std::chrono::seconds kCloseAfter{3};  // of quiet, before the device is closed
 
 // Whether ALSA has a sound card to open: without one, opening its default
 // device only fills standard error with the library's own complaints (and
@@ -67,6 +68,19 @@ Audio::Audio(std::function<Nanos()> clock, int volume, bool mute) {
               << "\n";
     return;
   }
+  quietEvent_ = SDL_RegisterEvents(1);
+  clock_ = std::move(clock);
+  level_ = levelFor(volume, mute);
+  if (!open()) {
+    std::cerr << "pelkaronde: no sound: " << SDL_GetError() << "\n";
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  usable_ = true;
+  speaker::connectAudio(true, [this] { wake(); });
+}
+
+bool Audio::open() {
   SDL_AudioSpec want{};
   want.freq = kWantedRate;
   want.format = AUDIO_F32SYS;
@@ -77,56 +91,83 @@ Audio::Audio(std::function<Nanos()> clock, int volume, bool mute) {
   SDL_AudioSpec have{};
   // The mixer works at whatever rate the device prefers; SDL converts the rest.
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (device_ == 0) {
-    std::cerr << "pelkaronde: no sound: " << SDL_GetError() << "\n";
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return;
+  if (device_ == 0) return false;
+  // Opened paused. The mixer goes on from where it was, unless the device
+  // came back at another rate (it is quiet then, so nothing is cut).
+  if (!mixer_ || mixer_->sampleRate() != have.freq) {
+    mixer_ = std::make_unique<Mixer>(have.freq, clock_);
+    mixer_->setLevel(level_);
   }
-  quietEvent_ = SDL_RegisterEvents(1);
-  mixer_ = std::make_unique<Mixer>(have.freq, std::move(clock));
-  mixer_->setLevel(levelFor(volume, mute));
-  // Opened paused: the first entry starts it.
-  speaker::connectAudio(true, [this] { wake(); });
+  running_ = false;
+  quietSince_ = std::chrono::steady_clock::now();
+  return true;
 }
 
 Audio::~Audio() {
-  if (device_ == 0) return;
+  if (!usable_) return;
   speaker::connectAudio(false);
-  SDL_CloseAudioDevice(device_);  // waits for the callback to finish
+  if (device_ != 0) SDL_CloseAudioDevice(device_);  // waits for the callback to finish
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void Audio::setVolume(int volume, bool mute) {
-  if (mixer_) mixer_->setLevel(levelFor(volume, mute));
+  level_ = levelFor(volume, mute);
+  if (mixer_) mixer_->setLevel(level_);
 }
 
 void Audio::wake() {
-  if (device_ == 0 || held_ || !paused_) return;
+  if (usable_ && !held_) run();
+}
+
+void Audio::run() {
+  if (device_ == 0 && !open()) {
+    // Gone since it was opened: silent from now on, as without a device.
+    std::cerr << "pelkaronde: no sound: " << SDL_GetError() << "\n";
+    usable_ = false;
+    speaker::connectAudio(false);
+    return;
+  }
+  if (running_) return;
   announced_.store(false);
-  paused_ = false;
+  running_ = true;
   SDL_PauseAudioDevice(device_, 0);
 }
 
+void Audio::stop() {
+  running_ = false;
+  quietSince_ = std::chrono::steady_clock::now();
+  SDL_PauseAudioDevice(device_, 1);
+}
+
 void Audio::rest() {
-  if (device_ == 0 || paused_ || !mixer_->silent()) return;
+  if (device_ == 0) return;
+  if (!running_) {
+    if (std::chrono::steady_clock::now() - quietSince_ >= kCloseAfter) {
+      SDL_CloseAudioDevice(device_);
+      device_ = 0;
+    }
+    return;
+  }
+  if (!mixer_->silent()) return;
   // Looked at again with the callback held off: it may be taking an entry.
   SDL_LockAudioDevice(device_);
-  if (mixer_->silent() && !speaker::audioWaiting()) {
-    paused_ = true;
-    SDL_PauseAudioDevice(device_, 1);
-  }
+  if (mixer_->silent() && !speaker::audioWaiting()) stop();
   SDL_UnlockAudioDevice(device_);
 }
 
+Nanos Audio::restIn() const {
+  if (device_ == 0 || running_) return kForever;
+  const auto left = quietSince_ + kCloseAfter - std::chrono::steady_clock::now();
+  return std::max<Nanos>(0, std::chrono::duration_cast<std::chrono::nanoseconds>(left).count());
+}
+
 void Audio::hold(bool on) {
-  if (device_ == 0 || held_ == on) return;
+  if (!usable_ || held_ == on) return;
   held_ = on;
   if (on) {
-    if (!paused_) SDL_PauseAudioDevice(device_, 1);
-  } else if (!paused_) {
-    SDL_PauseAudioDevice(device_, 0);
-  } else if (speaker::audioWaiting()) {
-    wake();
+    if (running_) stop();
+  } else if (!mixer_->silent() || speaker::audioWaiting()) {
+    run();  // on from where it stopped
   }
 }
 

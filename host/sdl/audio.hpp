@@ -4,12 +4,15 @@
 //
 // The device asks for samples only while there is something to hear: it is
 // paused once the speaker has gone quiet and started again by the next
-// entry, which then plays from its very start.
+// entry, which then plays from its very start. After a few seconds of
+// quiet it is closed, and with it SDL's audio thread, and opened again by
+// the next entry.
 #pragma once
 
 #include <SDL.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -26,15 +29,18 @@ class Audio {
   Audio(const Audio&) = delete;
   Audio& operator=(const Audio&) = delete;
 
-  bool playing() const { return device_ != 0; }
+  bool playing() const { return usable_; }
 
   // Volume 0-100; muted, nothing is heard whatever the volume.
   void setVolume(int volume, bool mute);
   // Held, the device stops where it is and goes on from there when let go.
   void hold(bool on);
   // From the program's thread whenever it waits: pauses the device when the
-  // last entry has been played out.
+  // last entry has been played out, and closes it after a while of quiet.
   void rest();
+  // How long until rest() has something to do again; kForever when only
+  // the audio thread can tell (it then pushes an event).
+  Nanos restIn() const;
 
   // The level of the mixer for a volume of 0-100: today's loudness at 100,
   // falling with the square of the volume.
@@ -42,13 +48,20 @@ class Audio {
 
  private:
   static void fill(void* self, Uint8* stream, int bytes);
+  bool open();
   void wake();
+  void run();
+  void stop();
 
+  std::function<Nanos()> clock_;
+  float level_ = 0;
+  bool usable_ = false;  // a device opened once, and may open again
   SDL_AudioDeviceID device_ = 0;
+  std::chrono::steady_clock::time_point quietSince_;
   std::unique_ptr<Mixer> mixer_;
   Uint32 quietEvent_ = 0;               // pushed by the audio thread when the sound has ended
   std::atomic<bool> announced_{false};  // that event was pushed for this silence
-  bool paused_ = true;
+  bool running_ = false;                // the device asks for samples
   bool held_ = false;
 };
 

@@ -189,9 +189,11 @@ void Window::wallWork() {
 
 Nanos Window::waitFor(Nanos t, Nanos deadline) const {
   // Things of the wall clock: the title's message, settings to remember,
-  // and the next frame while the picture may change.
+  // the sound device to close, and the next frame while the picture may
+  // change.
   const Nanos w = wall_->now();
   Nanos gap = std::min(titleUntil_, rememberAt_) - w;
+  if (audio_ != nullptr) gap = std::min(gap, audio_->restIn());
   if (away_) return std::max<Nanos>(gap, 0);
   Nanos until = std::min(deadline, keyboard_.nextRepeat());
   if (displayBlinks(machine())) {
