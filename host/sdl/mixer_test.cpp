@@ -198,6 +198,56 @@ TEST(Mixer, SkipsWhatShouldHaveEndedLongAgo) {
   });
 }
 
+TEST(Mixer, ALevelChangeGlidesSoMutingMidToneDoesNotClick) {
+  const auto full = play({{100, 10000}}, 48000, 9600);
+  std::vector<float> out(9600);
+  bool silentWhileMuted = true;
+  sim::simulate([&] {
+    speaker::connectAudio(true);
+    speaker::add({100, 10000});
+    speaker::start();
+    Mixer mixer(48000);
+    mixer.render(out.data(), 4800);
+    mixer.setLevel(0);
+    mixer.render(out.data() + 4800, 4800);
+    silentWhileMuted = mixer.silent();
+  });
+  // The level, sample by sample, against the same tone at full level: it
+  // falls from 1 to 0 by at most 1/480 a sample (10 ms at 48 kHz).
+  float level = 1;
+  for (int i = 4800; i < 9600; ++i) {
+    if (std::abs(full[i]) < 0.5f * kA) continue;  // near the square's edges
+    const float now = out[i] / full[i];
+    ASSERT_LE(now, level + 1e-4f) << i;
+    ASSERT_GE(now, level - 2.5f / 480) << i;  // at most two samples since the last look
+    level = now;
+  }
+  EXPECT_EQ(level, 0.0f);
+  for (int i = 4800 + 480 + kW; i < 9600; ++i) ASSERT_EQ(out[i], 0.0f) << i;
+  EXPECT_FALSE(silentWhileMuted) << "muted, the tone still plays on";
+}
+
+TEST(Mixer, SilentOnlyOnceTheLastEntryHasRungOut) {
+  sim::simulate([] {
+    speaker::connectAudio(true);
+    Mixer mixer(48000);
+    std::vector<float> out(256);
+    mixer.render(out.data(), 256);
+    EXPECT_TRUE(mixer.silent());
+    speaker::add({440, 28});  // about 48 ms, 2304 samples
+    speaker::start();
+    int rendered = 0;
+    do {
+      mixer.render(out.data(), 256);
+      rendered += 256;
+    } while (!mixer.silent() && rendered < 48000);
+    EXPECT_GE(rendered, 2304 + 48 + 2 * kW);
+    EXPECT_LE(rendered, 2304 + 48 + 2 * kW + 512);
+    mixer.render(out.data(), 256);  // what the device would play if asked on
+    for (float v : out) ASSERT_EQ(v, 0.0f);
+  });
+}
+
 // The audio thread renders while the program's thread queues, stops and
 // rings; run under ThreadSanitizer this checks the sharing of the queue.
 TEST(Mixer, RendersOnItsOwnThreadWhileTheProgramQueues) {
