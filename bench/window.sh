@@ -9,16 +9,15 @@
 #
 # An X server already on that display is used as it is; otherwise the script
 # starts Xvfb there, with openbox as the window manager, and stops it after.
-# Needs the game built in build/, and Xvfb, openbox, xdotool, nasm, dosbox.
+# Installs what it needs (scripts/setup.sh --bench) and builds the game in build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 display=":${1:-99}"
 seconds=${BENCH_SECONDS:-12}
 game=build/pelkaronde
-[[ -x $game ]] || { echo "build the game first (build/pelkaronde)" >&2; exit 1; }
-for tool in Xvfb xdotool nasm dosbox; do
-  command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
-done
+bash scripts/setup.sh --bench
+[[ -f build/CMakeCache.txt ]] || cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)" --target pelkaronde >/dev/null
 
 work=$(mktemp -d)
 pids=()

@@ -9,6 +9,10 @@ packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev seabios)
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-dev)
 fi
+# --bench: the X server, window manager, emulator and tools of bench/.
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(xvfb openbox xdotool dosbox nasm sox)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
