@@ -64,7 +64,9 @@ Sampled sample(const std::string& name, const std::string& script, int fromMs, i
   result.dir = dir;
   result.run = play::run(dir, merged);
   for (int t = fromMs; t <= toMs; t += stepMs) {
-    result.states[t] = play::readFile(dir / ("s" + std::to_string(t) + ".json"));
+    std::string file = "s";  // appended: GCC 12 warns falsely on "s" + a temporary
+    file += std::to_string(t) + ".json";
+    result.states[t] = play::readFile(dir / file);
   }
   return result;
 }

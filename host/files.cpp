@@ -102,15 +102,24 @@ void unlockDirectory(int& lock) {
 
 // The temporary file of a write to target by the process pid.
 fs::path temporaryFile(const fs::path& target, long pid) {
-  return target.parent_path() /
-         ("." + target.filename().string() + "." + std::to_string(pid) + ".new");
+  // Built by appending: GCC 12 takes a literal put in front of a temporary
+  // string for an overlapping copy (a false -Wrestrict in optimised builds).
+  std::string name = ".";
+  name += target.filename().string();
+  name += '.';
+  name += std::to_string(pid);
+  name += ".new";
+  return target.parent_path() / name;
 }
 
 // Removes the temporary files of writes to target that never finished (their
 // process ended mid-write). Only called with the directory locked, when no
 // write is under way in it.
 void removeUnfinishedWrites(const fs::path& target) {
-  const std::string prefix = "." + target.filename().string() + ".", suffix = ".new";
+  std::string prefix = ".";  // built by appending, as in temporaryFile
+  prefix += target.filename().string();
+  prefix += '.';
+  const std::string suffix = ".new";
   const fs::path directory = target.parent_path().empty() ? fs::path(".") : target.parent_path();
   std::error_code error;
   for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {

@@ -192,9 +192,10 @@ TEST(ScoreFileWrite, ARefusedWriteEndsWithAnErrorAndKeepsTheOldTable) {
     unprotect(dir);
     GTEST_SKIP() << "this directory cannot be made read-only here";
   }
-  const std::string command = "'" + std::string(PELKARONDE_BINARY_DIR) + "/pelkaronde-script' '" +
-                              (dir / "play.script").string() + "' > /dev/null 2> '" +
-                              (dir.parent_path() / "write_refused.err").string() + "'";
+  std::string command = "'";  // appended: GCC 12 warns falsely on "'" + a temporary
+  command += PELKARONDE_BINARY_DIR;
+  command += "/pelkaronde-script' '" + (dir / "play.script").string();
+  command += "' > /dev/null 2> '" + (dir.parent_path() / "write_refused.err").string() + "'";
   const int status = std::system(command.c_str());
   unprotect(dir);
   EXPECT_NE(status, 0);

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <string>
 
 #include "devices/files.hpp"
 #include "devices/keyboard.hpp"
@@ -13,7 +14,12 @@ void drawScoreRows(const ScoreTable& table) {
   devices::GPRINTFG("TOP SCORES:", 8, 8, 2, 0);
   for (int k = 1; k <= 5; ++k) {
     const auto row = static_cast<std::int16_t>(10 + k);
-    devices::GPRINTFG(" " + std::to_string(k) + ":", row, 7, 2, 0);
+    // Appended piece by piece: GCC 12 takes a literal put in front of a
+    // temporary string for an overlapping copy (a false -Wrestrict).
+    std::string place = " ";
+    place += std::to_string(k);
+    place += ':';
+    devices::GPRINTFG(place, row, 7, 2, 0);
     devices::GPRINTFG(table[k].initials, row, 11, 3, 0);
     devices::GPRINTFG(table[k].score, row, 18, 3, 0);
     devices::GPRINTFG("LEVEL " + table[k].level, row, 26, 3, 0);

@@ -25,10 +25,11 @@ fs::path gameDirectory(const std::string& name) {
 
 Run run(const fs::path& directory, const std::string& script) {
   writeFile(directory / "play.script", "dir .\n" + script);
-  const std::string command = "'" + std::string(PELKARONDE_BINARY_DIR) + "/pelkaronde-script' '" +
-                              (directory / "play.script").string() + "' > '" +
-                              (directory / "out.txt").string() + "' 2> '" +
-                              (directory / "err.txt").string() + "'";
+  std::string command = "'";
+  command += PELKARONDE_BINARY_DIR;
+  command += "/pelkaronde-script' '" + (directory / "play.script").string();
+  command += "' > '" + (directory / "out.txt").string();
+  command += "' 2> '" + (directory / "err.txt").string() + "'";
   const int status = std::system(command.c_str());
   Run result;
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
