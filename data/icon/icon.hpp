@@ -1,0 +1,18 @@
+// The game's icon: four pieces of the board in a ring with the liquid on its
+// way round, drawn with the game's own pieces and colours, and scaled to
+// square pictures for the desktop and the window.
+#pragma once
+
+#include "host/render.hpp"
+
+namespace icon {
+
+// The sizes of the desktop's icon theme (hicolor) that the install carries.
+constexpr int kSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+
+// The icon at size x size pixels. The ring of 2 x 2 cells is 50 x 42 pixels of
+// the graphics screen, whose pixels are taller than wide: on a monitor of its
+// time it is square, and so it is here.
+host::Picture drawIcon(int size);
+
+}  // namespace icon
