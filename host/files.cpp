@@ -53,9 +53,12 @@ bool acceptableName(std::string_view name) {
 FileError openingError(int error) {
   switch (error) {
     case ENOENT: {
+      // A game directory made on the first write is not missing before it.
       std::error_code ignored;
-      return fs::is_directory(machine().gameDirectory, ignored) ? FileError::fileNotFound
-                                                                : FileError::pathNotFound;
+      const Machine& m = machine();
+      return m.makeGameDirectory || fs::is_directory(m.gameDirectory, ignored)
+                 ? FileError::fileNotFound
+                 : FileError::pathNotFound;
     }
     case ENOTDIR:
       return FileError::pathNotFound;
@@ -146,11 +149,8 @@ void syncDirectory(const fs::path& directory) {
   ::close(fd);
 }
 
-}  // namespace
-
-std::optional<fs::path> gameFilePath(std::string_view name) {
-  if (!acceptableName(name)) return std::nullopt;
-  const fs::path& directory = machine().gameDirectory;
+// The entry of the directory that the name matches, if there is one.
+std::optional<fs::path> findIn(const fs::path& directory, std::string_view name) {
   std::optional<std::string> chosen;
   std::error_code error;
   for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
@@ -159,10 +159,49 @@ std::optional<fs::path> gameFilePath(std::string_view name) {
     // Of several names differing in case only, the same one every time.
     if (sameIgnoringCase(entry, name) && (!chosen || entry < *chosen)) chosen = entry;
   }
-  return directory / (chosen ? *chosen : std::string(name));
+  if (!chosen) return std::nullopt;
+  return directory / *chosen;
+}
+
+// Where a write of the name goes: its file in the game directory, or a new one there.
+std::optional<fs::path> outputPath(std::string_view name) {
+  if (!acceptableName(name)) return std::nullopt;
+  const fs::path& directory = machine().gameDirectory;
+  return findIn(directory, name).value_or(directory / name);
+}
+
+bool given(std::string_view name) {
+  const auto& names = machine().givenFiles;
+  return std::any_of(names.begin(), names.end(),
+                     [name](const std::string& g) { return sameIgnoringCase(g, name); });
+}
+
+// Makes the game directory and its missing parents, private to the player as
+// the desktop's rules for a program's data ask; true when it is there.
+bool makeDirectory(const fs::path& directory) {
+  std::error_code error;
+  if (directory.empty() || fs::is_directory(directory, error)) return true;
+  if (directory.has_parent_path() && directory.parent_path() != directory &&
+      !makeDirectory(directory.parent_path())) {
+    return false;
+  }
+  return ::mkdir(directory.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+}  // namespace
+
+std::optional<fs::path> gameFilePath(std::string_view name) {
+  if (!acceptableName(name)) return std::nullopt;
+  const Machine& m = machine();
+  if (auto found = findIn(m.gameDirectory, name)) return found;
+  if (!m.dataDirectory.empty()) {
+    if (auto found = findIn(m.dataDirectory, name)) return found;
+  }
+  return m.gameDirectory / name;
 }
 
 bool gameFileReadable(std::string_view name) {
+  if (acceptableName(name) && given(name)) return true;
   InputFile file;
   if (openInput(name, file) != FileError::none) return false;
   closeInput(file);
@@ -172,6 +211,10 @@ bool gameFileReadable(std::string_view name) {
 FileError openInput(std::string_view name, InputFile& file) {
   const auto path = gameFilePath(name);
   if (!path) return FileError::accessDenied;
+  if (given(name)) {
+    file = InputFile{};  // no descriptor, nothing left to read
+    return FileError::none;
+  }
   // Only a regular file is a game file: a pipe would block the opening or the
   // reads for ever, a device never end. It is checked before opening, so that
   // no device is opened, and again on what was opened, without blocking.
@@ -215,8 +258,11 @@ void closeInput(InputFile& file) {
 }
 
 FileError openOutput(std::string_view name, OutputFile& file) {
-  const auto path = gameFilePath(name);
+  const auto path = outputPath(name);
   if (!path) return FileError::accessDenied;
+  if (machine().makeGameDirectory && !makeDirectory(machine().gameDirectory)) {
+    return openingError(errno);
+  }
   bool busy = false;
   int lock = lockDirectory(path->parent_path(), kLockPatience, busy);
   if (busy) return FileError::accessDenied;

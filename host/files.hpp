@@ -1,6 +1,11 @@
-// Files of the game directory, as DOS names them. A DOS name matches a file
-// whatever the case of its letters on disk (PELKAR.HSC is pelkar.hsc), and a
-// name never reaches outside the game directory. Only regular files are read
+// Files of the game, as DOS names them. A name is read from the game
+// directory (the player's own folder) when it is there, else from the data
+// directory (the installed game's read-only files, when there is one); it is
+// always written to the game directory, which is made on the first write when
+// the machine says so. A DOS name matches a file whatever the case of its
+// letters on disk (PELKAR.HSC is pelkar.hsc), and a name never reaches outside
+// those directories. A given file (Machine::givenFiles) reads as an empty file
+// wherever it is asked for. Only regular files are read
 // (a pipe, a device or a directory is refused as an unreadable file), and no
 // more than kReadLimit bytes of one. A file is written beside its old self
 // and renamed over it only once it is whole, so a failed or unfinished write
@@ -26,10 +31,11 @@ enum class FileError {
   diskFull,      // no room left on the disk
 };
 
-// The path of a DOS file name in the game directory: the entry whose name
-// equals it ignoring the case of ASCII letters (an exact match first), or the
-// name as given when there is none. No path for an empty name, nor for one
-// holding a path separator, a drive colon, a byte 0 or "..".
+// The path a DOS file name is read from: the entry of the game directory,
+// else of the data directory, whose name equals it ignoring the case of ASCII
+// letters (an exact match first), or the name as given in the game directory
+// when there is none. No path for an empty name, nor for one holding a path
+// separator, a drive colon, a byte 0 or "..".
 std::optional<std::filesystem::path> gameFilePath(std::string_view name);
 
 // The most bytes read of one file; reading stops there as if the file ended.

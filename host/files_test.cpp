@@ -8,6 +8,8 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "tests/support/simulate.hpp"
 
@@ -113,6 +115,90 @@ TEST(GameFiles, AWrittenFileTakesTheOldOnesPlaceOnlyWhenCommitted) {
   });
   // Nothing but the one file is left behind.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+// Reads the whole named file through the game's file layer.
+std::optional<std::string> readThrough(std::string_view name) {
+  InputFile in;
+  if (openInput(name, in) != FileError::none) return std::nullopt;
+  std::string bytes;
+  char buffer[256];
+  std::size_t read = 0;
+  while (readInput(in, buffer, sizeof buffer, read) == FileError::none && read > 0) {
+    bytes.append(buffer, read);
+  }
+  closeInput(in);
+  return bytes;
+}
+
+bool write(std::string_view name, const std::string& bytes) {
+  OutputFile out;
+  if (openOutput(name, out) != FileError::none) return false;
+  if (writeOutput(out, bytes) != FileError::none) {
+    discardOutput(out);
+    return false;
+  }
+  return commitOutput(out) == FileError::none;
+}
+
+// An installed game: the data folder holds the delivered files (here made
+// read-only), the player's folder what the player's games wrote.
+TEST(GameFiles, ThePlayersFolderIsReadFirstAndWrittenTheDataFolderOnlyRead) {
+  const fs::path dir = freshDirectory("two_folders");
+  const fs::path data = dir / "data", player = dir / "player";
+  fs::create_directories(data);
+  fs::create_directories(player);
+  put(data / "PELKAR.SCR", "picture");
+  put(data / "pelkar.hsc", "delivered table");
+  put(player / "PELKAR.HLP", "the player's help");
+  put(data / "PELKAR.HLP", "delivered help");
+  fs::permissions(data, fs::perms::owner_write, fs::perm_options::remove);
+  simulate([&] {
+    machine().gameDirectory = player;
+    machine().dataDirectory = data;
+    EXPECT_EQ(readThrough("PELKAR.SCR"), "picture");
+    EXPECT_EQ(readThrough("PELKAR.HLP"), "the player's help");
+    EXPECT_EQ(readThrough("PELKAR.HSC"), "delivered table");
+    EXPECT_TRUE(write("PELKAR.HSC", "the player's table"));
+    EXPECT_EQ(readThrough("PELKAR.HSC"), "the player's table");
+    InputFile in;
+    EXPECT_EQ(openInput("PELKAR.SLW", in), FileError::fileNotFound);
+  });
+  fs::permissions(data, fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(contents(data / "pelkar.hsc"), "delivered table");
+  EXPECT_EQ(contents(player / "PELKAR.HSC"), "the player's table");
+}
+
+TEST(GameFiles, APlayersFolderYetToBeMadeIsMadeOnTheFirstWrite) {
+  const fs::path dir = freshDirectory("made_on_write");
+  const fs::path player = dir / "home" / ".local" / "share" / "pelkaronde";
+  put(dir / "PELKAR.SCR", "picture");
+  simulate([&] {
+    machine().gameDirectory = player;
+    machine().dataDirectory = dir;
+    machine().makeGameDirectory = true;
+    EXPECT_EQ(readThrough("PELKAR.SCR"), "picture");
+    InputFile in;
+    EXPECT_EQ(openInput("PELKAR.HSC", in), FileError::fileNotFound);  // not yet, not missing
+    EXPECT_FALSE(fs::exists(dir / "home"));
+    EXPECT_TRUE(write("PELKAR.HSC", "table"));
+  });
+  EXPECT_EQ(contents(player / "PELKAR.HSC"), "table");
+  EXPECT_EQ(fs::status(player).permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_EQ(fs::status(dir / "home").permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
+TEST(GameFiles, AGivenFileReadsAsEmptyWhereverItIsAskedFor) {
+  const fs::path dir = freshDirectory("given");
+  simulate([&] {
+    machine().gameDirectory = dir;
+    EXPECT_FALSE(gameFileReadable("PELKAR.SLW"));
+    machine().givenFiles = {"PELKAR.SLW"};
+    EXPECT_TRUE(gameFileReadable("pelkar.slw"));
+    EXPECT_EQ(readThrough("PELKAR.SLW"), "");
+    EXPECT_FALSE(gameFileReadable("PELKAR.HSC"));
+  });
+  EXPECT_FALSE(fs::exists(dir / "PELKAR.SLW"));
 }
 
 // Bytes read from an open file until it ends.

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace host {
 
@@ -61,7 +63,16 @@ struct Machine {
   Display display;
   KeyboardBuffer keyboard;
   MouseDriver mouse;
+  // Where the game's files are (host/files.hpp): a name is read from the
+  // game directory, the player's own, first, then from the data directory;
+  // writes go to the game directory only. With no data directory the game
+  // directory holds everything, as a build folder or a play script's does.
   std::filesystem::path gameDirectory = ".";
+  std::filesystem::path dataDirectory;
+  bool makeGameDirectory = false;  // made, with its parents, by the first write
+  // Names that read as empty files wherever they are asked for: a command-line
+  // switch standing in for a file whose presence is a setting.
+  std::vector<std::string> givenFiles;
   std::int64_t timeOfDayOffset = 0;  // ns: time of day = host time + offset, modulo a day
 };
 
