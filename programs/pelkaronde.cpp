@@ -1,39 +1,50 @@
 // pelkaronde: the game in a window.
-#include <unistd.h>
-
-#include <filesystem>
 #include <iostream>
 
+#include "data/icon/window_icon.hpp"
 #include "game/pelkar.hpp"
 #include "host/fatal.hpp"
 #include "host/sdl/audio.hpp"
 #include "host/sdl/settings.hpp"
 #include "host/sdl/window.hpp"
 #include "host/speaker.hpp"
+#include "programs/game_files.hpp"
+#include "programs/options.hpp"
 #include "services/program.hpp"
 
-namespace {
-
-// The game keeps its files beside the program, where the build puts them.
-std::filesystem::path gameDirectory(const char* argv0) {
-  std::error_code error;
-  auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) self = std::filesystem::absolute(argv0, error);
-  return self.parent_path();
-}
-
-}  // namespace
-
-int main(int /*argc*/, char** argv) {
+int main(int argc, char** argv) {
+  programs::FileChoices files;
+  bool fullscreen = false;
+  programs::CommandLine line("pelkaronde", "",
+                             "Lay pipes before the liquid runs: the game in a window.", 0, 0);
+  programs::addFileOptions(line, files);
+  line.options.push_back({"fullscreen", "", "start in full screen (Alt+Enter switches)",
+                          [&fullscreen](const std::string&) {
+                            fullscreen = true;
+                            return std::string();
+                          }});
+  const programs::Reading reading =
+      programs::readCommandLine(line, argc, argv, std::cout, std::cerr);
+  if (reading.exitStatus) return *reading.exitStatus;
   try {
+    host::GameFolders folders;
+    if (const std::string problem = programs::findGameFolders(files, argv[0], folders);
+        !problem.empty()) {
+      std::cerr << "pelkaronde: " << problem << "\n";
+      return 1;
+    }
+
     using host::sdl::Settings;
     const auto settingsFile = host::sdl::settingsPath();
     std::vector<std::string> warnings;
     Settings saved = settingsFile ? host::sdl::loadSettings(*settingsFile, warnings) : Settings{};
     for (const auto& warning : warnings) std::cerr << "pelkaronde: " << warning << "\n";
-    const Settings settings = saved;
+    // The command line holds for this run only.
+    Settings settings = saved;
+    if (fullscreen) settings.fullscreen = true;
 
     host::sdl::Window window(settings);
+    window.setIcon(icon::windowIcon());
     // What the player changes is kept for the next time.
     window.onChange([&saved, &settingsFile](const Settings& now, unsigned what) {
       if (what & host::sdl::kChangedGeometry) {
@@ -56,8 +67,8 @@ int main(int /*argc*/, char** argv) {
     host::speaker::setRecording(false);  // no play script asks for the tones here
     host::sdl::Audio audio([&window] { return window.now(); }, settings.volume, settings.mute);
     window.setAudio(&audio);
+    programs::useGameFiles(folders, files);
     auto& m = host::machine();
-    m.gameDirectory = gameDirectory(argv[0]);
     m.timeOfDayOffset = host::sdl::Window::localTimeOfDay() - window.now();
     int status = 1;
     try {

@@ -1,36 +1,55 @@
 // pelkaronde-script: runs the game in the simulation, fed by a play script.
-#include <cstdio>
 #include <iostream>
 #include <string>
-#include <string_view>
 
 #include "game/pelkar.hpp"
 #include "host/sim/simulation.hpp"
+#include "programs/game_files.hpp"
+#include "programs/options.hpp"
 #include "services/program.hpp"
 
 int main(int argc, char** argv) {
-  // Output files go into the script's folder, or into the one --output names.
+  programs::FileChoices files;
   std::string outputFolder;
-  if (argc == 4 && std::string_view(argv[1]) == "--output") {
-    outputFolder = argv[2];
-    argv += 2;
-    argc -= 2;
-  }
-  if (argc != 2) {
-    std::cerr << "usage: pelkaronde-script [--output FOLDER] SCRIPT\n";
-    return 2;
-  }
+  programs::CommandLine line(
+      "pelkaronde-script", "SCRIPT",
+      "Run the game without a window, in virtual time, fed by a play script. A script\n"
+      "without a `dir` line plays on the game's own folders, as the game does.",
+      1, 1);
+  line.options.push_back({"output", "DIR", "write the script's pictures and files into DIR",
+                          [&outputFolder](const std::string& value) {
+                            outputFolder = value;
+                            return value.empty() ? std::string("wants a folder") : std::string();
+                          }});
+  programs::addFileOptions(line, files);
+  const programs::Reading reading =
+      programs::readCommandLine(line, argc, argv, std::cout, std::cerr);
+  if (reading.exitStatus) return *reading.exitStatus;
+
   host::sim::Script script;
   try {
-    script = host::sim::loadScript(argv[1], outputFolder);
+    script = host::sim::loadScript(reading.operands.front(), outputFolder);
   } catch (const host::sim::ScriptError& error) {
     std::cerr << error.what() << "\n";
     return 2;
   }
-  const auto outcome = host::sim::run(script, [] {
+  std::function<void()> entry = [] {
     services::resetProgramState();
     game::PELKAR();
-  });
+  };
+  if (!script.directoryNamed) {
+    host::GameFolders folders;
+    if (const std::string problem = programs::findGameFolders(files, argv[0], folders);
+        !problem.empty()) {
+      std::cerr << "pelkaronde-script: " << problem << "\n";
+      return 1;
+    }
+    entry = [folders, files, play = entry] {
+      programs::useGameFiles(folders, files);
+      play();
+    };
+  }
+  const auto outcome = host::sim::run(script, entry);
   if (!outcome.error.empty()) std::cerr << outcome.error << "\n";
   std::cout << "ended: " << outcome.reason << " at " << outcome.endedAt / host::kMillisecond
             << " ms\n";

@@ -1,15 +1,17 @@
 // pelkaronde-tune: plays music strings on the sound device exactly as the
-// game does, one argument after another; "--beep" rings the console bell.
+// game does, one argument after another; --beep rings the console bell.
 // For listening to the game's tunes, and for recording them.
 #include <chrono>
 #include <iostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host/frontend.hpp"
 #include "host/sdl/audio.hpp"
 #include "host/sdl/settings.hpp"
 #include "host/speaker.hpp"
+#include "programs/options.hpp"
 #include "services/music.hpp"
 #include "services/program.hpp"
 #include "services/tone_queue.hpp"
@@ -38,8 +40,24 @@ class RealTime final : public host::FrontEnd {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::cerr << "usage: pelkaronde-tune MUSIC... (--beep rings the bell)\n";
+  // What to play, in order: music strings, and "" for a bell.
+  std::vector<std::string> sequence;
+  programs::CommandLine line(
+      "pelkaronde-tune", "MUSIC...",
+      "Play music strings on the sound device as the game plays them, one after another\n"
+      "(with SDL_AUDIODRIVER=disk, record them).",
+      0, -1);
+  line.options.push_back({"beep", "", "ring the console bell here, between the music strings",
+                          [&sequence](const std::string&) {
+                            sequence.emplace_back();
+                            return std::string();
+                          }});
+  line.takeOperand = [&sequence](const std::string& music) { sequence.push_back(music); };
+  const programs::Reading reading =
+      programs::readCommandLine(line, argc, argv, std::cout, std::cerr);
+  if (reading.exitStatus) return *reading.exitStatus;
+  if (sequence.empty()) {
+    std::cerr << "pelkaronde-tune: nothing to play\n" << programs::usage(line);
     return 2;
   }
   RealTime clock;
@@ -51,9 +69,8 @@ int main(int argc, char** argv) {
                            false);
     try {
       services::resetProgramState();
-      for (int i = 1; i < argc; ++i) {
-        const std::string music = argv[i];
-        if (music == "--beep") {
+      for (const std::string& music : sequence) {
+        if (music.empty()) {
           services::beep();
         } else {
           services::playMusic(music);

@@ -7,7 +7,7 @@
 #include "data/picture/liquid_walk.hpp"
 #include "data/picture/pieces.hpp"
 #include "data/picture/startup_picture.hpp"
-#include "host/sim/testing.hpp"
+#include "host/sim/simulation.hpp"
 
 namespace icon {
 namespace {
@@ -24,7 +24,7 @@ constexpr int kLiquidSteps = 48;
 // bends down-left, left-up and up-right.
 std::vector<std::uint32_t> drawRing() {
   std::vector<std::uint32_t> colours(kWidth * kHeight);
-  host::sim::simulate([&colours] {
+  host::sim::run([&colours] {
     using namespace picture;
     drawStartPiece(kLeft, kTop, kRight);
     drawPipe(kLeft + kCellWidth, kTop, 5);

@@ -1,6 +1,7 @@
 #include "host/sdl/window.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -71,6 +72,25 @@ SDL_Renderer* makeRenderer(SDL_Window* window) {
   return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
+// Why the video driver SDL chose shows nothing to anyone, or "" when it
+// shows a window. A driver asked for by name (SDL_VIDEODRIVER, as the tests
+// ask for the off-screen one) is taken as it is.
+std::string withoutDisplay() {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (asked != nullptr && *asked != '\0') return "";
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string name = driver != nullptr ? driver : "";
+  if (name != "offscreen" && name != "dummy") return "";
+  auto shown = [](const char* variable) {
+    const char* value = std::getenv(variable);
+    std::string text = variable;
+    text += value != nullptr ? "=" : " unset";
+    if (value != nullptr) text += value;
+    return text;
+  };
+  return "no display found (" + shown("DISPLAY") + ", " + shown("WAYLAND_DISPLAY") + ")";
+}
+
 }  // namespace
 
 Nanos Wall::now() {
@@ -93,7 +113,11 @@ Window::Window(const Settings& settings, Wall* wall)
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    throw std::runtime_error(std::string("cannot open the display: ") + SDL_GetError());
+    throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+  }
+  if (const std::string reason = withoutDisplay(); !reason.empty()) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    throw std::runtime_error("cannot open a window: " + reason);
   }
   const int x = settings_.x ? *settings_.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
   const int y = settings_.y ? *settings_.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
@@ -101,7 +125,9 @@ Window::Window(const Settings& settings, Wall* wall)
   if (settings_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow(kTitle, x, y, settings_.width, settings_.height, flags);
   if (window_ == nullptr) {
-    throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
+    const std::string reason = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    throw std::runtime_error("cannot open a window: " + reason);
   }
   SDL_SetWindowMinimumSize(window_, Settings::kMinWidth, Settings::kMinHeight);
   renderer_ = makeRenderer(window_);
@@ -110,6 +136,17 @@ Window::Window(const Settings& settings, Wall* wall)
   }
   scaler_.setScaling(settings_.scaling);
   SDL_StartTextInput();
+}
+
+void Window::setIcon(const Picture& icon) {
+  if (icon.pixels.empty()) return;
+  std::vector<std::uint32_t> argb(icon.pixels.size());
+  for (std::size_t i = 0; i < argb.size(); ++i) argb[i] = 0xFF000000u | icon.pixels[i];
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      argb.data(), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (surface == nullptr) return;  // the window manager's own icon then
+  SDL_SetWindowIcon(window_, surface);
+  SDL_FreeSurface(surface);
 }
 
 Window::~Window() {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "host/frontend.hpp"
+#include "host/render.hpp"
 #include "host/sdl/keyboard_input.hpp"
 #include "host/sdl/pointer_map.hpp"
 #include "host/sdl/scaler.hpp"
@@ -47,7 +48,9 @@ enum Changed : unsigned {
 
 class Window final : public FrontEnd {
  public:
-  // wall: none for the real clock.
+  // wall: none for the real clock. Throws when no window can be opened.
+  // Without SDL_VIDEODRIVER set, a display that only SDL's off-screen drivers
+  // reach counts as none: the game would run on unseen.
   explicit Window(const Settings& settings, Wall* wall = nullptr);
   ~Window() override;
   Window(const Window&) = delete;
@@ -61,6 +64,8 @@ class Window final : public FrontEnd {
   void pointerMovedByProgram() override;
   void bell() override;
 
+  // The window manager's icon for the window; none when the picture is empty.
+  void setIcon(const Picture& icon);
   // The sound to set the volume of and to hold while away; none without sound.
   void setAudio(Audio* audio);
   // Called with the settings as they are now and what of them the player

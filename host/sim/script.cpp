@@ -200,6 +200,7 @@ Script parseScript(const std::string& text, const std::filesystem::path& folder,
     } else if (command == "dir") {
       if (line.empty()) wrong(lineNumber, "dir wants a path");
       script.directory = folder / std::filesystem::path(std::string(line));
+      script.directoryNamed = true;
     } else if (command == "end") {
       const auto end = milliseconds(line);
       if (!end) wrong(lineNumber, "end wants milliseconds from 0 to " + latest());

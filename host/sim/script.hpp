@@ -25,6 +25,7 @@ struct Action {
 struct Script {
   TimeOfDay start{12, 0, 0, 0};
   std::filesystem::path directory;  // game directory
+  bool directoryNamed = false;      // by a `dir` line, not by default
   std::filesystem::path folder;     // the script's folder
   std::vector<Action> actions;      // in time order; `type` is already split into keys
   std::optional<Nanos> end;

@@ -20,6 +20,8 @@ TEST(Script, ParsesCommandsAndRelativeTimes) {
   EXPECT_EQ(s.start.hours, 7);
   EXPECT_EQ(s.start.hundredths, 42);
   EXPECT_EQ(s.directory, std::filesystem::path("/scripts/game"));
+  EXPECT_TRUE(s.directoryNamed);
+  EXPECT_FALSE(parseScript("end 600\n", "/scripts").directoryNamed);
   ASSERT_EQ(s.actions.size(), 8u);
   EXPECT_EQ(s.actions[0].key, (Key{'#', 4}));
   EXPECT_EQ(s.actions[1].at, 150 * kMillisecond);

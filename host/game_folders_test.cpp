@@ -1,0 +1,77 @@
+#include "host/game_folders.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(GameFolders, ThePlayersFolderFollowsTheDesktopsRules) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> environment;
+    fs::path expected;
+  };
+  const Case cases[] = {
+      {"data home set", {{"XDG_DATA_HOME", "/x/data"}, {"HOME", "/home/p"}}, "/x/data/pelkaronde"},
+      {"data home unset", {{"HOME", "/home/p"}}, "/home/p/.local/share/pelkaronde"},
+      {"data home empty",
+       {{"XDG_DATA_HOME", ""}, {"HOME", "/home/p"}},
+       "/home/p/.local/share/pelkaronde"},
+      {"data home relative",
+       {{"XDG_DATA_HOME", "data"}, {"HOME", "/home/p"}},
+       "/home/p/.local/share/pelkaronde"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Environment environment = [&c](const char* name) -> const char* {
+      const auto found = c.environment.find(name);
+      return found == c.environment.end() ? nullptr : found->second.c_str();
+    };
+    EXPECT_EQ(playerFolder("pelkaronde", environment), c.expected);
+  }
+}
+
+TEST(GameFolders, AnInstallReadsItsDataBesideItselfAndABuildFolderServesAsBoth) {
+  const fs::path root = fs::path(PELKARONDE_BINARY_DIR) / "test-files" / "host" / "folders";
+  fs::remove_all(root);
+  const fs::path installed = root / "moved" / "usr";
+  fs::create_directories(installed / "games");
+  fs::create_directories(installed / "share" / "games" / "pelkaronde");
+  fs::create_directories(root / "build");
+  const fs::path fromProgram = "../share/games/pelkaronde";
+  const fs::path xdg = "/home/p/.local/share/pelkaronde";
+  const fs::path data = installed / "share" / "games" / "pelkaronde";
+  struct Case {
+    const char* name;
+    fs::path program;
+    std::optional<fs::path> dataDir, playerDir;
+    GameFolders expected;
+  };
+  const Case cases[] = {
+      {"installed", installed / "games", {}, {}, {data, xdg, true}},
+      {"installed, player's folder named", installed / "games", {}, "/p", {data, "/p", true}},
+      {"installed, data folder named", installed / "games", "/d", {}, {"/d", xdg, true}},
+      {"build folder", root / "build", {}, {}, {"", root / "build", false}},
+      {"build folder, player's folder named",
+       root / "build",
+       {},
+       "/p",
+       {root / "build", "/p", true}},
+      {"build folder, data folder named", root / "build", "/d", {}, {"/d", xdg, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const GameFolders folders =
+        chooseGameFolders(c.program, fromProgram, c.dataDir, c.playerDir, xdg);
+    EXPECT_EQ(folders.data, c.expected.data);
+    EXPECT_EQ(folders.player, c.expected.player);
+    EXPECT_EQ(folders.makePlayer, c.expected.makePlayer);
+  }
+}
+
+}  // namespace
+}  // namespace host

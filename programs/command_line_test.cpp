@@ -1,0 +1,84 @@
+// The programs as a shell runs them: their answers to --help, --version, a
+// wrong command line, missing data and a missing display.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+struct Case {
+  const char* name;
+  const char* command;  // run in the build folder, under `env`
+  int status;
+  const char* out;  // what standard output starts with
+  const char* err;  // a line that standard error holds ("" for none at all)
+};
+
+const Case kCases[] = {
+    {"game help", "./pelkaronde --help", 0, "usage: pelkaronde [OPTION]...\n", ""},
+    {"game version", "./pelkaronde --version", 0, "pelkaronde " PELKARONDE_VERSION "\n", ""},
+    {"game unknown option", "./pelkaronde --fast", 2, "", "pelkaronde: unknown option '--fast'"},
+    {"game missing value", "./pelkaronde --user-dir", 2, "",
+     "pelkaronde: --user-dir wants a value (DIR)"},
+    {"game operand", "./pelkaronde PELKAR.SCR", 2, "",
+     "pelkaronde: unexpected argument 'PELKAR.SCR'"},
+    {"game data folder missing", "./pelkaronde --data-dir /nonexistent/data", 1, "",
+     "pelkaronde: the game's data folder /nonexistent/data is missing"},
+    {"game data file missing", "./pelkaronde --data-dir /", 1, "",
+     "pelkaronde: the game's data file /PELKAR.SCR is missing"},
+    {"game without a display", "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ./pelkaronde", 1,
+     "",
+     "pelkaronde: cannot open a window: no display found (DISPLAY unset, WAYLAND_DISPLAY unset)"},
+    {"runner help", "./pelkaronde-script --help", 0,
+     "usage: pelkaronde-script [OPTION]... SCRIPT\n", ""},
+    {"runner version", "./pelkaronde-script --version", 0,
+     "pelkaronde-script " PELKARONDE_VERSION "\n", ""},
+    {"runner without a script", "./pelkaronde-script --slow", 2, "",
+     "pelkaronde-script: missing SCRIPT"},
+    {"runner unknown option", "./pelkaronde-script --fullscreen x.script", 2, "",
+     "pelkaronde-script: unknown option '--fullscreen'"},
+    {"tune help", "./pelkaronde-tune --help", 0, "usage: pelkaronde-tune [OPTION]... MUSIC...\n",
+     ""},
+    {"tune without music", "./pelkaronde-tune", 2, "", "pelkaronde-tune: nothing to play"},
+};
+
+TEST(CommandLine, ProgramsAnswerAsTheUsageSays) {
+  const fs::path dir = fs::path(PELKARONDE_BINARY_DIR) / "test-output" / "command_line";
+  fs::create_directories(dir);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string command = "cd '" PELKARONDE_BINARY_DIR "' && env " + std::string(c.command) +
+                                " > '" + (dir / "out").string() + "' 2> '" +
+                                (dir / "err").string() + "' < /dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.status);
+    const std::string out = slurp(dir / "out"), err = slurp(dir / "err");
+    EXPECT_EQ(out.substr(0, std::string(c.out).size()), c.out) << out;
+    if (*c.err == '\0') {
+      EXPECT_EQ(err, "");
+    } else {
+      EXPECT_NE(("\n" + err).find("\n" + std::string(c.err) + "\n"), std::string::npos) << err;
+    }
+    // A wrong command line is followed by the usage, on standard error.
+    if (c.status == 2) {
+      EXPECT_NE(err.find("\nusage: "), std::string::npos) << err;
+    }
+  }
+}
+
+}  // namespace
