@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, if any are
-# missing, and configures the build in build/.
+# missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,6 +12,11 @@ fi
 # --bench: the X server, window manager, emulator and tools of bench/.
 if [ "${1:-}" = "--bench" ]; then
   packages+=(xvfb openbox xdotool dosbox nasm sox)
+fi
+# --checks: also Clang, the validators of the desktop entry, metainfo and
+# manual page, and the Debian packaging tools, for CI's further checks.
+if [ "${1:-}" = "--checks" ]; then
+  packages+=(clang desktop-file-utils appstream mandoc dpkg-dev file)
 fi
 missing=()
 for p in "${packages[@]}"; do
