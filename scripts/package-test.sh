@@ -18,7 +18,7 @@ fail() { echo "package-test: $*" >&2; exit 1; }
 
 # The files of an install, relative to its prefix.
 installed_files() {  # BINDIR DATADIR
-  echo "$1/pelkaronde" "$1/pelkaronde-script" "$2/PELKAR.SCR" "$2/PELKAR.HLP" \
+  printf '%s\n' "$1/pelkaronde" "$1/pelkaronde-script" "$2/PELKAR.SCR" "$2/PELKAR.HLP" \
     share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
     share/man/man6/pelkaronde.6 share/man/man6/pelkaronde-script.6 \
     share/doc/pelkaronde/README.md share/doc/pelkaronde/LICENSE
