@@ -81,4 +81,25 @@ TEST(CommandLine, ProgramsAnswerAsTheUsageSays) {
   }
 }
 
+// A script without a `dir` line plays on the game's folders (here the build
+// folder, which holds the data) and takes the game's options: --slow stands
+// for a PELKAR.SLW that is nowhere on disk.
+TEST(CommandLine, TheRunnerWithoutADirLineTakesTheGamesFoldersAndSlow) {
+  const fs::path dir = fs::path(PELKARONDE_BINARY_DIR) / "test-output" / "command_line_slow";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "player");
+  std::ofstream(dir / "pace.script") << "at 0 key n\nat 3000 state pace.json\n";
+  for (const bool slow : {false, true}) {
+    SCOPED_TRACE(slow ? "slow" : "normal");
+    const std::string command = "'" PELKARONDE_BINARY_DIR "/pelkaronde-script' --user-dir '" +
+                                (dir / "player").string() + "'" + (slow ? " --slow '" : " '") +
+                                (dir / "pace.script").string() + "' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string state = slurp(dir / "pace.json");
+    EXPECT_NE(state.find(slow ? "\"flowPeriod\":1" : "\"flowPeriod\":0"), std::string::npos)
+        << state;
+  }
+  EXPECT_TRUE(fs::is_empty(dir / "player"));
+}
+
 }  // namespace
