@@ -11,6 +11,7 @@
 #include "programs/game_files.hpp"
 #include "programs/options.hpp"
 #include "services/program.hpp"
+#include "host/wall_clock.hpp"
 
 int main(int argc, char** argv) {
   programs::FileChoices files;
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
     window.setAudio(&audio);
     programs::useGameFiles(folders, files);
     auto& m = host::machine();
-    m.timeOfDayOffset = host::sdl::Window::localTimeOfDay() - window.now();
+    m.timeOfDayOffset = host::localTimeOfDay() - window.now();
     int status = 1;
     try {
       status = host::runProgram([] {

@@ -11,7 +11,7 @@ cmake_minimum_required(VERSION 3.20)
 
 set(layers
   # path                 may include
-  "programs            : programs screens game windows devices services data host host/sdl host/sim"
+  "programs            : programs screens game windows devices services data host host/sdl host/sim host/web"
   "screens             : screens game windows devices services"
   "game                : game windows devices services"
   # The play loop opens the screens of its keys (options, scores, help).

@@ -16,7 +16,7 @@
 #include <functional>
 #include <memory>
 
-#include "host/sdl/mixer.hpp"
+#include "host/mixer.hpp"
 
 namespace host::sdl {
 

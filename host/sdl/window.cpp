@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
@@ -13,6 +12,7 @@
 #include "host/keys.hpp"
 #include "host/render.hpp"
 #include "host/sdl/audio.hpp"
+#include "host/sdl/keyboard_input.hpp"
 #include "host/sdl/layout.hpp"
 #include "host/sdl/screenshot.hpp"
 
@@ -163,18 +163,6 @@ void Window::setAudio(Audio* audio) {
 
 void Window::onChange(std::function<void(const Settings&, unsigned)> remember) {
   remember_ = std::move(remember);
-}
-
-Nanos Window::localTimeOfDay() {
-  const auto wall = std::chrono::system_clock::now();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(wall);
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  const auto sub = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                       wall - std::chrono::system_clock::from_time_t(seconds))
-                       .count();
-  return ((static_cast<Nanos>(local.tm_hour) * 60 + local.tm_min) * 60 + local.tm_sec) * kSecond +
-         sub;
 }
 
 Nanos Window::now() {
@@ -503,11 +491,13 @@ void Window::handleKeyDown(const SDL_KeyboardEvent& key) {
     return;
   }
   if (key.repeat == 0 && hostKey(key.keysym)) return;
-  keyboard_.keyDown(key.keysym.sym, key.keysym.scancode, key.keysym.mod, key.repeat != 0, now());
+  keyboard_.keyDown(keyName(key.keysym.sym), key.keysym.scancode, keyMods(key.keysym.mod),
+                    key.repeat != 0, now());
 }
 
 PointerGeometry Window::pointerGeometry() const {
-  PointerGeometry g{pictureRect(), 0, 0, 0, 0};
+  const SDL_Rect r = pictureRect();
+  PointerGeometry g{Rect{r.x, r.y, r.w, r.h}, 0, 0, 0, 0};
   SDL_GetWindowSize(window_, &g.windowW, &g.windowH);
   SDL_GetRendererOutputSize(renderer_, &g.outputW, &g.outputH);
   return g;

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "host/frontend.hpp"
+#include "host/key_events.hpp"
+#include "host/pointer_map.hpp"
 #include "host/render.hpp"
-#include "host/sdl/keyboard_input.hpp"
-#include "host/sdl/pointer_map.hpp"
 #include "host/sdl/scaler.hpp"
 #include "host/sdl/settings.hpp"
 
@@ -75,9 +75,6 @@ class Window final : public FrontEnd {
   SDL_Window* sdlWindow() const { return window_; }
   // Whether host time stands still because the window is away.
   bool away() const { return away_; }
-
-  // The local time of day now, for the time-of-day clock at start-up.
-  static Nanos localTimeOfDay();
 
  private:
   void handle(const SDL_Event& event);

@@ -1,4 +1,4 @@
-#include "host/sdl/mixer.hpp"
+#include "host/mixer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "tests/support/simulate.hpp"
 
-namespace host::sdl {
+namespace host {
 namespace {
 
 using speaker::Entry;
@@ -283,4 +283,4 @@ TEST(Mixer, RendersOnItsOwnThreadWhileTheProgramQueues) {
 }
 
 }  // namespace
-}  // namespace host::sdl
+}  // namespace host

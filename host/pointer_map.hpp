@@ -1,14 +1,16 @@
-// Where the window's pointer lies in the mouse driver's units, and back: the
-// picture's 4:3 rectangle covers x 0-639 and y 0-199 wherever it lies in the
-// window, however large, and whatever the window's pixels per point.
+// Where a front end's pointer lies in the mouse driver's units, and back:
+// the picture's 4:3 rectangle covers x 0-639 and y 0-199 wherever it lies in
+// the window or page, however large, and whatever its pixels per point.
 #pragma once
 
-#include <SDL.h>
+namespace host {
 
-namespace host::sdl {
+struct Rect {
+  int x, y, w, h;
+};
 
 struct PointerGeometry {
-  SDL_Rect picture;      // in output pixels
+  Rect picture;          // in output pixels
   int windowW, windowH;  // the window's size in its own coordinates (points)
   int outputW, outputH;  // the renderer's size in pixels
 };
@@ -26,4 +28,4 @@ Point windowPoint(const PointerGeometry& g, Point units);
 // Whether a window position lies over the picture.
 bool overPicture(const PointerGeometry& g, Point window);
 
-}  // namespace host::sdl
+}  // namespace host

@@ -1,8 +1,8 @@
-#include "host/sdl/pointer_map.hpp"
+#include "host/pointer_map.hpp"
 
 #include <cstdint>
 
-namespace host::sdl {
+namespace host {
 namespace {
 
 constexpr int kUnitsX = 640, kUnitsY = 200;
@@ -53,4 +53,4 @@ bool overPicture(const PointerGeometry& g, Point window) {
          p.y < g.picture.y + g.picture.h;
 }
 
-}  // namespace host::sdl
+}  // namespace host

@@ -2,7 +2,8 @@
 // PC's timer makes (divisor floor(1193180 / frequency)), band-limited so high
 // notes do not alias, each entry exactly as long as its music ticks, entries
 // joined without gaps, and short fades where the sound starts or stops so
-// that nothing clicks. It runs on the audio thread and knows nothing of SDL.
+// that nothing clicks. It runs where the front end makes its sound (the
+// window's audio thread, the page's audio callback) and knows nothing of either.
 #pragma once
 
 #include <array>
@@ -12,7 +13,7 @@
 
 #include "host/speaker.hpp"
 
-namespace host::sdl {
+namespace host {
 
 class Mixer {
  public:
@@ -79,4 +80,4 @@ class Mixer {
   std::atomic<bool> silent_{true};
 };
 
-}  // namespace host::sdl
+}  // namespace host

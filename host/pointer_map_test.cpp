@@ -1,8 +1,8 @@
-#include "host/sdl/pointer_map.hpp"
+#include "host/pointer_map.hpp"
 
 #include <gtest/gtest.h>
 
-namespace host::sdl {
+namespace host {
 namespace {
 
 // A window of w x h points at `scale` pixels a point, showing the picture in
@@ -14,7 +14,7 @@ PointerGeometry geometry(int w, int h, int scale) {
     ph = oh;
     pw = oh * 4 / 3;
   }
-  return {SDL_Rect{(ow - pw) / 2, (oh - ph) / 2, pw, ph}, w, h, ow, oh};
+  return {Rect{(ow - pw) / 2, (oh - ph) / 2, pw, ph}, w, h, ow, oh};
 }
 
 TEST(PointerMap, WindowPositionsInDriverUnits) {
@@ -54,7 +54,7 @@ TEST(PointerMap, ProgramMovesLandOnTheirUnit) {
   for (const auto& g : {geometry(960, 720, 1), geometry(1280, 720, 1), geometry(800, 1000, 1),
                         geometry(1280, 960, 2), geometry(2000, 1200, 1),
                         // one and a half pixels a point
-                        PointerGeometry{SDL_Rect{0, 0, 1500, 1125}, 1000, 750, 1500, 1125}}) {
+                        PointerGeometry{Rect{0, 0, 1500, 1125}, 1000, 750, 1500, 1125}}) {
     for (int y = 0; y < 200; ++y) {
       for (int x = 0; x < 640; ++x) {
         const Point back = driverUnits(g, windowPoint(g, {x, y}));
@@ -65,4 +65,4 @@ TEST(PointerMap, ProgramMovesLandOnTheirUnit) {
 }
 
 }  // namespace
-}  // namespace host::sdl
+}  // namespace host

@@ -1,11 +1,11 @@
-#include "host/sdl/mixer.hpp"
+#include "host/mixer.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
 
-namespace host::sdl {
+namespace host {
 namespace {
 
 constexpr int kOversampling = 256;           // table points a sample
@@ -193,4 +193,4 @@ void Mixer::render(float* out, int frames) {
   silent_.store(!active_ && sample_ - quietSince_ > 2 * kStepHalfWidth);
 }
 
-}  // namespace host::sdl
+}  // namespace host

@@ -1,0 +1,20 @@
+#include "host/wall_clock.hpp"
+
+#include <chrono>
+#include <ctime>
+
+namespace host {
+
+Nanos localTimeOfDay() {
+  const auto wall = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(wall);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  const auto sub = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                       wall - std::chrono::system_clock::from_time_t(seconds))
+                       .count();
+  return ((static_cast<Nanos>(local.tm_hour) * 60 + local.tm_min) * 60 + local.tm_sec) * kSecond +
+         sub;
+}
+
+}  // namespace host

@@ -1,0 +1,12 @@
+// The computer's own clock, read once when a front end that keeps real time
+// starts, to set the emulated PC's time of day.
+#pragma once
+
+#include "host/host.hpp"
+
+namespace host {
+
+// The local time of day now, since midnight.
+Nanos localTimeOfDay();
+
+}  // namespace host
