@@ -12,6 +12,7 @@
 #include <system_error>
 #include <thread>
 
+#include "host/frontend.hpp"
 #include "host/machine.hpp"
 
 namespace host {
@@ -318,6 +319,7 @@ FileError commitOutput(OutputFile& file) {
     ::unlink(file.temporary.c_str());
   } else {
     syncDirectory(file.target.parent_path());
+    if (FrontEnd* shown = frontEnd()) shown->fileWritten();
   }
   unlockDirectory(file.lock);
   file = OutputFile{};

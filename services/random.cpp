@@ -1,6 +1,6 @@
 #include "services/random.hpp"
 
-#include <bit>
+#include <cstring>
 
 namespace services {
 
@@ -11,7 +11,10 @@ constexpr std::uint32_t kSeedMask = 0xFFFFFF;  // the seed is 24 bits wide
 }
 
 void randomReseed(double x) {
-  const auto bits = std::bit_cast<std::uint64_t>(x);
+  // The double's bytes as they lie in memory (std::bit_cast is not in every
+  // standard library that builds the game yet).
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &x, sizeof bits);
   const auto high = static_cast<std::uint32_t>(bits >> 48) & 0xFFFF;
   const auto next = static_cast<std::uint32_t>(bits >> 32) & 0xFFFF;
   randomState.seed = ((high ^ next) << 8) | (randomState.seed & 0xFF);

@@ -1,0 +1,371 @@
+#include "host/web/browser.hpp"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "host/pointer_map.hpp"
+#include "host/speaker.hpp"
+#include "host/web/dom_keys.hpp"
+
+// The page's side (library.js).
+extern "C" {
+void pelkaronde_wait(double ms);
+void pelkaronde_wake();
+void pelkaronde_present(const std::uint32_t* pixels, int width, int height);
+void pelkaronde_canvas_box(int* box);
+void pelkaronde_gesture();
+void pelkaronde_audio_pause(int paused);
+void pelkaronde_mount(const char* folder);
+void pelkaronde_files_written();
+void pelkaronde_ended(int status, const char* error);
+}
+
+namespace host::web {
+namespace {
+
+constexpr const char* kCanvas = "#canvas";  // the page's canvas
+constexpr Nanos kFramePeriod = kSecond / 60;
+constexpr Nanos kBlinkHalfPeriod = 16 * kSecond / 60;  // the CGA blinks every 16 frames
+constexpr Nanos kGatherPace = 2 * kMillisecond;        // shorter paces are gathered into one sleep
+constexpr Nanos kMostBehind = 100 * kMillisecond;      // host time never falls further behind
+constexpr double kYieldEveryMs = 50;                   // the page gets its turn at least this often
+constexpr Nanos kIdleGap = 5 * kMillisecond;           // idle polls closer than this make a run
+constexpr int kIdleRunToDoze = 50;                     // after this many the loop dozes
+constexpr Nanos kDoze = 15 * kMillisecond;             // a doze's sleeps are this much longer
+constexpr double kHiddenWaitMs = 1000;  // while hidden, only an event wakes the program
+
+Browser* current = nullptr;
+
+Nanos fromMs(double ms) {
+  return static_cast<Nanos>(std::floor(ms * static_cast<double>(kMillisecond)));
+}
+
+double toMs(Nanos ns) {
+  return static_cast<double>(ns) / static_cast<double>(kMillisecond);
+}
+
+EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void* /*user*/) {
+  const DomKey key = domKey(e->key, e->code, static_cast<int>(e->location), e->shiftKey, e->ctrlKey,
+                            e->altKey, e->metaKey);
+  PageEvent event;
+  event.kind = type == EMSCRIPTEN_EVENT_KEYDOWN ? PageEvent::Kind::keyDown : PageEvent::Kind::keyUp;
+  event.name = key.name;
+  event.mods = key.mods;
+  event.place = domKeyPlace(e->code);
+  event.repeat = e->repeat;
+  if (key.typesText) event.text = e->key;
+  event.wall = emscripten_get_now();
+  if (type == EMSCRIPTEN_EVENT_KEYDOWN) pelkaronde_gesture();
+  const bool typed = key.typesText || keyForEvent(key.name, key.mods).has_value();
+  current->post(std::move(event));
+  // The browser keeps its own keys: reloading, full screen, its tools, and
+  // whatever is done with Ctrl or the system's key held.
+  const bool browsers = key.name == functionKey(5) || key.name == functionKey(11) ||
+                        key.name == functionKey(12) || e->ctrlKey || e->metaKey;
+  return typed && !browsers;
+}
+
+// The pointer in driver units: the canvas is the picture, 4:3 at any size.
+Point pointerUnits(const EmscriptenMouseEvent* e) {
+  int box[4];
+  pelkaronde_canvas_box(box);
+  const PointerGeometry g{Rect{0, 0, box[2], box[3]}, box[2], box[3], box[2], box[3]};
+  return driverUnits(g, Point{e->clientX - box[0], e->clientY - box[1]});
+}
+
+// DOM buttons: 0 left, 1 middle, 2 right; the driver's: 0 left, 1 right, 2 middle.
+int driverButton(unsigned short domButton) {
+  return domButton == 1 ? 2 : domButton == 2 ? 1 : domButton;
+}
+
+EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* /*user*/) {
+  const Point units = pointerUnits(e);
+  PageEvent event;
+  event.kind = PageEvent::Kind::pointer;
+  event.x = units.x;
+  event.y = units.y;
+  event.wall = emscripten_get_now();
+  current->post(event);
+  if (type == EMSCRIPTEN_EVENT_MOUSEMOVE || e->button > 2) return EM_FALSE;
+  PageEvent press;
+  press.kind = PageEvent::Kind::button;
+  press.button = driverButton(e->button);
+  press.down = type == EMSCRIPTEN_EVENT_MOUSEDOWN;
+  press.wall = event.wall;
+  if (press.down) pelkaronde_gesture();
+  current->post(press);
+  return type == EMSCRIPTEN_EVENT_MOUSEDOWN;
+}
+
+EM_BOOL onBlur(int /*type*/, const EmscriptenFocusEvent* /*e*/, void* /*user*/) {
+  PageEvent event;
+  event.kind = PageEvent::Kind::blur;
+  event.wall = emscripten_get_now();
+  current->post(event);
+  return EM_FALSE;
+}
+
+EM_BOOL onVisibility(int /*type*/, const EmscriptenVisibilityChangeEvent* e, void* /*user*/) {
+  PageEvent event;
+  event.kind = e->hidden ? PageEvent::Kind::hidden : PageEvent::Kind::shown;
+  event.wall = emscripten_get_now();
+  current->post(event);
+  return EM_FALSE;
+}
+
+void listen(bool on) {
+  const auto key = on ? onKey : nullptr;
+  const auto mouse = on ? onMouse : nullptr;
+  const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+  const char* document = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
+  emscripten_set_keydown_callback(window, nullptr, EM_TRUE, key);
+  emscripten_set_keyup_callback(window, nullptr, EM_TRUE, key);
+  // Presses count on the picture only; moves and releases anywhere.
+  emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, mouse);
+  emscripten_set_mouseup_callback(document, nullptr, EM_TRUE, mouse);
+  emscripten_set_mousemove_callback(document, nullptr, EM_TRUE, mouse);
+  emscripten_set_blur_callback(window, nullptr, EM_TRUE, on ? onBlur : nullptr);
+  emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, on ? onVisibility : nullptr);
+}
+
+}  // namespace
+
+Browser::Browser() : startWall_(emscripten_get_now()), lastYield_(startWall_) {
+  current = this;
+  EmscriptenVisibilityChangeEvent visibility{};
+  if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS &&
+      visibility.hidden) {
+    hiddenSince_ = startWall_;
+  }
+  listen(true);
+}
+
+Browser::~Browser() {
+  listen(false);
+  if (mixer_) speaker::connectAudio(false);
+  current = nullptr;
+}
+
+void Browser::post(PageEvent event) {
+  events_.push_back(std::move(event));
+  pelkaronde_wake();
+}
+
+Nanos Browser::pacingClock(double wall) const {
+  if (hiddenSince_ >= 0) wall = hiddenSince_;
+  return fromMs(wall - startWall_);
+}
+
+void Browser::take(const PageEvent& e) {
+  switch (e.kind) {
+    case PageEvent::Kind::keyDown:
+      keyboard_.keyDown(e.name, e.place, e.mods, e.repeat, now_);
+      if (!e.text.empty()) keyboard_.text(e.text, now_);
+      break;
+    case PageEvent::Kind::keyUp:
+      keyboard_.keyUp(e.place);
+      break;
+    case PageEvent::Kind::pointer:
+      movePointer(e.x, e.y);
+      break;
+    case PageEvent::Kind::button:
+      pressButton(e.button, e.down);
+      break;
+    case PageEvent::Kind::hidden:
+      // The PC stands still while nobody looks: host time, and the sound with it.
+      if (hiddenSince_ < 0) hiddenSince_ = e.wall;
+      pelkaronde_audio_pause(1);
+      [[fallthrough]];
+    case PageEvent::Kind::blur:
+      // Keys and buttons let go elsewhere never come back up here.
+      keyboard_.releaseAll();
+      for (int button = 0; button < 3; ++button) pressButton(button, false);
+      break;
+    case PageEvent::Kind::shown:
+      if (hiddenSince_ >= 0) startWall_ += e.wall - hiddenSince_;
+      hiddenSince_ = -1;
+      pelkaronde_audio_pause(0);
+      break;
+  }
+}
+
+void Browser::sleepUntil(Nanos deadline, const std::function<bool()>& wake) {
+  for (;;) {
+    while (!events_.empty()) {
+      const PageEvent event = std::move(events_.front());
+      events_.pop_front();
+      take(event);
+    }
+    keyboard_.repeat(now_);
+    if (wake && wake()) return;
+    presentIfDue();
+    if (now_ >= deadline) return;
+    const double wall = emscripten_get_now();
+    Nanos clock = pacingClock(wall);
+    if (clock - now_ > kMostBehind) {
+      // Far behind (the page was busy or stopped): the lag beyond this is
+      // dropped rather than run through at full speed.
+      startWall_ += toMs(clock - now_ - kMostBehind);
+      clock = now_ + kMostBehind;
+    }
+    const Nanos until = nextWake(deadline);
+    if (clock >= until && wall - lastYield_ < kYieldEveryMs) {
+      now_ = until;
+      continue;
+    }
+    double ms = std::max(0.0, toMs(until - clock));
+    if (dozing_ && ms > 0) ms += toMs(kDoze);
+    if (hiddenSince_ >= 0) ms = kHiddenWaitMs;
+    pelkaronde_wait(ms);
+    lastYield_ = emscripten_get_now();
+    now_ = std::max(now_, std::min(pacingClock(lastYield_), until));
+  }
+}
+
+void Browser::pace(Nanos ns) {
+  const Nanos target = now_ + ns;
+  if (events_.empty() && target - pacingClock(emscripten_get_now()) < kGatherPace &&
+      now_ - lastLook_ < kFramePeriod) {
+    now_ = target;
+    return;
+  }
+  sleepUntil(target, {});
+}
+
+void Browser::idle(Nanos deadline) {
+  // A loop that keeps finding nothing (a prompt, the pause) sleeps longer
+  // at a time; host time still moves by exactly what each poll costs, and
+  // any event of the page wakes it at once.
+  idleRun_ = now_ - lastIdle_ <= kIdleGap ? idleRun_ + 1 : 0;
+  dozing_ = idleRun_ >= kIdleRunToDoze;
+  sleepUntil(deadline, {});
+  dozing_ = false;
+  lastIdle_ = now_;
+}
+
+void Browser::fileWritten() {
+  pelkaronde_files_written();
+}
+
+bool Browser::blinkOn() const {
+  return (now_ / kBlinkHalfPeriod) % 2 == 0;
+}
+
+Nanos Browser::nextWake(Nanos deadline) const {
+  Nanos until = std::min(deadline, keyboard_.nextRepeat());
+  if (displayBlinks(machine())) {
+    until = std::min(until, (now_ / kBlinkHalfPeriod + 1) * kBlinkHalfPeriod);
+  }
+  // A change not shown yet goes out with the next frame; the picture is only
+  // compared when that frame would come before the wait ends anyway.
+  const Nanos frame = lastLook_ + kFramePeriod;
+  if (frame < until && pictureChanged(blinkOn())) until = frame;
+  return std::max(until, now_);
+}
+
+bool Browser::pictureChanged(bool blink) const {
+  const auto& m = machine();
+  const auto& d = m.display;
+  if (!shown_ || d.mode != shownDisplay_.mode) return true;
+  if (d.mode == 1) return m.video != shownVideo_;
+  return blink != lastBlink_ || d.cursorRow != shownDisplay_.cursorRow ||
+         d.cursorColumn != shownDisplay_.cursorColumn ||
+         d.cursorVisible != shownDisplay_.cursorVisible ||
+         std::memcmp(m.text.data(), shownText_.data(), shownText_.size()) != 0;
+}
+
+void Browser::presentIfDue() {
+  // At most one look at the picture a frame, however often the program wakes.
+  if (now_ - lastLook_ < kFramePeriod) return;
+  lastLook_ = now_;
+  const bool blink = blinkOn();
+  if (pictureChanged(blink)) present(blink);
+}
+
+void Browser::present(bool blink) {
+  const auto& m = machine();
+  const Picture shown = renderDisplay(m, blink);
+  pelkaronde_present(shown.pixels.data(), shown.width, shown.height);
+  shown_ = true;
+  lastBlink_ = blink;
+  shownVideo_ = m.video;
+  std::memcpy(shownText_.data(), m.text.data(), shownText_.size());
+  shownDisplay_ = m.display;
+}
+
+const Picture& Browser::picture() {
+  picture_ = renderDisplay(machine(), blinkOn());
+  return picture_;
+}
+
+void Browser::startAudio(int sampleRate) {
+  if (mixer_) return;
+  mixer_ = std::make_unique<Mixer>(sampleRate, [this] { return now_; });
+  speaker::connectAudio(true);
+}
+
+void Browser::renderAudio(float* out, int frames) {
+  if (mixer_) {
+    mixer_->render(out, frames);
+  } else {
+    std::fill(out, out + frames, 0.0f);
+  }
+}
+
+std::filesystem::path gameFolder() {
+  static const std::filesystem::path kFolder = "/player";
+  pelkaronde_mount(kFolder.c_str());
+  // The game reads its data files from the same folder as the player's:
+  // the packed ones are put there, fresh from every build.
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(PELKARONDE_WEB_DATA, error)) {
+    std::filesystem::copy_file(entry.path(), kFolder / entry.path().filename(),
+                               std::filesystem::copy_options::overwrite_existing, error);
+  }
+  return kFolder;
+}
+
+void programEnded(int status, const std::string& error) {
+  pelkaronde_ended(status, error.c_str());
+}
+
+}  // namespace host::web
+
+// Called by the page.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void pelkaronde_audio_begin(int sampleRate) {
+  if (host::web::current != nullptr) host::web::current->startAudio(sampleRate);
+}
+
+EMSCRIPTEN_KEEPALIVE void pelkaronde_audio_render(float* out, int frames) {
+  if (host::web::current != nullptr) {
+    host::web::current->renderAudio(out, frames);
+  } else {
+    std::fill(out, out + frames, 0.0f);
+  }
+}
+
+// The picture at native size: width, height, then the address of its
+// pixels (0xRRGGBB each, row by row).
+EMSCRIPTEN_KEEPALIVE const std::int32_t* pelkaronde_test_picture() {
+  static std::int32_t answer[3];
+  if (host::web::current == nullptr) return nullptr;
+  const host::Picture& p = host::web::current->picture();
+  answer[0] = p.width;
+  answer[1] = p.height;
+  answer[2] = static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(p.pixels.data()));
+  return answer;
+}
+
+// The game's state as one JSON object, as the play-script runner writes it.
+EMSCRIPTEN_KEEPALIVE const char* pelkaronde_test_state() {
+  static std::string state;
+  state = host::reportState();
+  return state.c_str();
+}
+}

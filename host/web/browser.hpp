@@ -1,0 +1,98 @@
+// The browser front end: the game on a page, compiled to WebAssembly. Host
+// time moves only in the program's waits, as in the simulation, and is kept
+// in step with the page's clock by sleeping (through Asyncify, which lets
+// the page run meanwhile). The page's events come in through Emscripten's
+// HTML5 API and are handed to the host at the host instant at which a wait
+// takes them. The picture goes to a canvas when it changed, the speaker to
+// Web Audio, and the player's files to the browser's own store.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "host/frontend.hpp"
+#include "host/key_events.hpp"
+#include "host/mixer.hpp"
+#include "host/render.hpp"
+
+namespace host::web {
+
+// Something the page told us, kept until a wait hands it to the host.
+struct PageEvent {
+  enum class Kind { keyDown, keyUp, pointer, button, hidden, shown, blur };
+  Kind kind = Kind::pointer;
+  KeyName name = KeyName::other;
+  KeyMods mods;
+  int place = 0;
+  bool repeat = false;
+  std::string text;  // what a key types, if it types text
+  int x = 0, y = 0;  // the pointer in driver units
+  int button = 0;
+  bool down = false;
+  double wall = 0;  // the page's clock (ms) when it happened
+};
+
+class Browser final : public FrontEnd {
+ public:
+  Browser();
+  ~Browser() override;
+  Browser(const Browser&) = delete;
+  Browser& operator=(const Browser&) = delete;
+
+  Nanos now() override { return now_; }
+  void sleepUntil(Nanos deadline, const std::function<bool()>& wake) override;
+  void pace(Nanos ns) override;
+  void idle(Nanos deadline) override;
+  void fileWritten() override;
+
+  // From the page's event handlers.
+  void post(PageEvent event);
+  // The page's sound started (after the player's first gesture).
+  void startAudio(int sampleRate);
+  void renderAudio(float* out, int frames);
+  // The picture as it stands, at native size, for the page's test hook.
+  const Picture& picture();
+
+ private:
+  Nanos pacingClock(double wall) const;
+  void take(const PageEvent& event);
+  void presentIfDue();
+  bool pictureChanged(bool blinkOn) const;
+  void present(bool blinkOn);
+  Nanos nextWake(Nanos deadline) const;
+  bool blinkOn() const;
+
+  Nanos now_ = 0;
+  double startWall_ = 0;     // the page's clock (ms) at host time 0, hidden time left out
+  double hiddenSince_ = -1;  // when the tab was hidden, -1 while it is shown
+  double lastYield_ = 0;
+  bool dozing_ = false;
+  Nanos lastIdle_ = -kSecond;
+  int idleRun_ = 0;
+  std::deque<PageEvent> events_;
+  KeyboardInput keyboard_;
+  std::unique_ptr<Mixer> mixer_;
+
+  Nanos lastLook_ = -kSecond;
+  bool shown_ = false;
+  bool lastBlink_ = false;
+  std::array<std::uint8_t, kVideoBytes> shownVideo_{};
+  std::array<std::uint8_t, kTextPageBytes> shownText_{};
+  Display shownDisplay_;
+  Picture picture_;
+};
+
+// The game's folder: the player's files in the browser's store for this
+// page, read in before the program starts (every file written there is
+// copied back at once), and the data files packed with the build.
+std::filesystem::path gameFolder();
+
+// The page learns how the program ended: its status, or the report of the
+// error that stopped it.
+void programEnded(int status, const std::string& error);
+
+}  // namespace host::web

@@ -1,0 +1,230 @@
+// The page's side of the browser front end, called from C++: waits that the
+// page's events end early, the picture on the canvas, the sound, the
+// player's files kept in the browser, and the program's end.
+mergeInto(LibraryManager.library, {
+  $Pelkaronde: {
+    wake: null,          // ends the wait in progress, if there is one
+    woken: false,        // something happened since the last wait began
+    native: null,        // the picture at its own size
+    image: null,         // pixels for `native`
+    enlarged: null,      // the picture enlarged by whole multiples
+    audio: null,         // the AudioContext, once the player's first gesture started it
+    syncing: false,      // a copy of the player's files to the browser's store is under way
+    syncAgain: false,    // and another one is due after it
+
+    // Draws the native picture on the page's canvas: enlarged by whole
+    // multiples without smoothing, then brought to the canvas's size
+    // smoothly, so that pixels stay sharp at any size and keep an even width.
+    draw: function() {
+      var canvas = Module['canvas'];
+      var native = Pelkaronde.native;
+      if (!canvas || !native) return;
+      var w = canvas.width, h = canvas.height;
+      if (w <= 0 || h <= 0) return;
+      var fx = Math.max(1, Math.ceil(w / native.width));
+      var fy = Math.max(1, Math.ceil(h / native.height));
+      var big = Pelkaronde.enlarged;
+      if (!big) big = Pelkaronde.enlarged = document.createElement('canvas');
+      if (big.width !== native.width * fx || big.height !== native.height * fy) {
+        big.width = native.width * fx;
+        big.height = native.height * fy;
+      }
+      var b = big.getContext('2d');
+      b.imageSmoothingEnabled = false;
+      b.drawImage(native, 0, 0, big.width, big.height);
+      var c = canvas.getContext('2d');
+      c.imageSmoothingEnabled = true;
+      c.imageSmoothingQuality = 'high';
+      c.drawImage(big, 0, 0, w, h);
+    },
+
+    // The canvas takes the largest 4:3 shape that fits its box, at the
+    // screen's own pixel density, and is drawn again.
+    fit: function() {
+      var canvas = Module['canvas'];
+      if (!canvas) return;
+      var box = canvas.parentElement.getBoundingClientRect();
+      var cssW = box.width, cssH = box.width * 3 / 4;
+      if (cssH > box.height) {
+        cssH = box.height;
+        cssW = box.height * 4 / 3;
+      }
+      cssW = Math.max(1, Math.floor(cssW));
+      cssH = Math.max(1, Math.floor(cssH));
+      canvas.style.width = cssW + 'px';
+      canvas.style.height = cssH + 'px';
+      var ratio = window.devicePixelRatio || 1;
+      var w = Math.round(cssW * ratio), h = Math.round(cssH * ratio);
+      if (canvas.width !== w || canvas.height !== h) {
+        canvas.width = w;
+        canvas.height = h;
+      }
+      Pelkaronde.draw();
+    },
+
+    // The speaker's samples, made by the mixer in C++ a block at a time.
+    // Browsers start sound only after a gesture of the player's.
+    startAudio: function() {
+      if (Pelkaronde.audio) return;
+      var AudioContext = window.AudioContext || window.webkitAudioContext;
+      if (!AudioContext) return;
+      var context = new AudioContext({latencyHint: 'interactive'});
+      var frames = 2048;  // about 43 ms at 48 kHz
+      var node = context.createScriptProcessor(frames, 0, 1);
+      var samples = _malloc(frames * 4);
+      _pelkaronde_audio_begin(context.sampleRate);
+      node.onaudioprocess = function(event) {
+        var out = event.outputBuffer.getChannelData(0);
+        _pelkaronde_audio_render(samples, out.length);
+        out.set(HEAPF32.subarray(samples >> 2, (samples >> 2) + out.length));
+      };
+      node.connect(context.destination);
+      Pelkaronde.audio = context;
+      if (document.hidden) context.suspend();
+    },
+
+    // Copies the player's folder to the browser's store; a write made while
+    // a copy is under way is copied by another one right after it.
+    sync: function() {
+      if (Pelkaronde.syncing) {
+        Pelkaronde.syncAgain = true;
+        return;
+      }
+      Pelkaronde.syncing = true;
+      FS.syncfs(false, function(error) {
+        Pelkaronde.syncing = false;
+        if (error) err('pelkaronde: the score table could not be kept: ' + error);
+        if (Pelkaronde.syncAgain) {
+          Pelkaronde.syncAgain = false;
+          Pelkaronde.sync();
+        }
+      });
+    },
+  },
+
+  // Sleeps up to `ms` milliseconds; an event of the page (input, the tab
+  // hidden or shown) ends the sleep sooner.
+  pelkaronde_wait__deps: ['$Pelkaronde'],
+  pelkaronde_wait: function(ms) {
+    return Asyncify.handleSleep(function(wakeUp) {
+      var done = false;
+      var timer = 0;
+      var finish = function() {
+        if (done) return;
+        done = true;
+        clearTimeout(timer);
+        Pelkaronde.wake = null;
+        wakeUp();
+      };
+      if (Pelkaronde.woken) {
+        Pelkaronde.woken = false;
+        ms = 0;
+      }
+      Pelkaronde.wake = finish;
+      timer = setTimeout(finish, ms);
+    });
+  },
+
+  // Makes `folder` the player's folder, kept in the browser's store, and
+  // reads in what the store holds before the program goes on.
+  pelkaronde_mount__deps: ['$Pelkaronde', '$IDBFS'],
+  pelkaronde_mount: function(folder) {
+    var path = UTF8ToString(folder);
+    return Asyncify.handleSleep(function(wakeUp) {
+      FS.mkdirTree(path);
+      FS.mount(IDBFS, {}, path);
+      FS.syncfs(true, function(error) {
+        if (error) err('pelkaronde: the saved score table could not be read: ' + error);
+        wakeUp();
+      });
+    });
+  },
+
+  // Called from the page's event handlers: the program goes on once the
+  // handler has returned.
+  pelkaronde_wake__deps: ['$Pelkaronde'],
+  pelkaronde_wake: function() {
+    var wake = Pelkaronde.wake;
+    if (wake) {
+      Promise.resolve().then(wake);
+    } else {
+      Pelkaronde.woken = true;
+    }
+  },
+
+  // Shows a picture of `width` x `height` pixels, 0xRRGGBB each.
+  pelkaronde_present__deps: ['$Pelkaronde'],
+  pelkaronde_present: function(pixels, width, height) {
+    var native = Pelkaronde.native;
+    if (!native) {
+      native = Pelkaronde.native = document.createElement('canvas');
+      window.addEventListener('resize', Pelkaronde.fit);
+      document.addEventListener('fullscreenchange', Pelkaronde.fit);
+    }
+    if (native.width !== width || native.height !== height || !Pelkaronde.image) {
+      native.width = width;
+      native.height = height;
+      Pelkaronde.image = native.getContext('2d').createImageData(width, height);
+    }
+    var rgba = Pelkaronde.image.data;
+    var from = pixels >> 2;
+    for (var i = 0, n = width * height; i < n; ++i) {
+      var p = HEAPU32[from + i];
+      rgba[4 * i] = (p >> 16) & 255;
+      rgba[4 * i + 1] = (p >> 8) & 255;
+      rgba[4 * i + 2] = p & 255;
+      rgba[4 * i + 3] = 255;
+    }
+    native.getContext('2d').putImageData(Pelkaronde.image, 0, 0);
+    var canvas = Module['canvas'];
+    if (canvas && canvas.width === 300 && canvas.height === 150) {
+      Pelkaronde.fit();  // the canvas's first picture
+    } else {
+      Pelkaronde.draw();
+    }
+  },
+
+  // Where the canvas lies in the page's coordinates (CSS pixels).
+  pelkaronde_canvas_box__deps: ['$Pelkaronde'],
+  pelkaronde_canvas_box: function(box) {
+    var canvas = Module['canvas'];
+    var r = canvas ? canvas.getBoundingClientRect() : {left: 0, top: 0, width: 0, height: 0};
+    HEAP32[box >> 2] = Math.round(r.left);
+    HEAP32[(box >> 2) + 1] = Math.round(r.top);
+    HEAP32[(box >> 2) + 2] = Math.round(r.width);
+    HEAP32[(box >> 2) + 3] = Math.round(r.height);
+  },
+
+  // The first click or key of the player's: the sound may start.
+  pelkaronde_gesture__deps: ['$Pelkaronde'],
+  pelkaronde_gesture: function() {
+    Pelkaronde.startAudio();
+  },
+
+  // The tab was hidden or shown: the sound stops and goes on with it.
+  pelkaronde_audio_pause__deps: ['$Pelkaronde'],
+  pelkaronde_audio_pause: function(paused) {
+    var context = Pelkaronde.audio;
+    if (!context) return;
+    if (paused) {
+      context.suspend();
+    } else {
+      context.resume();
+    }
+  },
+
+  // A file of the player's was written.
+  pelkaronde_files_written__deps: ['$Pelkaronde'],
+  pelkaronde_files_written: function() {
+    Pelkaronde.sync();
+  },
+
+  // The program ended (status) or stopped on an error (message not empty).
+  pelkaronde_ended__deps: ['$Pelkaronde'],
+  pelkaronde_ended: function(status, message) {
+    var text = UTF8ToString(message);
+    if (Pelkaronde.audio) Pelkaronde.audio.close();
+    Pelkaronde.audio = null;
+    if (Module['onProgramEnd']) Module['onProgramEnd'](status, text);
+  },
+});
