@@ -12,7 +12,6 @@
 #include <system_error>
 #include <thread>
 
-#include "host/frontend.hpp"
 #include "host/machine.hpp"
 
 namespace host {
@@ -25,6 +24,12 @@ namespace fs = std::filesystem;
 // middle of one holds the lock longer.
 constexpr auto kLockPatience = std::chrono::seconds(5);
 constexpr auto kLockRetry = std::chrono::milliseconds(5);
+
+// Writes of this program not yet committed or discarded. Their temporary
+// files are never taken for unfinished ones, also where the directory lock
+// does not keep this program's own reads out (a browser's file system,
+// whose locks always succeed).
+int writesUnderWay = 0;
 
 // A write beyond the process's file-size limit (ulimit -f) fails with EFBIG,
 // taken as a full disk, instead of ending the program with SIGXFSZ.
@@ -233,7 +238,7 @@ FileError openInput(std::string_view name, InputFile& file) {
   // Unfinished writes of this file are removed when no writer is at work.
   bool busy = false;
   int lock = lockDirectory(path->parent_path(), std::chrono::milliseconds(0), busy);
-  if (lock >= 0) removeUnfinishedWrites(*path);
+  if (lock >= 0 && writesUnderWay == 0) removeUnfinishedWrites(*path);
   unlockDirectory(lock);
   return FileError::none;
 }
@@ -267,7 +272,7 @@ FileError openOutput(std::string_view name, OutputFile& file) {
   bool busy = false;
   int lock = lockDirectory(path->parent_path(), kLockPatience, busy);
   if (busy) return FileError::accessDenied;
-  if (lock >= 0) removeUnfinishedWrites(*path);
+  if (lock >= 0 && writesUnderWay == 0) removeUnfinishedWrites(*path);
   // A directory or a write-protected file of that name is not replaced.
   struct stat old {};
   const bool exists = ::stat(path->c_str(), &old) == 0;
@@ -288,6 +293,7 @@ FileError openOutput(std::string_view name, OutputFile& file) {
     return openingError(error);
   }
   if (exists && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+  ++writesUnderWay;
   file.descriptor = fd;
   file.lock = lock;
   file.temporary = temporary;
@@ -308,6 +314,7 @@ FileError writeOutput(OutputFile& file, std::string_view bytes) {
 }
 
 FileError commitOutput(OutputFile& file) {
+  if (file.descriptor >= 0) --writesUnderWay;
   FileError result = FileError::none;
   if (::fsync(file.descriptor) != 0) result = writingError(errno);
   if (::close(file.descriptor) != 0 && result == FileError::none) result = writingError(errno);
@@ -319,7 +326,6 @@ FileError commitOutput(OutputFile& file) {
     ::unlink(file.temporary.c_str());
   } else {
     syncDirectory(file.target.parent_path());
-    if (FrontEnd* shown = frontEnd()) shown->fileWritten();
   }
   unlockDirectory(file.lock);
   file = OutputFile{};
@@ -327,7 +333,10 @@ FileError commitOutput(OutputFile& file) {
 }
 
 void discardOutput(OutputFile& file) {
-  if (file.descriptor >= 0) ::close(file.descriptor);
+  if (file.descriptor >= 0) {
+    --writesUnderWay;
+    ::close(file.descriptor);
+  }
   if (!file.temporary.empty()) ::unlink(file.temporary.c_str());
   unlockDirectory(file.lock);
   file = OutputFile{};

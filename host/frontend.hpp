@@ -26,9 +26,6 @@ class FrontEnd {
   // nothing. The window may let such a loop doze until input comes.
   virtual void idle(Nanos deadline) { sleepUntil(deadline, {}); }
   virtual void pointerMovedByProgram() {}
-  // A file of the game's was written and is whole: the browser keeps its
-  // own copy of the player's files.
-  virtual void fileWritten() {}
   virtual void bell() {}
 };
 

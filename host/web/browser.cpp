@@ -20,7 +20,6 @@ void pelkaronde_canvas_box(int* box);
 void pelkaronde_gesture();
 void pelkaronde_audio_pause(int paused);
 void pelkaronde_mount(const char* folder);
-void pelkaronde_files_written();
 void pelkaronde_ended(int status, const char* error);
 }
 
@@ -245,10 +244,6 @@ void Browser::idle(Nanos deadline) {
   sleepUntil(deadline, {});
   dozing_ = false;
   lastIdle_ = now_;
-}
-
-void Browser::fileWritten() {
-  pelkaronde_files_written();
 }
 
 bool Browser::blinkOn() const {

@@ -47,7 +47,6 @@ class Browser final : public FrontEnd {
   void sleepUntil(Nanos deadline, const std::function<bool()>& wake) override;
   void pace(Nanos ns) override;
   void idle(Nanos deadline) override;
-  void fileWritten() override;
 
   // From the page's event handlers.
   void post(PageEvent event);
@@ -87,8 +86,10 @@ class Browser final : public FrontEnd {
 };
 
 // The game's folder: the player's files in the browser's store for this
-// page, read in before the program starts (every file written there is
-// copied back at once), and the data files packed with the build.
+// page, read in before the program starts, and the data files packed with
+// the build. A write there is whole once the store holds it: the host's
+// files flush each write (fsync), which Emscripten carries out by copying
+// the folder to the store while the program waits.
 std::filesystem::path gameFolder();
 
 // The page learns how the program ended: its status, or the report of the

@@ -2,6 +2,8 @@
 // page's events end early, the picture on the canvas, the sound, the
 // player's files kept in the browser, and the program's end.
 mergeInto(LibraryManager.library, {
+  // The page and its tests reach the game through Module.pelkaronde.
+  $Pelkaronde__postset: "Module['pelkaronde'] = Pelkaronde.hooks;",
   $Pelkaronde: {
     wake: null,          // ends the wait in progress, if there is one
     woken: false,        // something happened since the last wait began
@@ -9,8 +11,25 @@ mergeInto(LibraryManager.library, {
     image: null,         // pixels for `native`
     enlarged: null,      // the picture enlarged by whole multiples
     audio: null,         // the AudioContext, once the player's first gesture started it
-    syncing: false,      // a copy of the player's files to the browser's store is under way
-    syncAgain: false,    // and another one is due after it
+
+    hooks: {
+      // The picture as the program has it now, at native size (320 x 200 or
+      // 640 x 200): {width, height, pixels}, 0xRRGGBB each, row by row.
+      picture: function() {
+        if (!runtimeInitialized) return null;
+        var answer = _pelkaronde_test_picture();
+        if (!answer) return null;
+        var width = HEAP32[answer >> 2], height = HEAP32[(answer >> 2) + 1];
+        var from = HEAP32[(answer >> 2) + 2] >> 2;
+        return {width: width, height: height,
+                pixels: Array.from(HEAPU32.subarray(from, from + width * height))};
+      },
+      // The game's state, as the play-script runner's `state` writes it.
+      state: function() {
+        if (!runtimeInitialized) return null;
+        return JSON.parse(UTF8ToString(_pelkaronde_test_state()));
+      },
+    },
 
     // Draws the native picture on the page's canvas: enlarged by whole
     // multiples without smoothing, then brought to the canvas's size
@@ -81,24 +100,6 @@ mergeInto(LibraryManager.library, {
       node.connect(context.destination);
       Pelkaronde.audio = context;
       if (document.hidden) context.suspend();
-    },
-
-    // Copies the player's folder to the browser's store; a write made while
-    // a copy is under way is copied by another one right after it.
-    sync: function() {
-      if (Pelkaronde.syncing) {
-        Pelkaronde.syncAgain = true;
-        return;
-      }
-      Pelkaronde.syncing = true;
-      FS.syncfs(false, function(error) {
-        Pelkaronde.syncing = false;
-        if (error) err('pelkaronde: the score table could not be kept: ' + error);
-        if (Pelkaronde.syncAgain) {
-          Pelkaronde.syncAgain = false;
-          Pelkaronde.sync();
-        }
-      });
     },
   },
 
@@ -211,12 +212,6 @@ mergeInto(LibraryManager.library, {
     } else {
       context.resume();
     }
-  },
-
-  // A file of the player's was written.
-  pelkaronde_files_written__deps: ['$Pelkaronde'],
-  pelkaronde_files_written: function() {
-    Pelkaronde.sync();
   },
 
   // The program ended (status) or stopped on an error (message not empty).

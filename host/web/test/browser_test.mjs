@@ -1,0 +1,338 @@
+// The web build played in a real browser: headless Chromium driven through
+// puppeteer-core, against the page served on 127.0.0.1. What the page shows
+// is read through Module.pelkaronde (the picture at native size and the
+// game's state) and held against the simulation's pictures of the same
+// moments, made by pelkaronde-script from the native build.
+//
+//   node --test host/web/test/browser_test.mjs
+// Environment: PELKARONDE_WEB_DIR (default build-web), PELKARONDE_SCRIPT
+// (default build/pelkaronde-script), PELKARONDE_WEB_PORT (default 8716),
+// CHROMIUM (default /usr/bin/chromium), PELKARONDE_SHOTS (a folder for
+// screenshots of the page).
+import {after, before, test} from 'node:test';
+import assert from 'node:assert/strict';
+import {execFileSync, spawn} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {fileURLToPath} from 'node:url';
+import zlib from 'node:zlib';
+import puppeteer from 'puppeteer-core';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
+const site = process.env.PELKARONDE_WEB_DIR || path.join(root, 'build-web');
+const runner = process.env.PELKARONDE_SCRIPT || path.join(root, 'build/pelkaronde-script');
+const port = Number(process.env.PELKARONDE_WEB_PORT || 8716);
+const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+const shots = process.env.PELKARONDE_SHOTS || '';
+const url = `http://127.0.0.1:${port}/index.html`;
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// ---- the simulation's pictures ----
+
+// The pixels of a PNG as the runner writes them (8-bit RGB, not
+// interlaced), 0xRRGGBB each.
+function readPng(file) {
+  const bytes = fs.readFileSync(file);
+  let at = 8;
+  let width = 0, height = 0;
+  const data = [];
+  while (at < bytes.length) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.toString('latin1', at + 4, at + 8);
+    const body = bytes.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      assert.equal(body[8], 8, 'bit depth');
+      assert.equal(body[9], 2, 'colour type RGB');
+      assert.equal(body[12], 0, 'not interlaced');
+    }
+    if (type === 'IDAT') data.push(body);
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * 3;
+  const rows = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= 3 ? rows[y * stride + i - 3] : 0;
+      const b = y > 0 ? rows[(y - 1) * stride + i] : 0;
+      const c = i >= 3 && y > 0 ? rows[(y - 1) * stride + i - 3] : 0;
+      let predicted = 0;
+      if (filter === 1) predicted = a;
+      if (filter === 2) predicted = b;
+      if (filter === 3) predicted = (a + b) >> 1;
+      if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      rows[y * stride + i] = (line[i] + predicted) & 255;
+    }
+  }
+  const pixels = [];
+  for (let i = 0; i < width * height; ++i) {
+    pixels.push((rows[3 * i] << 16) | (rows[3 * i + 1] << 8) | rows[3 * i + 2]);
+  }
+  return {width, height, pixels};
+}
+
+// Runs a play script in a fresh game folder holding the delivered data
+// files; returns the folder.
+function simulate(script) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pelkaronde-web-'));
+  for (const name of ['PELKAR.SCR', 'PELKAR.HLP']) {
+    fs.copyFileSync(path.join(root, 'data', name), path.join(dir, name));
+  }
+  fs.writeFileSync(path.join(dir, 'play.script'), 'dir .\n' + script);
+  execFileSync(runner, [path.join(dir, 'play.script')], {stdio: ['ignore', 'ignore', 'inherit']});
+  return dir;
+}
+
+// A rectangle of a picture, row by row.
+function region(picture, x, y, w, h) {
+  const out = [];
+  for (let row = y; row < y + h; ++row) {
+    for (let col = x; col < x + w; ++col) out.push(picture.pixels[row * picture.width + col]);
+  }
+  return out;
+}
+
+// ---- the page ----
+
+let server, browser, page;
+const problems = [];  // errors the browser reported
+let expected;         // the simulation's pictures
+
+async function openPage() {
+  page = await browser.newPage();
+  await page.setViewport({width: 960, height: 780});
+  page.on('console', (m) => {
+    if (m.type() === 'error') problems.push(`console: ${m.text()}`);
+  });
+  page.on('pageerror', (e) => problems.push(`page: ${e.message}`));
+  page.on('requestfailed', (r) => problems.push(`request: ${r.url()} ${r.failure()?.errorText}`));
+  await page.goto(url);
+}
+
+const picture = () => page.evaluate(() => Module.pelkaronde && Module.pelkaronde.picture());
+const state = () => page.evaluate(() => Module.pelkaronde && Module.pelkaronde.state());
+
+async function waitFor(what, check, timeoutMs) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) {
+      await screenshot('timed_out.png');
+      assert.fail(`waited ${timeoutMs} ms for ${what}`);
+    }
+    await sleep(200);
+  }
+}
+
+async function screenshot(name) {
+  if (shots) await page.screenshot({path: path.join(shots, name)});
+}
+
+// The start-up screen once it stands still at the instructions prompt.
+async function startupScreen() {
+  const since = Date.now();
+  let last = null, same = 0;
+  return waitFor('the start-up screen to stand still', async () => {
+    const now = await picture();
+    same = now && last && now.pixels.every((p, i) => p === last.pixels[i]) ? same + 1 : 0;
+    last = now;
+    return Date.now() - since > 5000 && same >= 5 ? now : null;
+  }, 20000);
+}
+
+// Where driver units (x 0-639, y 0-199) lie on the page.
+async function pagePoint(x, y) {
+  const box = await page.evaluate(() => {
+    const r = Module.canvas.getBoundingClientRect();
+    return {left: r.left, top: r.top, width: r.width, height: r.height};
+  });
+  return {x: box.left + ((x + 0.5) * box.width) / 640, y: box.top + ((y + 0.5) * box.height) / 200};
+}
+
+const cellLeft = (c) => 15 + 25 * (c - 1);
+const cellTop = (r) => 5 + 21 * (r - 1);
+
+async function clickCell(col, row) {
+  const p = await pagePoint(2 * (cellLeft(col) + 12), cellTop(row) + 10);
+  await page.mouse.click(p.x, p.y);
+}
+
+// N at the instructions prompt, then until the play loop runs.
+async function startGame() {
+  await page.keyboard.press('n');
+  return waitFor('the first level to start', async () => {
+    const s = await state();
+    return s && s.level === 1 && s.countdownStart !== '' ? s : null;
+  }, 15000);
+}
+
+before(async () => {
+  assert.ok(fs.existsSync(path.join(site, 'pelkaronde.wasm')), `no web build in ${site}`);
+  assert.ok(fs.existsSync(runner), `no ${runner}: build the native game first`);
+  if (shots) fs.mkdirSync(shots, {recursive: true});
+  // The start-up screen at its prompt; a first game whose two straight
+  // pipes score enough for the table, its initials entry, and the table.
+  const startup = simulate('start 12:00:00.00\nat 6000 shot startup.png\nend 6000\n');
+  const game = simulate(
+      'start 12:00:40.00\nat 0 key n\nat 6000 mouse 500 120\nat +100 click\n' +
+      'at +500 mouse 450 120\nat +100 click\nat 40000 shot entry.png\n' +
+      'at 40100 type WEB\nat 43000 shot table.png\nend 43000\n');
+  expected = {
+    startup: readPng(path.join(startup, 'startup.png')),
+    entry: readPng(path.join(game, 'entry.png')),
+    table: readPng(path.join(game, 'table.png')),
+  };
+  server = spawn('python3', ['-m', 'http.server', '-b', '127.0.0.1', '-d', site, String(port)],
+                 {stdio: 'ignore'});
+  await waitFor('the page to be served', async () => {
+    try {
+      return (await fetch(url)).ok;
+    } catch {
+      return false;
+    }
+  }, 10000);
+  browser = await puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    args: ['--no-sandbox', '--mute-audio'],
+  });
+  await openPage();
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.kill();
+});
+
+test('the start-up screen is the simulation\'s, pixel for pixel', async () => {
+  const shown = await startupScreen();
+  await screenshot('startup.png');
+  assert.equal(shown.width, 320);
+  assert.equal(shown.height, 200);
+  const wrong = shown.pixels.filter((p, i) => p !== expected.startup.pixels[i]).length;
+  assert.equal(wrong, 0, `${wrong} pixels differ from the simulation's`);
+});
+
+// The step to the cell the start piece's outlet faces.
+function outlet(s) {
+  const dir = s.startDir;
+  return {dc: dir === 2 ? 1 : dir === 4 ? -1 : 0, dr: dir === 3 ? 1 : dir === 1 ? -1 : 0};
+}
+
+// How many cells lie in front of the start piece, up to the grid's edge.
+function room(s) {
+  const {dc, dr} = outlet(s);
+  let n = 0;
+  for (let c = s.startCol + dc, r = s.startRow + dr; c >= 1 && c <= 12 && r >= 1 && r <= 8;
+       c += dc, r += dr) {
+    ++n;
+  }
+  return n;
+}
+
+// Lays pieces in the cells in front of the start piece until `cells` of them
+// carry the liquid straight on; a piece that does not is replaced. A first
+// piece laid already lies in the first cell.
+async function layStraightRow(s, cells) {
+  const dir = s.startDir;
+  const {dc, dr} = outlet(s);
+  const straight = (kind) => kind === 3 || kind === (dir === 2 || dir === 4 ? 1 : 2);
+  let placed = s.queuePos;
+  for (let i = placed === 1 && straight(s.pieceQueue[1]) ? 2 : 1; i <= cells; ++i) {
+    for (;;) {
+      const kind = s.pieceQueue[placed + 1];
+      await clickCell(s.startCol + dc * i, s.startRow + dr * i);
+      s = await waitFor('the piece to be laid', async () => {
+        const now = await state();
+        return now.queuePos > placed ? now : null;
+      }, 8000);
+      placed = s.queuePos;
+      if (straight(kind)) break;
+    }
+  }
+  return s;
+}
+
+let playing;  // the state once the first piece is laid
+
+test('N, then a click on a cell lays the queue\'s first piece there; the countdown runs',
+     async () => {
+  const s = await startGame();
+  assert.equal(s.queuePos, 0);
+  // The next piece, framed at the right of the strip below the grid.
+  const before = await picture();
+  const next = region(before, 124 + 2, 176 + 2, 21, 17);
+  const {dc, dr} = outlet(s);
+  const col = s.startCol + dc, row = s.startRow + dr;
+  assert.notDeepEqual(region(before, cellLeft(col) + 2, cellTop(row) + 2, 21, 17), next,
+                      'the cell already shows the piece');
+  await clickCell(col, row);
+  playing = await waitFor('the piece to be laid', async () => {
+    const now = await state();
+    return now.queuePos === 1 ? now : null;
+  }, 5000);
+  // The cell shows the piece (inside the cursor's frame, which may be on it).
+  const after = await picture();
+  assert.deepEqual(region(after, cellLeft(col) + 2, cellTop(row) + 2, 21, 17), next);
+  await screenshot('first_piece.png');
+  const bar = playing.barFill;
+  await sleep(2500);
+  const later = await state();
+  assert.equal(later.flowState, 0);
+  assert.ok(later.barFill > bar, `the countdown bar stands at ${later.barFill}`);
+});
+
+test('a game played to its end: the initials entered are in the table after a reload',
+     async () => {
+  assert.ok(playing, 'no game under way');
+  // Two straight pipes score enough for the table. The start piece lies at
+  // random: where it leaves no room for them, the page starts again.
+  let s = playing;
+  for (let tries = 1; room(s) < 2; ++tries) {
+    assert.ok(tries < 5, 'no level with room for two pipes');
+    await page.reload();
+    await startupScreen();
+    s = await startGame();
+  }
+  await layStraightRow(s, 2);
+  // The liquid runs through both pipes and ends; the score enters the table.
+  const entryRow = (p) => region(p, 0, 72, 320, 8);  // " INPUT YOUR INITIALS: ___"
+  await waitFor('the initials entry', async () => {
+    const now = await picture();
+    return now && now.width === 320 && entryRow(now).every((p, i) => p === entryRow(expected.entry)[i]);
+  }, 90000);
+  await screenshot('entry.png');
+  await page.keyboard.type('WEB', {delay: 100});
+  const initials = (p) => region(p, 80, 80, 24, 8);  // slot 1 of the table
+  await waitFor('the table with the initials', async () => {
+    const now = await picture();
+    return now && now.width === 320 && initials(now).every((p, i) => p === initials(expected.table)[i]);
+  }, 10000);
+  await screenshot('table.png');
+  await page.keyboard.press('x');
+  await sleep(1000);
+
+  await page.reload();
+  await startupScreen();
+  await startGame();
+  await page.keyboard.press('h');
+  await waitFor('the table kept by the browser', async () => {
+    const now = await picture();
+    return now && now.width === 320 && initials(now).every((p, i) => p === initials(expected.table)[i]);
+  }, 10000);
+  await screenshot('table_after_reload.png');
+});
+
+test('no error in the browser\'s console', () => {
+  assert.deepEqual(problems, []);
+});
