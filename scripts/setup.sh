@@ -18,6 +18,13 @@ fi
 if [ "${1:-}" = "--checks" ]; then
   packages+=(clang desktop-file-utils appstream mandoc dpkg-dev file)
 fi
+# --web: also Debian's Emscripten, and Node.js, npm and Chromium for the
+# browser tests, for scripts/web.sh and scripts/web-test.sh.
+if [ "${1:-}" = "--web" ]; then
+  packages+=(emscripten chromium python3)
+  # A Node.js from elsewhere brings its own npm, which Debian's would conflict with.
+  command -v npm >/dev/null || packages+=(npm)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

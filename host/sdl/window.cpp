@@ -166,7 +166,7 @@ void Window::onChange(std::function<void(const Settings&, unsigned)> remember) {
 }
 
 Nanos Window::now() {
-  return (away_ ? awaySince_ : wall_->now()) - pausedTotal_;
+  return away_.read(wall_->now());
 }
 
 void Window::idle(Nanos deadline) {
@@ -193,7 +193,7 @@ void Window::sleepUntil(Nanos deadline, const std::function<bool()>& wake) {
     if (wake && wake()) return;
     presentIfDue(t);
     t = now();
-    if (t >= deadline && !away_) return;
+    if (t >= deadline && !away_.paused()) return;
     if (wall_->wait(event, waitFor(t, deadline))) handle(event);
   }
 }
@@ -219,7 +219,7 @@ Nanos Window::waitFor(Nanos t, Nanos deadline) const {
   const Nanos w = wall_->now();
   Nanos gap = std::min(titleUntil_, rememberAt_) - w;
   if (audio_ != nullptr) gap = std::min(gap, audio_->restIn());
-  if (away_) return std::max<Nanos>(gap, 0);
+  if (away_.paused()) return std::max<Nanos>(gap, 0);
   Nanos until = std::min(deadline, keyboard_.nextRepeat());
   if (displayBlinks(machine())) {
     until = std::min(until, (t / kBlinkHalfPeriod + 1) * kBlinkHalfPeriod);
@@ -287,14 +287,8 @@ void Window::present(bool blink) {
 }
 
 void Window::goAway(bool away) {
-  if (away == away_) return;
-  const Nanos w = wall_->now();
-  if (away) {
-    awaySince_ = w;
-  } else {
-    pausedTotal_ += w - awaySince_;
-  }
-  away_ = away;
+  if (away == away_.paused()) return;
+  away_.pause(away, wall_->now());
   if (audio_ != nullptr) audio_->hold(away);
 }
 

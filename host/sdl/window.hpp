@@ -17,6 +17,7 @@
 
 #include "host/frontend.hpp"
 #include "host/key_events.hpp"
+#include "host/pause_clock.hpp"
 #include "host/pointer_map.hpp"
 #include "host/render.hpp"
 #include "host/sdl/scaler.hpp"
@@ -74,7 +75,7 @@ class Window final : public FrontEnd {
   const Settings& settings() const { return settings_; }
   SDL_Window* sdlWindow() const { return window_; }
   // Whether host time stands still because the window is away.
-  bool away() const { return away_; }
+  bool away() const { return away_.paused(); }
 
  private:
   void handle(const SDL_Event& event);
@@ -121,13 +122,10 @@ class Window final : public FrontEnd {
   // move itself causes is not taken for the player's.
   std::optional<Point> warpedTo_;
 
-  // Away: host time stands still from awaySince_ (wall time) on; the
-  // stretches spent away add up in pausedTotal_.
+  // Away: host time stands still, as the wall clock paused.
   bool focusLost_ = false;
   bool minimized_ = false;
-  bool away_ = false;
-  Nanos awaySince_ = 0;
-  Nanos pausedTotal_ = 0;
+  PauseClock away_;
 
   Nanos titleUntil_ = kForever;  // wall time at which a message leaves the title
   unsigned unsaved_ = 0;         // changes waiting to be remembered

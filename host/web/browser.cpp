@@ -138,7 +138,7 @@ Browser::Browser() : startWall_(emscripten_get_now()), lastYield_(startWall_) {
   EmscriptenVisibilityChangeEvent visibility{};
   if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS &&
       visibility.hidden) {
-    hiddenSince_ = startWall_;
+    clock_.pause(true, 0);
   }
   listen(true);
 }
@@ -155,8 +155,7 @@ void Browser::post(PageEvent event) {
 }
 
 Nanos Browser::pacingClock(double wall) const {
-  if (hiddenSince_ >= 0) wall = hiddenSince_;
-  return fromMs(wall - startWall_);
+  return clock_.read(fromMs(wall - startWall_));
 }
 
 void Browser::take(const PageEvent& e) {
@@ -176,7 +175,7 @@ void Browser::take(const PageEvent& e) {
       break;
     case PageEvent::Kind::hidden:
       // The PC stands still while nobody looks: host time, and the sound with it.
-      if (hiddenSince_ < 0) hiddenSince_ = e.wall;
+      clock_.pause(true, fromMs(e.wall - startWall_));
       pelkaronde_audio_pause(1);
       [[fallthrough]];
     case PageEvent::Kind::blur:
@@ -185,8 +184,7 @@ void Browser::take(const PageEvent& e) {
       for (int button = 0; button < 3; ++button) pressButton(button, false);
       break;
     case PageEvent::Kind::shown:
-      if (hiddenSince_ >= 0) startWall_ += e.wall - hiddenSince_;
-      hiddenSince_ = -1;
+      clock_.pause(false, fromMs(e.wall - startWall_));
       pelkaronde_audio_pause(0);
       break;
   }
@@ -208,7 +206,7 @@ void Browser::sleepUntil(Nanos deadline, const std::function<bool()>& wake) {
     if (clock - now_ > kMostBehind) {
       // Far behind (the page was busy or stopped): the lag beyond this is
       // dropped rather than run through at full speed.
-      startWall_ += toMs(clock - now_ - kMostBehind);
+      clock_.holdBack(clock - now_ - kMostBehind);
       clock = now_ + kMostBehind;
     }
     const Nanos until = nextWake(deadline);
@@ -218,7 +216,7 @@ void Browser::sleepUntil(Nanos deadline, const std::function<bool()>& wake) {
     }
     double ms = std::max(0.0, toMs(until - clock));
     if (dozing_ && ms > 0) ms += toMs(kDoze);
-    if (hiddenSince_ >= 0) ms = kHiddenWaitMs;
+    if (clock_.paused()) ms = kHiddenWaitMs;
     pelkaronde_wait(ms);
     lastYield_ = emscripten_get_now();
     now_ = std::max(now_, std::min(pacingClock(lastYield_), until));

@@ -17,6 +17,7 @@
 #include "host/frontend.hpp"
 #include "host/key_events.hpp"
 #include "host/mixer.hpp"
+#include "host/pause_clock.hpp"
 #include "host/render.hpp"
 
 namespace host::web {
@@ -66,8 +67,8 @@ class Browser final : public FrontEnd {
   bool blinkOn() const;
 
   Nanos now_ = 0;
-  double startWall_ = 0;     // the page's clock (ms) at host time 0, hidden time left out
-  double hiddenSince_ = -1;  // when the tab was hidden, -1 while it is shown
+  double startWall_ = 0;  // the page's clock (ms) at host time 0
+  PauseClock clock_;      // the page's clock since then, stopped while the tab is hidden
   double lastYield_ = 0;
   bool dozing_ = false;
   Nanos lastIdle_ = -kSecond;

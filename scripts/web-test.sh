@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# The browser tests: builds the page (scripts/web.sh), installs the test's
+# npm packages (puppeteer-core, as pinned by its package-lock.json), and
+# plays the page in headless Chromium against the simulation of the native
+# build (build/pelkaronde-script, made by scripts/test.sh or here).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/web.sh
+if [ ! -x build/pelkaronde-script ]; then
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build -j"$(nproc)" --target pelkaronde-script
+fi
+npm ci --prefix host/web/test --no-audit --no-fund --loglevel=error
+node --test host/web/test/browser_test.mjs
