@@ -8,6 +8,7 @@
 #include "host/speaker.hpp"
 #include "host/wall_clock.hpp"
 #include "host/web/browser.hpp"
+#include "services/program.hpp"
 
 int main() {
   int status = 1;
@@ -16,11 +17,14 @@ int main() {
     host::web::Browser browser;
     host::attachFrontEnd(&browser);
     host::speaker::setRecording(false);  // no play script asks for the tones here
+    host::useGameFolders(host::web::gameFolders());
     auto& m = host::machine();
-    m.gameDirectory = host::web::gameFolder();
     m.timeOfDayOffset = host::localTimeOfDay() - browser.now();
     try {
-      status = host::runProgram(game::PELKAR);
+      status = host::runProgram([] {
+        services::resetProgramState();
+        game::PELKAR();
+      });
     } catch (const host::RuntimeError& stopped) {
       error = stopped.report();
       host::showRuntimeError(stopped);

@@ -309,17 +309,10 @@ void Browser::renderAudio(float* out, int frames) {
   }
 }
 
-std::filesystem::path gameFolder() {
-  static const std::filesystem::path kFolder = "/player";
-  pelkaronde_mount(kFolder.c_str());
-  // The game reads its data files from the same folder as the player's:
-  // the packed ones are put there, fresh from every build.
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(PELKARONDE_WEB_DATA, error)) {
-    std::filesystem::copy_file(entry.path(), kFolder / entry.path().filename(),
-                               std::filesystem::copy_options::overwrite_existing, error);
-  }
-  return kFolder;
+GameFolders gameFolders() {
+  static const std::filesystem::path kPlayer = "/player";
+  pelkaronde_mount(kPlayer.c_str());
+  return GameFolders{PELKARONDE_WEB_DATA, kPlayer, false};
 }
 
 void programEnded(int status, const std::string& error) {

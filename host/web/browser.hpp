@@ -10,11 +10,11 @@
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "host/frontend.hpp"
+#include "host/game_folders.hpp"
 #include "host/key_events.hpp"
 #include "host/mixer.hpp"
 #include "host/pause_clock.hpp"
@@ -86,12 +86,12 @@ class Browser final : public FrontEnd {
   Picture picture_;
 };
 
-// The game's folder: the player's files in the browser's store for this
-// page, read in before the program starts, and the data files packed with
-// the build. A write there is whole once the store holds it: the host's
-// files flush each write (fsync), which Emscripten carries out by copying
-// the folder to the store while the program waits.
-std::filesystem::path gameFolder();
+// The game's folders: the player's, kept in the browser's store for this
+// page and read in before the program starts, and the data files packed
+// with the build. A write to the player's folder is whole once the store
+// holds it: the host's files flush each write (fsync), which Emscripten
+// carries out by copying the folder to the store while the program waits.
+GameFolders gameFolders();
 
 // The page learns how the program ended: its status, or the report of the
 // error that stopped it.

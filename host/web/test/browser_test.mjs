@@ -292,6 +292,32 @@ test('N, then a click on a cell lays the queue\'s first piece there; the countdo
   assert.ok(later.barFill > bar, `the countdown bar stands at ${later.barFill}`);
 });
 
+// The page's visibility as the browser would report it, and its event.
+async function setHidden(hidden) {
+  await page.evaluate((h) => {
+    Object.defineProperty(document, 'hidden', {value: h, configurable: true});
+    Object.defineProperty(document, 'visibilityState',
+                          {value: h ? 'hidden' : 'visible', configurable: true});
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
+test('the game stands still while the tab is hidden', async () => {
+  assert.ok(playing, 'no game under way');
+  await setHidden(true);
+  await sleep(300);
+  const hidden = await state();
+  await sleep(2500);
+  const still = await state();
+  assert.equal(still.barFill, hidden.barFill);
+  assert.equal(still.countdownStart, hidden.countdownStart);
+  await setHidden(false);
+  await waitFor('the countdown to go on', async () => {
+    const now = await state();
+    return now.barFill > still.barFill ? now : null;
+  }, 3000);
+});
+
 test('a game played to its end: the initials entered are in the table after a reload',
      async () => {
   assert.ok(playing, 'no game under way');
