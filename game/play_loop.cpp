@@ -6,21 +6,21 @@
 #include "devices/files.hpp"
 #include "devices/keyboard.hpp"
 #include "devices/mouse.hpp"
-#include "devices/screen_copies.hpp"
 #include "devices/text_output.hpp"
 #include "game/flow.hpp"
 #include "game/level.hpp"
 #include "game/level_end.hpp"
 #include "game/placing.hpp"
+#include "game/sounds.hpp"
 #include "game/state.hpp"
 #include "game/windows.hpp"
+#include "screens/boss_screen.hpp"
 #include "screens/help_viewer.hpp"
 #include "screens/prompts.hpp"
 #include "screens/score_table.hpp"
 #include "services/display.hpp"
 #include "services/images.hpp"
 #include "services/program.hpp"
-#include "services/time_of_day.hpp"
 
 namespace game {
 namespace {
@@ -88,7 +88,7 @@ void dispatchKey() {
   switch (keyCode) {
     case 'B':
     case 'b':
-      bossScreen();
+      screens::showBossScreen();
       break;
     case 'O':
     case 'o':
@@ -169,38 +169,6 @@ void playLoop() {
         stepFlow();
       }
     }
-  }
-}
-
-void bossScreen() {
-  const std::string noted = services::timeText();
-  devices::ScreenBlock block;
-  devices::GSAVE(block, -1);
-  services::clearScreen();
-  services::setScreenMode(services::kTextScreen);
-  services::setTextWidth(80);
-  services::locateCursor(2, 1);
-  services::printText("C:\\", false);
-  services::setTextColour(23, 0);
-  services::printText("_", true);
-  services::setTextColour(7, 0);
-  devices::KEYFLUSH();
-  // Any key at all, also one without a character.
-  for (;;) {
-    Int character = 0, scan = 0, left = 0, right = 0;
-    devices::KEYPOLL(0, character, scan, left, right);
-    if (character != 0 || scan != 0) break;
-  }
-  services::setScreenMode(services::kGraphicsScreen);
-  devices::GRESTORE(block, 0);
-  services::setTimeOfDay(noted);
-}
-
-void toggleSound() {
-  if (soundOff == 1) {
-    soundOff = 0;
-  } else if (soundOff == 0) {
-    soundOff = 1;
   }
 }
 

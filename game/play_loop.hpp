@@ -1,4 +1,4 @@
-// Start-up, the play loop and the two keys without a screen of their own.
+// Start-up and the play loop.
 #pragma once
 
 namespace game {
@@ -7,9 +7,5 @@ namespace game {
 void startGame();
 // Runs the current level until the liquid has ended.
 void playLoop();
-// B: hides the game behind a fake DOS prompt until a key is pressed.
-void bossScreen();
-// S: sound on or off.
-void toggleSound();
 
 }  // namespace game

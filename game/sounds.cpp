@@ -38,4 +38,12 @@ void crossTune() {
   tune("o0 X", kCrossTune);
 }
 
+void toggleSound() {
+  if (soundOff == 1) {
+    soundOff = 0;
+  } else if (soundOff == 0) {
+    soundOff = 1;
+  }
+}
+
 }  // namespace game

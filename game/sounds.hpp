@@ -3,6 +3,9 @@
 
 namespace game {
 
+// S: sound on or off.
+void toggleSound();
+
 void beepIfSound();
 // A tone of the given frequency and length in clock ticks, unless sound is off.
 void toneIfSound(int frequency, double ticks);

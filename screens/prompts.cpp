@@ -6,7 +6,6 @@
 #include "devices/keyboard.hpp"
 #include "devices/text_output.hpp"
 #include "game/level.hpp"
-#include "game/play_loop.hpp"
 #include "game/sounds.hpp"
 #include "game/state.hpp"
 #include "game/windows.hpp"
