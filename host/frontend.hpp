@@ -26,7 +26,6 @@ class FrontEnd {
   // nothing. The window may let such a loop doze until input comes.
   virtual void idle(Nanos deadline) { sleepUntil(deadline, {}); }
   virtual void pointerMovedByProgram() {}
-  virtual void bell() {}
 };
 
 // ---- input, as the front ends deliver it ----
@@ -40,7 +39,6 @@ void pressButton(int button, bool down);
 
 // Installs the front end for the program about to run and resets the machine.
 void attachFrontEnd(FrontEnd* frontEnd);
-FrontEnd* frontEnd();
 
 // Runs a program's entry point under the attached front end. Returns the
 // exit status; a run-time error is passed on to the caller.

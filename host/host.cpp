@@ -51,10 +51,6 @@ void attachFrontEnd(FrontEnd* frontEnd) {
   speaker::reset();
 }
 
-FrontEnd* frontEnd() {
-  return current;
-}
-
 int runProgram(const std::function<void()>& entry) {
   try {
     entry();
@@ -143,9 +139,7 @@ void pointerMovedByProgram() {
 }
 
 void bell() {
-  if (current == nullptr) return;
-  speaker::bell();
-  current->bell();
+  if (current != nullptr) speaker::bell();
 }
 
 void exitProgram(int status) {

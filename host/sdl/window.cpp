@@ -520,6 +520,4 @@ void Window::pointerMovedByProgram() {
   SDL_WarpMouseInWindow(window_, to.x, to.y);
 }
 
-void Window::bell() {}
-
 }  // namespace host::sdl

@@ -63,7 +63,6 @@ class Window final : public FrontEnd {
   Nanos pollInstant() const override { return kMillisecond; }
   void idle(Nanos deadline) override;
   void pointerMovedByProgram() override;
-  void bell() override;
 
   // The window manager's icon for the window; none when the picture is empty.
   void setIcon(const Picture& icon);
