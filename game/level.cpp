@@ -141,4 +141,10 @@ void clearGrid() {
   }
 }
 
+void resetBoard() {
+  clearGrid();
+  services::putImage(3, 36, countdownBarImage, services::kPutStore);
+  devices::WAITSEC(1);
+}
+
 }  // namespace game

@@ -11,5 +11,8 @@ void drawQueue();
 void placeObstacles();
 // Covers every grid cell with the empty cell, column by column.
 void clearGrid();
+// Before the next level: the grid emptied, the countdown bar full again, and
+// a second's wait.
+void resetBoard();
 
 }  // namespace game

@@ -3,8 +3,8 @@
 #include "devices/clock.hpp"
 #include "devices/text_output.hpp"
 #include "game/level.hpp"
-#include "game/random_draws.hpp"
 #include "game/sounds.hpp"
+#include "game/sparks.hpp"
 #include "game/state.hpp"
 #include "game/status_line.hpp"
 #include "game/windows.hpp"
@@ -64,9 +64,7 @@ bool endLevel() {
   if (levelPoints < 10.0 * level + 200 || score < 150.0 * level || level >= kLastLevel) {
     return false;
   }
-  clearGrid();
-  services::putImage(3, 36, countdownBarImage, services::kPutStore);
-  devices::WAITSEC(1);
+  resetBoard();
   return true;
 }
 
@@ -79,12 +77,7 @@ void penalizeDryPipes() {
 }
 
 void blastDryPipe(int col, int row) {
-  for (int i = 0; i < 130; ++i) {
-    const int dx = drawNumber(22, 1);
-    const int dy = drawNumber(18, 1);
-    const int k = drawNumber(2, 1);
-    services::setPixel(cellLeft[col] + dx, cellTop[row] + dy, k == 1 ? 3 : 1);
-  }
+  for (int i = 0; i < 130; ++i) whiteOrCyanSpark(cellLeft[col], cellTop[row]);
   putCell(emptyCellImage, col, row);
   score -= 75;
   levelPoints -= 75;

@@ -6,6 +6,7 @@
 #include "game/level.hpp"
 #include "game/random_draws.hpp"
 #include "game/sounds.hpp"
+#include "game/sparks.hpp"
 #include "game/state.hpp"
 #include "services/display.hpp"
 
@@ -126,10 +127,7 @@ void blastReplacedPiece(int col, int row) {
   stepFlow();
   for (int i = 1; i <= 500; ++i) {
     blastStep(i);
-    const int dx = drawNumber(22, 1);
-    const int dy = drawNumber(18, 1);
-    const int k = drawNumber(2, 1);
-    services::setPixel(left + dx, top + dy, k == 1 ? 3 : 1);
+    whiteOrCyanSpark(left, top);
   }
   stepFlow();
 }

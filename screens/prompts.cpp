@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "devices/clock.hpp"
 #include "devices/keyboard.hpp"
 #include "devices/text_output.hpp"
 #include "game/level.hpp"
@@ -14,7 +13,6 @@
 #include "screens/help_viewer.hpp"
 #include "screens/score_table.hpp"
 #include "services/display.hpp"
-#include "services/images.hpp"
 #include "windows/utilities.hpp"
 
 namespace screens {
@@ -96,9 +94,7 @@ void askPlayAgain() {
   game::frameWindow(5, 7, 18, 35, 2, 0, 0, "");
   devices::GPRINTFG("PLAY AGAIN?  (Y/N)", 11, 12, 3, 0);
   if (askFor("YN") == 'N') showExitScreen();
-  game::clearGrid();
-  services::putImage(3, 36, game::countdownBarImage, services::kPutStore);
-  devices::WAITSEC(1);
+  game::resetBoard();
 }
 
 }  // namespace screens

@@ -5,8 +5,8 @@
 #include "devices/files.hpp"
 #include "devices/keyboard.hpp"
 #include "devices/text_output.hpp"
-#include "game/random_draws.hpp"
 #include "game/sounds.hpp"
+#include "game/sparks.hpp"
 #include "game/state.hpp"
 #include "game/windows.hpp"
 #include "screens/dialogs.hpp"
@@ -34,11 +34,7 @@ void showGameOverTiles() {
     const int col = k + 2;
     const int row = k <= 4 ? 3 : 5;
     const int left = game::cellLeft[col], top = game::cellTop[row];
-    for (int i = 0; i < 120; ++i) {
-      const int dx = game::drawNumber(22, 1);
-      const int dy = game::drawNumber(18, 1);
-      services::setPixel(left + dx, top + dy, 0);
-    }
+    for (int i = 0; i < 120; ++i) game::spark(left, top, services::kBlack);
     services::putImage(left, top, game::gameOverTiles[k], services::kPutStore);
     game::toneIfSound(500, 0.6);
     devices::WAITTICK(1);

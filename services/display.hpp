@@ -8,6 +8,12 @@ namespace services {
 constexpr int kTextScreen = 0;
 constexpr int kGraphicsScreen = 1;
 
+// The four colours of the graphics screen.
+constexpr int kBlack = 0;
+constexpr int kCyan = 1;
+constexpr int kMagenta = 2;
+constexpr int kWhite = 3;
+
 // Drawing kinds of drawLine.
 constexpr int kLine = 0;
 constexpr int kBox = 1;
