@@ -33,19 +33,11 @@ Machine& machine() {
   return theMachine;
 }
 
-void blankTextPage(Machine& m, int page) {
-  auto* cells = &m.text[static_cast<std::size_t>(page) * kTextPageBytes];
-  for (int i = 0; i < kTextPageBytes; i += 2) {
-    cells[i] = ' ';
-    cells[i + 1] = 0x07;
-  }
-}
-
 void attachFrontEnd(FrontEnd* frontEnd) {
   current = frontEnd;
   if (frontEnd == nullptr) return;
   theMachine = Machine{};
-  for (int page = 0; page < kTextPages; ++page) blankTextPage(theMachine, page);
+  blankTextCells(theMachine, 0, kTextPageBytes * kTextPages / 2);
   lastEmptyPoll = -1;
   stateReporter = nullptr;
   speaker::reset();

@@ -79,7 +79,14 @@ struct Machine {
 // The one machine. Front ends reset it when a program starts.
 Machine& machine();
 
-// Text page 0 filled with blanks in light grey on black, as after a mode set.
-void blankTextPage(Machine& m, int page);
+// Light grey on black: the attribute of a cleared text screen.
+constexpr std::uint8_t kPlainTextAttribute = 0x07;
+
+// Blanks count character cells of the text memory, from cell `first` on, in
+// the attribute.
+void blankTextCells(Machine& m, int first, int count, std::uint8_t attribute = kPlainTextAttribute);
+// Moves the 80x25 text screen (page 0) up one row; its last row is blank in
+// the attribute.
+void scrollTextUp(Machine& m, std::uint8_t attribute);
 
 }  // namespace host

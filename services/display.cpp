@@ -35,11 +35,7 @@ void clearGraphics() {
 }
 
 void clearText(std::uint8_t attribute) {
-  auto& text = host::machine().text;
-  for (int i = 0; i < host::kTextColumns * host::kTextRows * 2; i += 2) {
-    text[i] = ' ';
-    text[i + 1] = attribute;
-  }
+  host::blankTextCells(host::machine(), 0, host::kTextColumns * host::kTextRows, attribute);
 }
 
 int columns() {
@@ -48,7 +44,6 @@ int columns() {
 
 // Moves everything on the screen up by one text row, blanking the last row.
 void scrollUp() {
-  auto& m = host::machine();
   if (display().mode == kGraphicsScreen) {
     for (int y = 0; y < host::kScreenHeight; ++y) {
       for (int x = 0; x < host::kScreenWidth; ++x) {
@@ -56,13 +51,7 @@ void scrollUp() {
       }
     }
   } else {
-    const int rowBytes = host::kTextColumns * 2;
-    std::copy(m.text.begin() + rowBytes, m.text.begin() + rowBytes * host::kTextRows,
-              m.text.begin());
-    for (int i = rowBytes * (host::kTextRows - 1); i < rowBytes * host::kTextRows; i += 2) {
-      m.text[i] = ' ';
-      m.text[i + 1] = textAttribute();
-    }
+    host::scrollTextUp(host::machine(), textAttribute());
   }
 }
 
@@ -114,7 +103,7 @@ void setScreenMode(int mode) {
     d.textForeground = 7;
     d.textBackground = 0;
     d.cursorVisible = true;
-    clearText(0x07);
+    clearText(host::kPlainTextAttribute);
   }
 }
 
