@@ -4,7 +4,12 @@
 #include <cstdint>
 #include <string>
 
+#include "host/keys.hpp"
+
 namespace devices {
+
+// The scan codes KEYPOLL reports, by key (kUp, kPageDown ...).
+namespace scan = host::scan;
 
 // Removes every key waiting in the buffer; never waits.
 void KEYFLUSH();

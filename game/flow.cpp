@@ -35,14 +35,14 @@ void putDot() {
   services::putImage(flowX, flowY, liquidDotImage, services::kPutStore);
 }
 
-bool free(int x, int y) {
+bool isClear(int x, int y) {
   return services::readPixel(x, y) == 0;
 }
 
 // Moves the head when the probed pixel is free (colour 0): the dot goes to
 // the new place, the direction is taken, and the points are scored.
 bool advance(int dir, int probeX, int probeY, int moveX, int moveY, int points) {
-  if (!free(flowX + probeX, flowY + probeY)) return false;
+  if (!isClear(flowX + probeX, flowY + probeY)) return false;
   flowX = static_cast<Int>(flowX + moveX);
   flowY = static_cast<Int>(flowY + moveY);
   putDot();

@@ -9,6 +9,8 @@
 
 namespace game {
 
+// The 16-bit whole numbers of the game's variables, as the device routines
+// take them; the screens use them too.
 using Int = std::int16_t;
 
 // Start-up and play loop.

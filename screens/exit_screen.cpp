@@ -8,6 +8,7 @@
 #include "devices/clock.hpp"
 #include "devices/keyboard.hpp"
 #include "devices/text_output.hpp"
+#include "game/state.hpp"
 #include "screens/dialogs.hpp"
 #include "services/display.hpp"
 #include "services/program.hpp"
@@ -16,7 +17,7 @@
 namespace screens {
 namespace {
 
-using Int = std::int16_t;
+using game::Int;
 
 struct CreditLine {
   Int row;

@@ -18,7 +18,7 @@
 namespace screens {
 namespace {
 
-using Int = std::int16_t;
+using game::Int;
 
 constexpr const char* kHelpFile = "PELKAR.HLP";
 constexpr int kFileNumber = 1;
@@ -44,10 +44,11 @@ std::optional<std::vector<std::string>> readHelpLines() {
 
 // Which scrolling key the key read is, if any.
 std::optional<Scroll> scrollKey(Int character, Int scan) {
-  if ((character == 0 && scan == 72) || character == 5) return Scroll::lineUp;
-  if ((character == 0 && scan == 80) || character == 24) return Scroll::lineDown;
-  if ((character == 0 && scan == 73) || character == 18) return Scroll::pageUp;
-  if ((character == 0 && scan == 81) || character == 3) return Scroll::pageDown;
+  namespace key = devices::scan;
+  if ((character == 0 && scan == key::kUp) || character == 5) return Scroll::lineUp;
+  if ((character == 0 && scan == key::kDown) || character == 24) return Scroll::lineDown;
+  if ((character == 0 && scan == key::kPageUp) || character == 18) return Scroll::pageUp;
+  if ((character == 0 && scan == key::kPageDown) || character == 3) return Scroll::pageDown;
   return std::nullopt;
 }
 
@@ -71,9 +72,10 @@ int scrolledFirstLine(Scroll key, int f, int h, int n) {
   return f;
 }
 
-void runTextViewer(const std::vector<std::string>& lines, Int top, Int left, Int bottom, Int right,
-                   Int style, Int windowAttr, Int textAttr, Int titleColour,
-                   const std::string& title, Int page, Int noWait) {
+void runTextViewer(const std::vector<std::string>& lines, const TextView& view) {
+  const Int top = view.top, left = view.left, bottom = view.bottom, right = view.right;
+  const Int windowAttr = view.windowAttribute, textAttr = view.textAttribute;
+  const Int page = view.page, noWait = view.noWait;
   int n = static_cast<int>(lines.size()) - 1;
   while (n > 1 && lines[n].empty()) --n;
   if (n < 1) n = 1;
@@ -89,10 +91,10 @@ void runTextViewer(const std::vector<std::string>& lines, Int top, Int left, Int
 
   const Int foreground = static_cast<Int>((windowAttr & 15) + ((windowAttr & 0x80) ? 16 : 0));
   const Int background = static_cast<Int>((windowAttr >> 4) & 7);
-  Int frameStyle = style, explode = 0, shadow = 0;
-  std::string titleText = title;
+  Int frameStyle = view.frameStyle, explode = 0, shadow = 0;
+  std::string titleText = view.title;
   windows::WINDOW(top, left, bottom, right, frameStyle, foreground, background, explode, shadow,
-                  titleColour, titleText, page, noWait);
+                  view.titleColour, titleText, page, noWait);
   devices::VPRINT("        Arrow Keys to Scroll           <G>o to Game", 25, 10, 0, 0);
 
   // Each view is composed whole off-screen and copied in one sweep.
@@ -135,10 +137,15 @@ void showHelp() {
   services::setTextWidth(80);
 
   if (const auto lines = readHelpLines()) {
-    Int windowAttr = 0, textAttr = 0;
-    devices::MAKEATTR(1, 7, windowAttr);
-    devices::MAKEATTR(7, 1, textAttr);
-    runTextViewer(*lines, 2, 2, 22, 79, 1, windowAttr, textAttr, 0, "", 0, 0);
+    TextView view;
+    view.top = 2;
+    view.left = 2;
+    view.bottom = 22;
+    view.right = 79;
+    view.frameStyle = 1;
+    devices::MAKEATTR(1, 7, view.windowAttribute);
+    devices::MAKEATTR(7, 1, view.textAttribute);
+    runTextViewer(*lines, view);
   } else {
     devices::VPRINT("HELP FILE -> PELKAR.HLP   NOT FOUND....", 10, 20, 0, 0);
     game::beepIfSound();

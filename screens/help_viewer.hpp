@@ -14,13 +14,23 @@ constexpr int kHelpLines = 90;
 // the graphics screen back; during a game the clock is set back as well.
 void showHelp();
 
-// Shows lines[1..] (lines[0] unused) in a framed window whose interior is
-// rows top..bottom and columns left..right of the text screen, until G or g
-// is pressed. The view is composed off-screen and copied in one sweep.
-void runTextViewer(const std::vector<std::string>& lines, std::int16_t top, std::int16_t left,
-                   std::int16_t bottom, std::int16_t right, std::int16_t style,
-                   std::int16_t windowAttr, std::int16_t textAttr, std::int16_t titleColour,
-                   const std::string& title, std::int16_t page, std::int16_t noWait);
+// Where and how the text viewer shows its lines.
+struct TextView {
+  // The window's interior: rows top..bottom, columns left..right of the
+  // text screen.
+  std::int16_t top = 0, left = 0, bottom = 0, right = 0;
+  std::int16_t frameStyle = 0;       // as windows::WINDOW draws it
+  std::int16_t windowAttribute = 0;  // the frame's colours, as MAKEATTR makes them
+  std::int16_t textAttribute = 0;    // the lines' colours
+  std::int16_t titleColour = 0;      // as windows::WINDOW takes it
+  std::string title;
+  std::int16_t page = 0;    // the text page shown
+  std::int16_t noWait = 0;  // goes to every screen write
+};
+
+// Shows lines[1..] (lines[0] unused) in a framed window, until G or g is
+// pressed. The view is composed off-screen and copied in one sweep.
+void runTextViewer(const std::vector<std::string>& lines, const TextView& view);
 
 // The viewer's scrolling keys.
 enum class Scroll { lineUp, lineDown, pageUp, pageDown };

@@ -21,7 +21,7 @@
 namespace screens {
 namespace {
 
-using Int = std::int16_t;
+using game::Int;
 
 void drawScoreWindow() {
   game::frameWindow(5, 7, 18, 35, 2, 0, 0, "");
