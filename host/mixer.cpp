@@ -189,6 +189,7 @@ void Mixer::render(float* out, int frames) {
     }
     out[i] = next();
   }
+  reachedLevel_.store(level_);
   // Quiet for longer than the steps' reach: the ring holds nothing more.
   silent_.store(!active_ && sample_ - quietSince_ > 2 * kStepHalfWidth);
 }

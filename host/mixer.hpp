@@ -35,6 +35,8 @@ class Mixer {
   // from any thread. The sound glides to a new level within a few
   // milliseconds, so a change, a mute too, never clicks.
   void setLevel(float level) { wantedLevel_.store(level); }
+  // The level reached by the last render.
+  float level() const { return reachedLevel_.load(); }
   // True once the last render made nothing but silence and nothing is left
   // to play: the device may then stop asking until the next entry comes.
   bool silent() const { return silent_.load(); }
@@ -75,6 +77,7 @@ class Mixer {
   std::int64_t quietSince_ = 0;      // the first sample of the silence now going on
 
   std::atomic<float> wantedLevel_{1};
+  std::atomic<float> reachedLevel_{1};
   float level_ = 1;  // the loudness now, gliding towards wantedLevel_
   float levelStep_;
   std::atomic<bool> silent_{true};

@@ -13,6 +13,7 @@ namespace {
 constexpr int kWantedRate = 48000;
 constexpr Uint16 kBlockFrames = 512;            // about 11 ms at 48 kHz
 constexpr std::chrono::seconds kCloseAfter{3};  // of quiet, before the device is closed
+constexpr Nanos kFadeLook = 5 * kMillisecond;   // while fading out: how often to look
 
 // Whether ALSA has a sound card to open: without one, opening its default
 // device only fills standard error with the library's own complaints (and
@@ -112,7 +113,7 @@ Audio::~Audio() {
 
 void Audio::setVolume(int volume, bool mute) {
   level_ = levelFor(volume, mute);
-  if (mixer_) mixer_->setLevel(level_);
+  if (mixer_ && !held_) mixer_->setLevel(level_);
 }
 
 void Audio::wake() {
@@ -141,6 +142,11 @@ void Audio::stop() {
 
 void Audio::rest() {
   if (device_ == 0) return;
+  if (held_) {
+    // Faded out: the device stops here, and goes on from here.
+    if (running_ && mixer_->level() == 0) stop();
+    if (running_) return;
+  }
   if (!running_) {
     if (std::chrono::steady_clock::now() - quietSince_ >= kCloseAfter) {
       SDL_CloseAudioDevice(device_);
@@ -156,6 +162,7 @@ void Audio::rest() {
 }
 
 Nanos Audio::restIn() const {
+  if (device_ != 0 && held_ && running_) return kFadeLook;
   if (device_ == 0 || running_) return kForever;
   const auto left = quietSince_ + kCloseAfter - std::chrono::steady_clock::now();
   return std::max<Nanos>(0, std::chrono::duration_cast<std::chrono::nanoseconds>(left).count());
@@ -164,11 +171,10 @@ Nanos Audio::restIn() const {
 void Audio::hold(bool on) {
   if (!usable_ || held_ == on) return;
   held_ = on;
-  if (on) {
-    if (running_) stop();
-  } else if (!mixer_->silent() || speaker::audioWaiting()) {
-    run();  // on from where it stopped
-  }
+  // A fade of a few milliseconds either way, so that nothing clicks; the
+  // device stops once the fade is done (see rest).
+  mixer_->setLevel(on ? 0 : level_);
+  if (!on && (!mixer_->silent() || speaker::audioWaiting())) run();  // on from where it stopped
 }
 
 void Audio::fill(void* self, Uint8* stream, int bytes) {
