@@ -60,6 +60,7 @@ std::string usage(const CommandLine& line) {
   for (const Row& row : rows) {
     text << "  " << row.left << std::string(width - row.left.size() + 2, ' ') << row.help << "\n";
   }
+  if (!line.notes.empty()) text << "\n" << line.notes;
   return text.str();
 }
 

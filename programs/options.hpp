@@ -37,6 +37,8 @@ struct CommandLine {
   int minOperands = 0;
   int maxOperands = 0;  // -1: no limit
   std::vector<Option> options;
+  // Printed after the options by --help, when not empty: keys, say.
+  std::string notes;
   // When set, takes each operand in its place among the options, for
   // programs to which their order matters.
   std::function<void(const std::string& operand)> takeOperand;

@@ -125,5 +125,12 @@ TEST(CommandLine, UsageListsEveryOptionInColumns) {
             "  --version       show the version and exit\n");
 }
 
+TEST(CommandLine, NotesFollowTheOptions) {
+  Sample sample;
+  sample.line.notes = "Keys:\n  F12  a picture\n";
+  const std::string text = usage(sample.line);
+  EXPECT_EQ(text.substr(text.size() - 24), "\nKeys:\n  F12  a picture\n");
+}
+
 }  // namespace
 }  // namespace programs

@@ -1,5 +1,8 @@
 // pelkaronde: the game in a window.
 #include <iostream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "data/icon/window_icon.hpp"
 #include "game/pelkar.hpp"
@@ -13,17 +16,49 @@
 #include "services/program.hpp"
 #include "host/wall_clock.hpp"
 
+namespace {
+
+// The window's keys, for --help.
+constexpr const char* kWindowKeys =
+    "Keys of the window (the game never reads them):\n"
+    "  F11, Alt+Enter        full screen on or off\n"
+    "  F12                   screenshot into $XDG_PICTURES_DIR/pelkaronde\n"
+    "  Ctrl+F11, Ctrl+F12    volume down, up\n"
+    "  Alt+F12               sound off or on\n"
+    "Settings are kept in $XDG_CONFIG_HOME/pelkaronde/pelkaronde.conf; the options\n"
+    "above hold for one run.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
   programs::FileChoices files;
-  bool fullscreen = false;
+  // Settings given on the command line, as the settings file would hold
+  // them: they override the file for this run only.
+  std::vector<std::pair<std::string, std::string>> given;
+  host::sdl::Settings scratch;
+  const auto setting = [&](std::string key, std::string fixed = {}) {
+    return [&given, &scratch, key, fixed](const std::string& value) {
+      const std::string& v = fixed.empty() ? value : fixed;
+      std::string problem = host::sdl::applySetting(scratch, key, v);
+      if (!problem.empty()) return "wants " + problem;
+      given.emplace_back(key, v);
+      return std::string();
+    };
+  };
   programs::CommandLine line("pelkaronde", "",
                              "Lay pipes before the liquid runs: the game in a window.", 0, 0);
   programs::addFileOptions(line, files);
-  line.options.push_back({"fullscreen", "", "start in full screen (Alt+Enter switches)",
-                          [&fullscreen](const std::string&) {
-                            fullscreen = true;
-                            return std::string();
-                          }});
+  line.options.push_back({"fullscreen", "", "start in full screen", setting("fullscreen", "yes")});
+  line.options.push_back({"window", "", "start in a window", setting("fullscreen", "no")});
+  line.options.push_back(
+      {"scaling", "MODE", "sharp, integer (whole multiples) or smooth", setting("scaling")});
+  line.options.push_back(
+      {"aspect", "SHAPE", "4:3 as a monitor of its time, or 1:1", setting("aspect")});
+  line.options.push_back({"volume", "N", "volume from 0 to 100", setting("volume")});
+  line.options.push_back({"mute", "", "start with the sound off", setting("mute", "yes")});
+  line.options.push_back({"no-pause-when-away", "", "play on while the window is not in front",
+                          setting("pause-when-away", "no")});
+  line.notes = kWindowKeys;
   const programs::Reading reading =
       programs::readCommandLine(line, argc, argv, std::cout, std::cerr);
   if (reading.exitStatus) return *reading.exitStatus;
@@ -42,7 +77,7 @@ int main(int argc, char** argv) {
     for (const auto& warning : warnings) std::cerr << "pelkaronde: " << warning << "\n";
     // The command line holds for this run only.
     Settings settings = saved;
-    if (fullscreen) settings.fullscreen = true;
+    for (const auto& [key, value] : given) host::sdl::applySetting(settings, key, value);
 
     host::sdl::Window window(settings);
     window.setIcon(icon::windowIcon());

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "host/png.hpp"
 
@@ -19,15 +20,30 @@ std::optional<std::filesystem::path> absoluteFromEnvironment(const char* name) {
   return std::filesystem::path(value);
 }
 
-}  // namespace
-
-std::optional<std::filesystem::path> screenshotFolder() {
-  if (auto pictures = absoluteFromEnvironment("XDG_PICTURES_DIR")) return *pictures / "pelkaronde";
-  if (auto data = absoluteFromEnvironment("XDG_DATA_HOME")) return *data / "pelkaronde";
-  if (auto home = absoluteFromEnvironment("HOME")) {
-    return *home / ".local" / "share" / "pelkaronde";
+// XDG_PICTURES_DIR="$HOME/Pictures" from user-dirs.dirs, as xdg-user-dirs writes it.
+std::optional<std::filesystem::path> picturesOfTheDesktop() {
+  const auto home = absoluteFromEnvironment("HOME");
+  const auto config = absoluteFromEnvironment("XDG_CONFIG_HOME");
+  if (!home && !config) return std::nullopt;
+  std::ifstream dirs((config ? *config : *home / ".config") / "user-dirs.dirs");
+  const std::string key = "XDG_PICTURES_DIR=\"";
+  for (std::string line; std::getline(dirs, line);) {
+    if (!line.starts_with(key) || !line.ends_with('"')) continue;
+    std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+    if (value.starts_with("$HOME/") && home) return *home / value.substr(6);
+    if (value.starts_with("/")) return std::filesystem::path(value);
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::filesystem::path screenshotFolder(const std::filesystem::path& playerFolder) {
+  std::optional<std::filesystem::path> pictures = absoluteFromEnvironment("XDG_PICTURES_DIR");
+  if (!pictures) pictures = picturesOfTheDesktop();
+  std::error_code error;
+  if (pictures && std::filesystem::is_directory(*pictures, error)) return *pictures / "pelkaronde";
+  return playerFolder;
 }
 
 std::optional<std::filesystem::path> saveScreenshot(const Picture& picture,

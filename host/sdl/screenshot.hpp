@@ -11,9 +11,10 @@
 
 namespace host::sdl {
 
-// $XDG_PICTURES_DIR/pelkaronde, or else the player's data folder
-// ($XDG_DATA_HOME/pelkaronde, ~/.local/share/pelkaronde); none without either.
-std::optional<std::filesystem::path> screenshotFolder();
+// The pictures folder's pelkaronde: $XDG_PICTURES_DIR, else the desktop's
+// own record of it (XDG_PICTURES_DIR in $XDG_CONFIG_HOME/user-dirs.dirs, as
+// xdg-user-dirs keeps it), when that folder exists; else the player's folder.
+std::filesystem::path screenshotFolder(const std::filesystem::path& playerFolder);
 
 // Writes the picture into the folder (made when needed) as
 // pelkaronde-YYYY-MM-DD-HHMMSS.png by the local time `when`, with -2, -3 ...

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <stdexcept>
 
 namespace host::sdl {
 namespace {
@@ -231,6 +232,14 @@ Settings parseSettings(std::string_view text, const std::string& file,
     }
   }
   return settings;
+}
+
+std::string applySetting(Settings& settings, std::string_view key, std::string_view value) {
+  for (const Field& f : fields()) {
+    if (key != f.key) continue;
+    return f.read(value, settings) ? std::string() : std::string(f.expected);
+  }
+  throw std::logic_error("no setting named " + std::string(key));
 }
 
 std::string formatSettings(const Settings& settings) {

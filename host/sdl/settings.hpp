@@ -50,6 +50,11 @@ struct Settings {
 Settings parseSettings(std::string_view text, const std::string& file,
                        std::vector<std::string>& warnings);
 
+// Sets one setting from a value written as the file writes it (for the
+// command line): an empty string when taken, else what the value should be
+// ("a whole number from 0 to 100"). An unknown key is a fault of the caller.
+std::string applySetting(Settings& settings, std::string_view key, std::string_view value);
+
 // The text of a settings file holding every setting, with a short comment.
 std::string formatSettings(const Settings& settings);
 

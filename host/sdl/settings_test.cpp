@@ -155,6 +155,18 @@ TEST(Settings, EachBadLineGivesOneWarningAndTheDefault) {
   }
 }
 
+TEST(Settings, OneSettingFromTheCommandLineAsTheFileWouldHoldIt) {
+  Settings s;
+  EXPECT_EQ(applySetting(s, "volume", "35"), "");
+  EXPECT_EQ(applySetting(s, "scaling", "integer"), "");
+  EXPECT_EQ(applySetting(s, "aspect", "loud"), "4:3 or 1:1");
+  EXPECT_EQ(applySetting(s, "volume", "-1"), "a whole number from 0 to 100");
+  Settings expected;
+  expected.volume = 35;
+  expected.scaling = Scaling::integer;
+  EXPECT_EQ(s, expected);
+}
+
 class SettingsFile : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -421,14 +421,10 @@ void Window::changeVolume(int step, bool toggleMute) {
 void Window::screenshot() {
   const auto& m = machine();
   const Picture picture = renderDisplay(m, blinkOn(now()));
-  const auto folder = screenshotFolder();
-  std::string error = "no folder for screenshots (HOME is not set)";
-  std::optional<std::filesystem::path> saved;
-  if (folder) {
-    error.clear();
-    const Factors f = screenshotFactors(picture.width, picture.height, settings_.aspect);
-    saved = saveScreenshot(enlarge(picture, f), *folder, std::time(nullptr), &error);
-  }
+  std::string error;
+  const Factors f = screenshotFactors(picture.width, picture.height, settings_.aspect);
+  const auto saved = saveScreenshot(enlarge(picture, f), screenshotFolder(m.gameDirectory),
+                                    std::time(nullptr), &error);
   if (saved) {
     say("saved " + saved->filename().string());
   } else {

@@ -49,8 +49,9 @@ class WindowTest : public ::testing::Test {
     folder_ = std::filesystem::temp_directory_path() /
               ("pelkaronde-window-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_ / "pictures");
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("XDG_PICTURES_DIR", folder_.c_str(), 1);
+    setenv("XDG_PICTURES_DIR", (folder_ / "pictures").c_str(), 1);
   }
   void TearDown() override {
     attachFrontEnd(nullptr);
@@ -165,7 +166,7 @@ TEST_F(WindowTest, F12SavesThePictureEnlargedAndNamesItInTheTitleForTwoSeconds) 
   push(keyDown(SDLK_F12));
   sleepUntil(now() + kMillisecond);
 
-  const auto shots = folder_ / "pelkaronde";
+  const auto shots = folder_ / "pictures" / "pelkaronde";
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(shots))
     files.push_back(entry.path());
@@ -194,6 +195,19 @@ TEST_F(WindowTest, F12SavesThePictureEnlargedAndNamesItInTheTitleForTwoSeconds) 
   }
   sleepUntil(now() + 2100 * kMillisecond);
   EXPECT_STREQ(SDL_GetWindowTitle(window_->sdlWindow()), "PELKARONDE");
+}
+
+TEST_F(WindowTest, WithoutAPicturesFolderScreenshotsGoToThePlayersFolder) {
+  setenv("XDG_PICTURES_DIR", (folder_ / "none").c_str(), 1);
+  open();
+  machine().gameDirectory = folder_ / "player";
+  push(keyDown(SDLK_F12));
+  sleepUntil(now() + kMillisecond);
+  int pictures = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_ / "player")) {
+    pictures += entry.path().extension() == ".png";
+  }
+  EXPECT_EQ(pictures, 1);
 }
 
 TEST_F(WindowTest, KeysChangeFullScreenAndSoundAndTheChangesAreReported) {
