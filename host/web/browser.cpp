@@ -18,7 +18,8 @@ void pelkaronde_wake();
 void pelkaronde_present(const std::uint32_t* pixels, int width, int height);
 void pelkaronde_canvas_box(int* box);
 void pelkaronde_gesture();
-void pelkaronde_audio_pause(int paused);
+void pelkaronde_audio_hold(int hidden);
+void pelkaronde_audio_wake();
 void pelkaronde_mount(const char* folder);
 void pelkaronde_ended(int status, const char* error);
 }
@@ -176,7 +177,7 @@ void Browser::take(const PageEvent& e) {
     case PageEvent::Kind::hidden:
       // The PC stands still while nobody looks: host time, and the sound with it.
       clock_.pause(true, fromMs(e.wall - startWall_));
-      pelkaronde_audio_pause(1);
+      pelkaronde_audio_hold(1);
       [[fallthrough]];
     case PageEvent::Kind::blur:
       // Keys and buttons let go elsewhere never come back up here.
@@ -185,7 +186,7 @@ void Browser::take(const PageEvent& e) {
       break;
     case PageEvent::Kind::shown:
       clock_.pause(false, fromMs(e.wall - startWall_));
-      pelkaronde_audio_pause(0);
+      pelkaronde_audio_hold(0);
       break;
   }
 }
@@ -298,15 +299,18 @@ const Picture& Browser::picture() {
 void Browser::startAudio(int sampleRate) {
   if (mixer_) return;
   mixer_ = std::make_unique<Mixer>(sampleRate, [this] { return now_; });
-  speaker::connectAudio(true);
+  // The page lets its sound rest while the speaker is quiet; an entry for
+  // the speaker wakes it.
+  speaker::connectAudio(true, [] { pelkaronde_audio_wake(); });
 }
 
-void Browser::renderAudio(float* out, int frames) {
-  if (mixer_) {
-    mixer_->render(out, frames);
-  } else {
+bool Browser::renderAudio(float* out, int frames) {
+  if (!mixer_) {
     std::fill(out, out + frames, 0.0f);
+    return false;
   }
+  mixer_->render(out, frames);
+  return !mixer_->silent() || speaker::audioWaiting();
 }
 
 GameFolders gameFolders() {
@@ -328,12 +332,12 @@ EMSCRIPTEN_KEEPALIVE void pelkaronde_audio_begin(int sampleRate) {
   if (host::web::current != nullptr) host::web::current->startAudio(sampleRate);
 }
 
-EMSCRIPTEN_KEEPALIVE void pelkaronde_audio_render(float* out, int frames) {
-  if (host::web::current != nullptr) {
-    host::web::current->renderAudio(out, frames);
-  } else {
-    std::fill(out, out + frames, 0.0f);
-  }
+// Fills the block; returns whether the speaker still sounds or has entries
+// waiting (0: the page may let its sound rest).
+EMSCRIPTEN_KEEPALIVE int pelkaronde_audio_render(float* out, int frames) {
+  if (host::web::current != nullptr) return host::web::current->renderAudio(out, frames) ? 1 : 0;
+  std::fill(out, out + frames, 0.0f);
+  return 0;
 }
 
 // The picture at native size: width, height, then the address of its

@@ -53,7 +53,8 @@ class Browser final : public FrontEnd {
   void post(PageEvent event);
   // The page's sound started (after the player's first gesture).
   void startAudio(int sampleRate);
-  void renderAudio(float* out, int frames);
+  // Returns whether the speaker still sounds or has entries waiting.
+  bool renderAudio(float* out, int frames);
   // The picture as it stands, at native size, for the page's test hook.
   const Picture& picture();
 

@@ -11,6 +11,11 @@ mergeInto(LibraryManager.library, {
     image: null,         // pixels for `native`
     enlarged: null,      // the picture enlarged by whole multiples
     audio: null,         // the AudioContext, once the player's first gesture started it
+    hidden: false,       // the tab is hidden: the sound stops with the game
+    resting: false,      // the speaker has been quiet a while: the sound rests
+    quietBlocks: 0,      // blocks made in a row with nothing sounding
+    running: true,       // what was last asked of the AudioContext
+    peak: 0,             // the loudest sample made since the page last asked
 
     hooks: {
       // The picture as the program has it now, at native size (320 x 200 or
@@ -23,6 +28,12 @@ mergeInto(LibraryManager.library, {
         var from = HEAP32[(answer >> 2) + 2] >> 2;
         return {width: width, height: height,
                 pixels: Array.from(HEAPU32.subarray(from, from + width * height))};
+      },
+      // The loudest sample sent to the speakers since the last call (0 to 1).
+      soundPeak: function() {
+        var peak = Pelkaronde.peak;
+        Pelkaronde.peak = 0;
+        return peak;
       },
       // The game's state, as the play-script runner's `state` writes it.
       state: function() {
@@ -94,12 +105,33 @@ mergeInto(LibraryManager.library, {
       _pelkaronde_audio_begin(context.sampleRate);
       node.onaudioprocess = function(event) {
         var out = event.outputBuffer.getChannelData(0);
-        _pelkaronde_audio_render(samples, out.length);
+        var sounding = _pelkaronde_audio_render(samples, out.length);
         out.set(HEAPF32.subarray(samples >> 2, (samples >> 2) + out.length));
+        for (var i = 0; i < out.length; ++i) Pelkaronde.peak = Math.max(Pelkaronde.peak, Math.abs(out[i]));
+        // After a few seconds of quiet the sound rests: no work for the page
+        // while nothing sounds.
+        Pelkaronde.quietBlocks = sounding ? 0 : Pelkaronde.quietBlocks + 1;
+        if (Pelkaronde.quietBlocks * frames >= 3 * context.sampleRate && !Pelkaronde.resting) {
+          Pelkaronde.resting = true;
+          Pelkaronde.runAudio();
+        }
       };
       node.connect(context.destination);
       Pelkaronde.audio = context;
-      if (document.hidden) context.suspend();
+      Pelkaronde.runAudio();
+    },
+
+    // The sound runs unless the tab is hidden or the sound rests.
+    runAudio: function() {
+      var context = Pelkaronde.audio;
+      var run = !Pelkaronde.hidden && !Pelkaronde.resting;
+      if (!context || run === Pelkaronde.running) return;
+      Pelkaronde.running = run;
+      if (run) {
+        context.resume();
+      } else {
+        context.suspend();
+      }
     },
   },
 
@@ -202,16 +234,20 @@ mergeInto(LibraryManager.library, {
     Pelkaronde.startAudio();
   },
 
-  // The tab was hidden or shown: the sound stops and goes on with it.
-  pelkaronde_audio_pause__deps: ['$Pelkaronde'],
-  pelkaronde_audio_pause: function(paused) {
-    var context = Pelkaronde.audio;
-    if (!context) return;
-    if (paused) {
-      context.suspend();
-    } else {
-      context.resume();
-    }
+  // The tab was hidden (the sound stops with the game) or shown.
+  pelkaronde_audio_hold__deps: ['$Pelkaronde'],
+  pelkaronde_audio_hold: function(hidden) {
+    Pelkaronde.hidden = !!hidden;
+    Pelkaronde.runAudio();
+  },
+
+  // An entry for the speaker: the sound no longer rests.
+  pelkaronde_audio_wake__deps: ['$Pelkaronde'],
+  pelkaronde_audio_wake: function() {
+    Pelkaronde.quietBlocks = 0;
+    if (!Pelkaronde.resting) return;
+    Pelkaronde.resting = false;
+    Pelkaronde.runAudio();
   },
 
   // The program ended (status) or stopped on an error (message not empty).

@@ -265,10 +265,13 @@ async function layStraightRow(s, cells) {
 
 let playing;  // the state once the first piece is laid
 
-test('N, then a click on a cell lays the queue\'s first piece there; the countdown runs',
+test('N starts the sound and the level; a click on a cell lays the queue\'s first piece there; the countdown runs',
      async () => {
   const s = await startGame();
   assert.equal(s.queuePos, 0);
+  // N, the first key, started the sound: the queue's tones as it is drawn.
+  const peak = await page.evaluate(() => Module.pelkaronde.soundPeak());
+  assert.ok(peak > 0.01, `the loudest sample was ${peak}`);
   // The next piece, framed at the right of the strip below the grid.
   const before = await picture();
   const next = region(before, 124 + 2, 176 + 2, 21, 17);
