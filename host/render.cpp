@@ -1,5 +1,7 @@
 #include "host/render.hpp"
 
+#include <cstring>
+
 #include "host/font.hpp"
 
 namespace host {
@@ -61,6 +63,23 @@ bool displayBlinks(const Machine& m) {
     if (m.text[i] & 0x80) return true;
   }
   return false;
+}
+
+bool ShownPicture::changed(const Machine& m, bool blinkOn) const {
+  const auto& d = m.display;
+  if (!shown_ || d.mode != display_.mode) return true;
+  if (d.mode == 1) return m.video != video_;
+  return blinkOn != blink_ || d.cursorRow != display_.cursorRow ||
+         d.cursorColumn != display_.cursorColumn || d.cursorVisible != display_.cursorVisible ||
+         std::memcmp(m.text.data(), text_.data(), text_.size()) != 0;
+}
+
+void ShownPicture::shown(const Machine& m, bool blinkOn) {
+  shown_ = true;
+  blink_ = blinkOn;
+  video_ = m.video;
+  std::memcpy(text_.data(), m.text.data(), text_.size());
+  display_ = m.display;
 }
 
 }  // namespace host

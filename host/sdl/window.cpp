@@ -20,12 +20,11 @@ namespace host::sdl {
 namespace {
 
 constexpr Nanos kFramePeriod = kSecond / 60;
-constexpr Nanos kIdleGap = 5 * kMillisecond;           // idle polls closer than this make a run
-constexpr int kIdleRunToDoze = 50;                     // after this many the loop dozes
-constexpr Nanos kDoze = 15 * kMillisecond;             // a doze, ended early by input
-constexpr Nanos kBlinkHalfPeriod = 16 * kSecond / 60;  // the CGA blinks every 16 frames
-constexpr Nanos kGatherPace = 2 * kMillisecond;        // shorter paces are gathered into one sleep
-constexpr Nanos kMessageTime = 2 * kSecond;            // a message stays this long in the title
+constexpr Nanos kIdleGap = 5 * kMillisecond;     // idle polls closer than this make a run
+constexpr int kIdleRunToDoze = 50;               // after this many the loop dozes
+constexpr Nanos kDoze = 15 * kMillisecond;       // a doze, ended early by input
+constexpr Nanos kGatherPace = 2 * kMillisecond;  // shorter paces are gathered into one sleep
+constexpr Nanos kMessageTime = 2 * kSecond;      // a message stays this long in the title
 constexpr Nanos kSettleTime = kSecond;  // a moved or resized window is remembered after this
 constexpr int kVolumeStep = 10;
 constexpr const char* kTitle = "PELKARONDE";
@@ -222,13 +221,13 @@ Nanos Window::waitFor(Nanos t, Nanos deadline) const {
   if (away_.paused()) return std::max<Nanos>(gap, 0);
   Nanos until = std::min(deadline, keyboard_.nextRepeat());
   if (displayBlinks(machine())) {
-    until = std::min(until, (t / kBlinkHalfPeriod + 1) * kBlinkHalfPeriod);
+    until = std::min(until, nextBlink(t));
   }
   gap = std::min(gap, until - t);
   // A change not shown yet goes out with the next frame; the picture is only
   // compared when that frame would come before the wait ends anyway.
   const Nanos frame = lastLook_ + kFramePeriod - w;
-  if (frame < gap && (dirtyWindow_ || pictureChanged(blinkOn(t)))) gap = frame;
+  if (frame < gap && (dirtyWindow_ || shownPicture_.changed(machine(), blinkOn(t)))) gap = frame;
   return std::max<Nanos>(gap, 0);
 }
 
@@ -238,28 +237,13 @@ void Window::pace(Nanos ns) {
   if (paceTarget_ - t >= kGatherPace) sleepUntil(paceTarget_, {});
 }
 
-bool Window::blinkOn(Nanos t) const {
-  return (t / kBlinkHalfPeriod) % 2 == 0;
-}
-
-bool Window::pictureChanged(bool blink) const {
-  const auto& m = machine();
-  const auto& d = m.display;
-  if (!shown_ || d.mode != shownDisplay_.mode) return true;
-  if (d.mode == 1) return m.video != shownVideo_;
-  return blink != lastBlink_ || d.cursorRow != shownDisplay_.cursorRow ||
-         d.cursorColumn != shownDisplay_.cursorColumn ||
-         d.cursorVisible != shownDisplay_.cursorVisible ||
-         std::memcmp(m.text.data(), shownText_.data(), shownText_.size()) != 0;
-}
-
 void Window::presentIfDue(Nanos t) {
   // At most one look at the picture a frame, however often the program wakes.
   const Nanos w = wall_->now();
   if (w - lastLook_ < kFramePeriod) return;
   lastLook_ = w;
   const bool blink = blinkOn(t);
-  if (!dirtyWindow_ && !pictureChanged(blink)) return;
+  if (!dirtyWindow_ && !shownPicture_.changed(machine(), blink)) return;
   present(blink);
 }
 
@@ -278,12 +262,8 @@ void Window::present(bool blink) {
   SDL_RenderClear(renderer_);
   scaler_.draw(renderer_, picture, pictureRect());
   SDL_RenderPresent(renderer_);
-  shown_ = true;
   dirtyWindow_ = false;
-  lastBlink_ = blink;
-  shownVideo_ = m.video;
-  std::memcpy(shownText_.data(), m.text.data(), shownText_.size());
-  shownDisplay_ = m.display;
+  shownPicture_.shown(m, blink);
 }
 
 void Window::goAway(bool away) {

@@ -90,9 +90,7 @@ class Window final : public FrontEnd {
   void goAway(bool away);
   PointerGeometry pointerGeometry() const;
   void presentIfDue(Nanos t);
-  bool pictureChanged(bool blinkOn) const;
   void present(bool blinkOn);
-  bool blinkOn(Nanos t) const;
   SDL_Rect pictureRect() const;
   Nanos waitFor(Nanos t, Nanos deadline) const;
   void wallWork();
@@ -110,11 +108,7 @@ class Window final : public FrontEnd {
   int idleRun_ = 0;
   Nanos lastEvent_ = -kSecond;
   Nanos lastLook_ = -kSecond;  // wall time the picture was last compared with the one shown
-  bool shown_ = false;
-  bool lastBlink_ = false;
-  std::array<std::uint8_t, kVideoBytes> shownVideo_{};
-  std::array<std::uint8_t, kTextPageBytes> shownText_{};
-  Display shownDisplay_;
+  ShownPicture shownPicture_;
   bool dirtyWindow_ = true;
   KeyboardInput keyboard_;
   // Where the program last put the player's pointer: the motion that this

@@ -10,9 +10,6 @@
 namespace host::sim {
 namespace {
 
-// Blinking text shows for half of every 32 frames of 60 Hz, as on the CGA.
-constexpr Nanos kBlinkHalfPeriod = 16 * kSecond / 60;
-
 // Unwinds the program when the script stops the run.
 struct Stop {
   std::string reason;
@@ -69,8 +66,7 @@ class Simulation final : public FrontEnd {
         break;
       case ActionKind::Shot: {
         std::string error;
-        const bool blinkOn = (now_ / kBlinkHalfPeriod) % 2 == 0;
-        if (!writePng(a.file, renderDisplay(m, blinkOn), &error)) fail(a, error);
+        if (!writePng(a.file, renderDisplay(m, blinkOn(now_)), &error)) fail(a, error);
         break;
       }
       case ActionKind::Video:

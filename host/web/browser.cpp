@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "host/pointer_map.hpp"
 #include "host/speaker.hpp"
@@ -29,14 +28,13 @@ namespace {
 
 constexpr const char* kCanvas = "#canvas";  // the page's canvas
 constexpr Nanos kFramePeriod = kSecond / 60;
-constexpr Nanos kBlinkHalfPeriod = 16 * kSecond / 60;  // the CGA blinks every 16 frames
-constexpr Nanos kGatherPace = 2 * kMillisecond;        // shorter paces are gathered into one sleep
-constexpr Nanos kMostBehind = 100 * kMillisecond;      // host time never falls further behind
-constexpr double kYieldEveryMs = 50;                   // the page gets its turn at least this often
-constexpr Nanos kIdleGap = 5 * kMillisecond;           // idle polls closer than this make a run
-constexpr int kIdleRunToDoze = 50;                     // after this many the loop dozes
-constexpr Nanos kDoze = 15 * kMillisecond;             // a doze's sleeps are this much longer
-constexpr double kHiddenWaitMs = 1000;  // while hidden, only an event wakes the program
+constexpr Nanos kGatherPace = 2 * kMillisecond;    // shorter paces are gathered into one sleep
+constexpr Nanos kMostBehind = 100 * kMillisecond;  // host time never falls further behind
+constexpr double kYieldEveryMs = 50;               // the page gets its turn at least this often
+constexpr Nanos kIdleGap = 5 * kMillisecond;       // idle polls closer than this make a run
+constexpr int kIdleRunToDoze = 50;                 // after this many the loop dozes
+constexpr Nanos kDoze = 15 * kMillisecond;         // a doze's sleeps are this much longer
+constexpr double kHiddenWaitMs = 1000;             // while hidden, only an event wakes the program
 
 Browser* current = nullptr;
 
@@ -245,54 +243,35 @@ void Browser::idle(Nanos deadline) {
   lastIdle_ = now_;
 }
 
-bool Browser::blinkOn() const {
-  return (now_ / kBlinkHalfPeriod) % 2 == 0;
-}
-
 Nanos Browser::nextWake(Nanos deadline) const {
   Nanos until = std::min(deadline, keyboard_.nextRepeat());
   if (displayBlinks(machine())) {
-    until = std::min(until, (now_ / kBlinkHalfPeriod + 1) * kBlinkHalfPeriod);
+    until = std::min(until, nextBlink(now_));
   }
   // A change not shown yet goes out with the next frame; the picture is only
   // compared when that frame would come before the wait ends anyway.
   const Nanos frame = lastLook_ + kFramePeriod;
-  if (frame < until && pictureChanged(blinkOn())) until = frame;
+  if (frame < until && shownPicture_.changed(machine(), blinkOn(now_))) until = frame;
   return std::max(until, now_);
-}
-
-bool Browser::pictureChanged(bool blink) const {
-  const auto& m = machine();
-  const auto& d = m.display;
-  if (!shown_ || d.mode != shownDisplay_.mode) return true;
-  if (d.mode == 1) return m.video != shownVideo_;
-  return blink != lastBlink_ || d.cursorRow != shownDisplay_.cursorRow ||
-         d.cursorColumn != shownDisplay_.cursorColumn ||
-         d.cursorVisible != shownDisplay_.cursorVisible ||
-         std::memcmp(m.text.data(), shownText_.data(), shownText_.size()) != 0;
 }
 
 void Browser::presentIfDue() {
   // At most one look at the picture a frame, however often the program wakes.
   if (now_ - lastLook_ < kFramePeriod) return;
   lastLook_ = now_;
-  const bool blink = blinkOn();
-  if (pictureChanged(blink)) present(blink);
+  const bool blink = blinkOn(now_);
+  if (shownPicture_.changed(machine(), blink)) present(blink);
 }
 
 void Browser::present(bool blink) {
   const auto& m = machine();
   const Picture shown = renderDisplay(m, blink);
   pelkaronde_present(shown.pixels.data(), shown.width, shown.height);
-  shown_ = true;
-  lastBlink_ = blink;
-  shownVideo_ = m.video;
-  std::memcpy(shownText_.data(), m.text.data(), shownText_.size());
-  shownDisplay_ = m.display;
+  shownPicture_.shown(m, blink);
 }
 
 const Picture& Browser::picture() {
-  picture_ = renderDisplay(machine(), blinkOn());
+  picture_ = renderDisplay(machine(), blinkOn(now_));
   return picture_;
 }
 

@@ -62,10 +62,8 @@ class Browser final : public FrontEnd {
   Nanos pacingClock(double wall) const;
   void take(const PageEvent& event);
   void presentIfDue();
-  bool pictureChanged(bool blinkOn) const;
   void present(bool blinkOn);
   Nanos nextWake(Nanos deadline) const;
-  bool blinkOn() const;
 
   Nanos now_ = 0;
   double startWall_ = 0;  // the page's clock (ms) at host time 0
@@ -79,11 +77,7 @@ class Browser final : public FrontEnd {
   std::unique_ptr<Mixer> mixer_;
 
   Nanos lastLook_ = -kSecond;
-  bool shown_ = false;
-  bool lastBlink_ = false;
-  std::array<std::uint8_t, kVideoBytes> shownVideo_{};
-  std::array<std::uint8_t, kTextPageBytes> shownText_{};
-  Display shownDisplay_;
+  ShownPicture shownPicture_;
   Picture picture_;
 };
 
