@@ -43,21 +43,21 @@ fi
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
 mkdir -p "$HOME"
 
-clock_ticks=$(getconf CLK_TCK)
-# Processor time of a process so far, in clock ticks (user + system, all its threads).
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# Processor time of a process so far, in nanoseconds: the sum over its
+# threads of the time the scheduler gave them.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ sum += $1 } END { print sum }'; }
 field() { awk -v key="$2:" '$1 == key { print $2 }' "/proc/$1/status"; }
 
 # measure NAME PID: prints one line and sets `share` to the percentage of one core.
 measure() {
   local name=$1 pid=$2 before after
-  before=$(cpu_ticks "$pid")
+  before=$(cpu_ns "$pid")
   local t0
   t0=$(date +%s.%N)
   sleep "$seconds"
-  after=$(cpu_ticks "$pid")
-  share=$(awk -v a="$after" -v b="$before" -v t0="$t0" -v t1="$(date +%s.%N)" -v hz="$clock_ticks" \
-    'BEGIN { printf "%.2f", (a - b) / hz / (t1 - t0) * 100 }')
+  after=$(cpu_ns "$pid")
+  share=$(awk -v a="$after" -v b="$before" -v t0="$t0" -v t1="$(date +%s.%N)" \
+    'BEGIN { printf "%.2f", (a - b) / 1e9 / (t1 - t0) * 100 }')
   printf '%-34s %6s %% of one core, peak memory %4d MB, %s threads\n' "$name" "$share" \
     $(($(field "$pid" VmHWM) / 1024)) "$(field "$pid" Threads)"
 }
