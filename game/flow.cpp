@@ -36,7 +36,7 @@ void putDot() {
 }
 
 bool isClear(int x, int y) {
-  return services::readPixel(x, y) == 0;
+  return services::readPixel(x, y) == services::kBlack;
 }
 
 // Moves the head when the probed pixel is free (colour 0): the dot goes to
@@ -75,7 +75,7 @@ void tickCountdown() {
   windows::ELAPSED(countdownStart, services::timeText(), elapsed);
   if (services::numberValue(elapsed.substr(6, 2)) < 1) return;
   barFill = static_cast<Int>(barFill + 6);
-  services::drawLine(2, barFill + 59, 7, barFill + 64, 2, services::kFilledBox);
+  services::drawLine(2, barFill + 59, 7, barFill + 64, services::kMagenta, services::kFilledBox);
   countdownStart = services::timeText();
   toneIfSound(100, 0.1);
   if (barFill >= 110) {

@@ -5,6 +5,7 @@
 #include "devices/clock.hpp"
 #include "devices/keyboard.hpp"
 #include "devices/mouse.hpp"
+#include "game/grid.hpp"
 #include "game/random_draws.hpp"
 #include "game/sounds.hpp"
 #include "game/state.hpp"
@@ -76,7 +77,7 @@ void startLevel() {
   placeStartPiece();
   placeObstacles();
 
-  services::drawLine(150, 174, 319, 199, 2, services::kFilledBox);
+  services::drawLine(150, 174, 319, 199, services::kMagenta, services::kFilledBox);
   frameWindow(24, 21, 24, 39, 0, 1, 0, "");
   queuePos = 0;
   drawQueue();
@@ -132,12 +133,12 @@ void drawQueue() {
     toneIfSound(100, 0.1);
     devices::WAITTICK(1);
   }
-  services::drawLine(123, 175, 149, 197, 3, services::kBox);
+  services::drawLine(123, 175, 149, 197, services::kWhite, services::kBox);
 }
 
 void clearGrid() {
-  for (int col = 1; col <= 12; ++col) {
-    for (int row = 1; row <= 8; ++row) putCell(emptyCellImage, col, row);
+  for (int col = 1; col <= grid::kColumns; ++col) {
+    for (int row = 1; row <= grid::kRows; ++row) putCell(emptyCellImage, col, row);
   }
 }
 

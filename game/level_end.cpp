@@ -2,6 +2,7 @@
 
 #include "devices/clock.hpp"
 #include "devices/text_output.hpp"
+#include "game/grid.hpp"
 #include "game/level.hpp"
 #include "game/sounds.hpp"
 #include "game/sparks.hpp"
@@ -69,9 +70,10 @@ bool endLevel() {
 }
 
 void penalizeDryPipes() {
-  for (int col = 1; col <= 12; ++col) {
-    for (int row = 1; row <= 8; ++row) {
-      if (services::readPixel(cellLeft[col] + 12, cellTop[row] + 10) == 0) blastDryPipe(col, row);
+  for (int col = 1; col <= grid::kColumns; ++col) {
+    for (int row = 1; row <= grid::kRows; ++row) {
+      if (services::readPixel(cellLeft[col] + 12, cellTop[row] + 10) == services::kBlack)
+        blastDryPipe(col, row);
     }
   }
 }

@@ -3,6 +3,7 @@
 #include "devices/clock.hpp"
 #include "devices/mouse.hpp"
 #include "game/flow.hpp"
+#include "game/grid.hpp"
 #include "game/level.hpp"
 #include "game/random_draws.hpp"
 #include "game/sounds.hpp"
@@ -17,7 +18,8 @@ using services::readPixel;
 
 // Both pixels of a pair, relative to the cell's top-left corner, are liquid.
 bool liquidAt(int left, int top, int dx1, int dy1, int dx2, int dy2) {
-  return readPixel(left + dx1, top + dy1) == 1 && readPixel(left + dx2, top + dy2) == 1;
+  return readPixel(left + dx1, top + dy1) == services::kCyan &&
+         readPixel(left + dx2, top + dy2) == services::kCyan;
 }
 
 // Sets a pixel somewhere in the cell's inside, dx 1..w and dy 1..h.
@@ -45,16 +47,16 @@ void trackCursor() {
   Int mx = 0, my = 0;
   devices::MOUSEXY(mx, my);
   const int x = mousePixelX(mx);
-  for (int col = 1; col <= 12; ++col) {
+  for (int col = 1; col <= grid::kColumns; ++col) {
     if (cellLeft[col] < x && x < cellLeft[col + 1]) cursorCol = static_cast<Int>(col);
   }
-  for (int row = 1; row <= 8; ++row) {
+  for (int row = 1; row <= grid::kRows; ++row) {
     if (cellTop[row] < my && my < cellTop[row + 1]) cursorRow = static_cast<Int>(row);
   }
   const int left = cellLeft[cursorCol], top = cellTop[cursorRow];
   services::captureImage(left, top, left + 24, top + 20, cursorSaveImage);
-  services::drawLine(left + 1, top + 1, left + 23, top + 19, 0, services::kBox);
-  services::drawLine(left, top, left + 24, top + 20, 0, services::kBox);
+  services::drawLine(left + 1, top + 1, left + 23, top + 19, services::kBlack, services::kBox);
+  services::drawLine(left, top, left + 24, top + 20, services::kBlack, services::kBox);
   devices::WAITTICK(1);
   services::putImage(left, top, cursorSaveImage, services::kPutStore);
 }
@@ -64,10 +66,10 @@ void placePiece() {
   Int mx = 0, my = 0;
   devices::MOUSEXY(mx, my);
   const int x = mousePixelX(mx);
-  for (int c = 1; c <= 12 && col == 0; ++c) {
+  for (int c = 1; c <= grid::kColumns && col == 0; ++c) {
     if (cellLeft[c] <= x && x < cellLeft[c + 1]) col = c;
   }
-  for (int r = 1; r <= 8 && row == 0; ++r) {
+  for (int r = 1; r <= grid::kRows && row == 0; ++r) {
     if (cellTop[r] <= my && my < cellTop[r + 1]) row = r;
   }
   if (col == 0 || row == 0) {
@@ -80,7 +82,7 @@ void placePiece() {
     return;
   }
   const int left = cellLeft[col], top = cellTop[row];
-  if (readPixel(left + 1, top + 1) == 2 || liquidAt(left, top, 12, 10, 13, 10) ||
+  if (readPixel(left + 1, top + 1) == services::kMagenta || liquidAt(left, top, 12, 10, 13, 10) ||
       liquidAt(left, top, 0, 10, 0, 11) || liquidAt(left, top, 23, 10, 23, 11) ||
       liquidAt(left, top, 12, 0, 13, 0) || liquidAt(left, top, 12, 21, 13, 21)) {
     beepIfSound();
@@ -93,7 +95,7 @@ void placePiece() {
     beepIfSound();
     return;
   }
-  if (readPixel(left + 12, top + 10) == 0) {
+  if (readPixel(left + 12, top + 10) == services::kBlack) {
     toneIfSound(200, 0.5);
     blastReplacedPiece(col, row);
   }
@@ -108,13 +110,13 @@ void blastReplacedPiece(int col, int row) {
   const int left = cellLeft[col], top = cellTop[row];
   const int cx = left + 12, cy = top + 10;
   for (int radius = 2; radius <= 12; radius += 2) {
-    services::drawCircle(cx, cy, radius, 3);
+    services::drawCircle(cx, cy, radius, services::kWhite);
     devices::WAITTICK(1);
-    services::drawCircle(cx, cy, radius, 2);
+    services::drawCircle(cx, cy, radius, services::kMagenta);
     stepFlow();
-    services::drawCircle(cx, cy, radius, 1);
+    services::drawCircle(cx, cy, radius, services::kCyan);
     toneIfSound(200, 0.1);
-    services::drawCircle(cx, cy, radius, 3);
+    services::drawCircle(cx, cy, radius, services::kWhite);
     devices::WAITTICK(1);
     stepFlow();
   }
@@ -122,7 +124,7 @@ void blastReplacedPiece(int col, int row) {
   stepFlow();
   for (int i = 1; i <= 500; ++i) {
     blastStep(i);
-    scatter(left, top, 24, 20, 2);
+    scatter(left, top, 24, 20, services::kMagenta);
   }
   stepFlow();
   for (int i = 1; i <= 500; ++i) {

@@ -8,6 +8,7 @@
 #include "devices/mouse.hpp"
 #include "devices/text_output.hpp"
 #include "game/flow.hpp"
+#include "game/grid.hpp"
 #include "game/level.hpp"
 #include "game/level_end.hpp"
 #include "game/placing.hpp"
@@ -33,9 +34,9 @@ using services::putImage;
 
 // Cuts every picture out of the start-up picture and clears the bottom strip.
 void capturePictures() {
-  drawLine(0, 0, 2, 2, 1, kFilledBox);
+  drawLine(0, 0, 2, 2, services::kCyan, kFilledBox);
   captureImage(0, 0, 2, 2, liquidDotImage);
-  drawLine(0, 0, 3, 3, 2, kFilledBox);
+  drawLine(0, 0, 3, 3, services::kMagenta, kFilledBox);
   captureImage(3, 36, 7, 176, countdownBarImage);
   levelPoints = 0;
   fillGridTables();
@@ -54,7 +55,7 @@ void capturePictures() {
     captureImage(x, 176, x + 24, 196, startImage[d]);
   }
   for (int x : {208, 236, 264, 292, 12, 40, 68}) putImage(x, 176, emptyCellImage, kPutStore);
-  drawLine(95, 175, 121, 197, 2, kFilledBox);
+  drawLine(95, 175, 121, 197, services::kMagenta, kFilledBox);
   for (int x : {124, 152, 180}) putImage(x, 176, emptyCellImage, kPutStore);
 }
 
@@ -79,8 +80,8 @@ void askForInstructions() {
   std::string answer = " ";
   devices::KEYWAIT("YN", answer);
   if (answer == "Y") screens::showHelp();
-  for (int row = 4; row <= 8; ++row) {
-    for (int col = 1; col <= 12; ++col) putCell(emptyCellImage, col, row);
+  for (int row = 4; row <= grid::kRows; ++row) {
+    for (int col = 1; col <= grid::kColumns; ++col) putCell(emptyCellImage, col, row);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "game/grid.hpp"
 #include "services/display.hpp"
 
 namespace game {
@@ -54,8 +55,8 @@ std::array<services::ImageBuffer, 5> startImage = [] {
 }();
 
 void fillGridTables() {
-  for (int i = 1; i <= 13; ++i) cellLeft[i] = static_cast<Int>(15 + 25 * (i - 1));
-  for (int j = 1; j <= 9; ++j) cellTop[j] = static_cast<Int>(5 + 21 * (j - 1));
+  for (int i = 1; i <= grid::kColumns + 1; ++i) cellLeft[i] = static_cast<Int>(grid::cellLeft(i));
+  for (int j = 1; j <= grid::kRows + 1; ++j) cellTop[j] = static_cast<Int>(grid::cellTop(j));
 }
 
 void putCell(const services::ImageBuffer& image, int col, int row) {

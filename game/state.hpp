@@ -27,7 +27,7 @@ extern Int flowTick;        // passes since the last paced liquid step
 extern Int keyCode;         // character code read by this pass's poll
 extern Int leftPresses;     // left-button presses since the previous poll
 
-// Grid: cellLeft[1..13] and cellTop[1..9]; cell (c, r) is 25 x 21 pixels.
+// Grid: cellLeft[1..13] and cellTop[1..9], as game/grid.hpp places the cells.
 extern std::array<Int, 14> cellLeft;
 extern std::array<Int, 10> cellTop;
 // Fills both tables; done once at start-up.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/grid.hpp"
 #include "tests/support/screen_scripts.hpp"
 
 namespace {
@@ -32,9 +33,10 @@ std::string layStraightRow(const std::string& state, int cells, int from, int ev
   std::size_t next = 1;
   for (int i = 1; i <= cells; ++i) {
     const long long c = col + dc * i, r = row + dr * i;
-    EXPECT_TRUE(c >= 1 && c <= 12 && r >= 1 && r <= 8) << "no room for the row";
-    const int x = 2 * (15 + 25 * static_cast<int>(c - 1)) + 20;
-    const int y = 5 + 21 * static_cast<int>(r - 1) + 10;
+    EXPECT_TRUE(c >= 1 && c <= game::grid::kColumns && r >= 1 && r <= game::grid::kRows)
+        << "no room for the row";
+    const int x = 2 * game::grid::cellLeft(static_cast<int>(c)) + 20;
+    const int y = game::grid::cellTop(static_cast<int>(r)) + 10;
     for (;;) {
       const bool fits = carriesStraightOn(queue.at(next++), dir);
       script += at(t, "mouse " + std::to_string(x) + " " + std::to_string(y));

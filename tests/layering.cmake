@@ -19,8 +19,8 @@ set(layers
   "windows             : windows devices services"
   "devices             : devices services host"
   "services            : services host"
-  # The picture tool draws in the simulated PC.
-  "data                : data services host host/sim"
+  # The picture tool draws the game's picture in the simulated PC.
+  "data                : data game services host host/sim"
   "tests               : tests programs screens game windows devices services data host host/sdl host/sim host/web"
   # Fuzz targets feed untrusted bytes to the readers, as the programs do.
   "fuzz                : fuzz screens game windows devices services host host/sim"

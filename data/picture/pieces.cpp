@@ -6,10 +6,10 @@
 namespace picture {
 namespace {
 
-constexpr int kBlack = 0;
-constexpr int kCyan = 1;
-constexpr int kMagenta = 2;
-constexpr int kWhite = 3;
+using services::kBlack;
+using services::kCyan;
+using services::kMagenta;
+using services::kWhite;
 
 // Pixel (dx, dy) of the cell at (x, y), and filled boxes in cell coordinates.
 struct Cell {

@@ -80,8 +80,8 @@ int main(int argc, char** argv) {
 
     // A level in play: the board cleared, a start piece, a loop through a
     // cross, an obstacle, the queue and the status area, the liquid under way.
-    for (int c = 1; c <= 12; ++c) {
-      for (int r = 1; r <= 8; ++r) put(p.empty, c, r);
+    for (int c = 1; c <= game::grid::kColumns; ++c) {
+      for (int r = 1; r <= game::grid::kRows; ++r) put(p.empty, c, r);
     }
     services::drawLine(95, 175, 121, 197, 2, services::kFilledBox);
     const ImageBuffer obstacle = cut(96, 176);

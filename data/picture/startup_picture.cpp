@@ -10,10 +10,10 @@
 namespace picture {
 namespace {
 
-constexpr int kBlack = 0;
-constexpr int kCyan = 1;
-constexpr int kMagenta = 2;
-constexpr int kWhite = 3;
+using services::kBlack;
+using services::kCyan;
+using services::kMagenta;
+using services::kWhite;
 
 void box(int x1, int y1, int x2, int y2, int colour) {
   services::drawLine(x1, y1, x2, y2, colour, services::kFilledBox);
@@ -97,8 +97,9 @@ void drawStartupPicture() {
   services::setScreenMode(services::kGraphicsScreen);
   box(0, 0, 319, 199, kMagenta);
   outline(cellLeft(1) - 1, cellTop(1) - 1, cellLeft(13), cellTop(9), kWhite);
-  for (int column = 1; column <= 12; ++column) {
-    for (int row = 1; row <= 8; ++row) drawEmptyCell(cellLeft(column), cellTop(row));
+  for (int column = 1; column <= game::grid::kColumns; ++column) {
+    for (int row = 1; row <= game::grid::kRows; ++row)
+      drawEmptyCell(cellLeft(column), cellTop(row));
   }
   drawTitle();
   drawSubtitle();

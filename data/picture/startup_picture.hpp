@@ -6,15 +6,13 @@
 
 #include <string>
 
+#include "game/grid.hpp"
+
 namespace picture {
 
 // Top-left pixel of grid cell (column 1..12, row 1..8).
-constexpr int cellLeft(int column) {
-  return 15 + 25 * (column - 1);
-}
-constexpr int cellTop(int row) {
-  return 5 + 21 * (row - 1);
-}
+using game::grid::cellLeft;
+using game::grid::cellTop;
 
 // The bottom strip: pipe kind 1..7 and the start piece with outlet 1..4.
 constexpr int kStripTop = 176;

@@ -6,14 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "game/grid.hpp"
+
 namespace playscript {
 
-constexpr int cellLeft(int col) {
-  return 15 + 25 * (col - 1);
-}
-constexpr int cellTop(int row) {
-  return 5 + 21 * (row - 1);
-}
+using game::grid::cellLeft;
+using game::grid::cellTop;
 
 // Pipe kinds of the delivered picture.
 constexpr int kAcross = 1, kUpright = 2, kCross = 3, kRightDown = 4, kDownLeft = 5, kUpRight = 6,
