@@ -6,14 +6,12 @@
 
 #include "host/files.hpp"
 #include "host/machine.hpp"
+#include "host/memory_image.hpp"
 
 namespace devices {
 namespace {
 
 constexpr std::size_t kNameLimit = 79;  // characters of a name that are used
-constexpr std::uint8_t kImageMarker = 0xFD;
-constexpr unsigned kGraphicsSegment = 0xB800;
-constexpr std::size_t kHeaderBytes = 7;
 
 // The name as DOS sees it: cut at its 79th character or at a byte 0.
 std::string dosName(const std::string& name) {
@@ -34,11 +32,6 @@ bool readFully(host::InputFile& file, char* bytes, std::size_t room, std::size_t
   return true;
 }
 
-unsigned word(const std::array<char, kHeaderBytes>& header, std::size_t at) {
-  return static_cast<unsigned char>(header[at]) |
-         static_cast<unsigned>(static_cast<unsigned char>(header[at + 1])) << 8;
-}
-
 }  // namespace
 
 void FEXISTS(const std::string& name, std::int16_t& answer) {
@@ -51,13 +44,15 @@ void PICLOAD(const std::string& name) {
   if (dos.empty()) return;
   host::InputFile file;
   if (host::openInput(dos, file) != host::FileError::none) return;
-  std::array<char, kHeaderBytes> header{};
+  std::array<char, host::kMemoryImageHeaderBytes> bytes{};
   std::size_t got = 0;
-  if (readFully(file, header.data(), header.size(), got) && got == kHeaderBytes &&
-      static_cast<std::uint8_t>(header[0]) == kImageMarker) {
-    const unsigned segment = word(header, 1), offset = word(header, 3), length = word(header, 5);
+  const auto header = readFully(file, bytes.data(), bytes.size(), got)
+                          ? host::readMemoryImageHeader(std::string_view(bytes.data(), got))
+                          : std::nullopt;
+  if (header) {
+    const unsigned offset = header->offset, length = header->length;
     auto& video = host::machine().video;
-    if (segment == kGraphicsSegment && length != 0 && offset + length <= video.size()) {
+    if (header->segment == host::kVideoSegment && length != 0 && offset + length <= video.size()) {
       std::vector<char> data(length);
       if (readFully(file, data.data(), length, got)) {
         for (std::size_t i = 0; i < got; ++i) {

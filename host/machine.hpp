@@ -76,6 +76,26 @@ struct Machine {
   std::int64_t timeOfDayOffset = 0;  // ns: time of day = host time + offset, modulo a day
 };
 
+// Where pixel (x, y) of the graphics screen lies in the graphics memory:
+// even rows from 0, odd rows from kVideoOddBank, kVideoRowBytes a row, four
+// pixels a byte with the leftmost in bits 7-6.
+constexpr int videoOffset(int x, int y) {
+  return (y & 1) * kVideoOddBank + (y >> 1) * kVideoRowBytes + (x >> 2);
+}
+constexpr int videoShift(int x) {
+  return 6 - 2 * (x & 3);
+}
+// Colour 0-3 of a pixel of a graphics memory image.
+inline int videoPixel(const std::uint8_t* video, int x, int y) {
+  return (video[videoOffset(x, y)] >> videoShift(x)) & 3;
+}
+// Sets a pixel of a graphics memory image to colour 0-3.
+inline void setVideoPixel(std::uint8_t* video, int x, int y, int colour) {
+  std::uint8_t& byte = video[videoOffset(x, y)];
+  const int shift = videoShift(x);
+  byte = static_cast<std::uint8_t>((byte & ~(3 << shift)) | ((colour & 3) << shift));
+}
+
 // The one machine. Front ends reset it when a program starts.
 Machine& machine();
 

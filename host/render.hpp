@@ -56,10 +56,4 @@ class ShownPicture {
 // cells or a visible cursor).
 bool displayBlinks(const Machine& m);
 
-// Colour 0-3 of a pixel of the graphics memory image.
-inline int videoPixel(const std::uint8_t* video, int x, int y) {
-  const int offset = (y & 1) * kVideoOddBank + (y >> 1) * kVideoRowBytes + (x >> 2);
-  return (video[offset] >> (6 - 2 * (x & 3))) & 3;
-}
-
 }  // namespace host

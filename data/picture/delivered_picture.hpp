@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "host/render.hpp"
+#include "host/memory_image.hpp"
 
 namespace picture::testing {
 
@@ -19,11 +19,13 @@ inline std::string deliveredPictureFile() {
 class DeliveredPicture {
  public:
   DeliveredPicture() : file_(deliveredPictureFile()) {}
-  bool loaded() const { return file_.size() >= 7 + 16384; }
+  bool loaded() const { return file_.size() >= host::kVideoImageFileBytes; }
   const std::string& file() const { return file_; }
   int colour(int x, int y) const {
-    if (!loaded() || x < 0 || x >= 320 || y < 0 || y >= 200) return -1;
-    return host::videoPixel(reinterpret_cast<const std::uint8_t*>(file_.data() + 7), x, y);
+    if (!loaded() || x < 0 || x >= host::kScreenWidth || y < 0 || y >= host::kScreenHeight) {
+      return -1;
+    }
+    return host::videoImagePixel(file_, x, y);
   }
 
  private:

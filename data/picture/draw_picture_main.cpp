@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "data/picture/startup_picture.hpp"
+#include "host/memory_image.hpp"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -10,7 +11,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string file = picture::startupPictureFile();
-  if (file.size() != 7 + 16384) {
+  if (file.size() != host::kVideoImageFileBytes) {
     std::cerr << "draw-picture: the picture could not be drawn\n";
     return 1;
   }

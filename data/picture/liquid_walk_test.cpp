@@ -13,6 +13,7 @@
 #include "data/picture/delivered_picture.hpp"
 #include "data/picture/startup_picture.hpp"
 #include "host/machine.hpp"
+#include "host/memory_image.hpp"
 #include "services/display.hpp"
 #include "services/images.hpp"
 #include "tests/support/simulate.hpp"
@@ -35,8 +36,9 @@ struct Board {
   Board() {
     services::setScreenMode(services::kGraphicsScreen);
     const std::string file = testing::deliveredPictureFile();
-    if (file.size() >= 7 + 16384) {
-      std::copy(file.begin() + 7, file.begin() + 7 + 16384, host::machine().video.begin());
+    if (file.size() >= host::kVideoImageFileBytes) {
+      std::copy(file.begin() + host::kMemoryImageHeaderBytes,
+                file.begin() + host::kVideoImageFileBytes, host::machine().video.begin());
     }
     empty = cut(cellLeft(1), cellTop(1));
     for (int k = 1; k <= 7; ++k) pipes[k] = cut(pipeStripLeft(k), kStripTop);

@@ -9,10 +9,12 @@
 // which would read as an obstacle.
 #pragma once
 
+#include "game/grid.hpp"
+
 namespace picture {
 
-constexpr int kCellWidth = 25;
-constexpr int kCellHeight = 21;
+using game::grid::kCellHeight;
+using game::grid::kCellWidth;
 
 // Directions, as the game counts them.
 constexpr int kUp = 1;

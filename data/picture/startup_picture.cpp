@@ -3,6 +3,7 @@
 #include "data/picture/lettering.hpp"
 #include "data/picture/pieces.hpp"
 #include "host/machine.hpp"
+#include "host/memory_image.hpp"
 #include "host/sim/simulation.hpp"
 #include "services/display.hpp"
 #include "services/program.hpp"
@@ -118,7 +119,7 @@ std::string startupPictureFile() {
   host::sim::run([&file] {
     services::resetProgramState();
     drawStartupPicture();
-    file = host::sim::videoImageFile(host::machine());
+    file = host::videoImageFile(host::machine());
   });
   return file;
 }

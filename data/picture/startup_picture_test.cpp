@@ -23,7 +23,7 @@ bool sameCell(const DeliveredPicture& picture, int x1, int y1, int x2, int y2) {
 TEST(StartupPicture, DeliveredFileIsExactlyWhatTheProgramDraws) {
   const std::string drawn = startupPictureFile();
   const std::string delivered = testing::deliveredPictureFile();
-  ASSERT_EQ(drawn.size(), 7u + 16384u);
+  ASSERT_EQ(drawn.size(), host::kVideoImageFileBytes);
   EXPECT_TRUE(drawn == delivered)
       << "data/PELKAR.SCR differs from the drawing: copy the built PELKAR.SCR into data/";
 }

@@ -8,6 +8,8 @@
 
 #include <sys/wait.h>
 
+#include "host/memory_image.hpp"
+
 namespace host::sim {
 namespace {
 
@@ -133,7 +135,7 @@ TEST(Runner, SameScriptGivesIdenticalFiles) {
     EXPECT_EQ(slurp(dir / "out.txt"), "ended: end at 2000 ms\n");
     const std::string files[3] = {slurp(dir / "card.vid"), slurp(dir / "card.png"),
                                   slurp(dir / "card.txt")};
-    EXPECT_EQ(files[0].size(), 7u + 16384u);
+    EXPECT_EQ(files[0].size(), kVideoImageFileBytes);
     EXPECT_EQ(files[0].substr(0, 7), std::string("\xFD\x00\xB8\x00\x00\x00\x40", 7));
     EXPECT_EQ(files[2].size(), 4000u);
     EXPECT_GT(files[1].size(), 100u);

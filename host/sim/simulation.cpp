@@ -3,6 +3,7 @@
 #include <fstream>
 #include <optional>
 
+#include "host/memory_image.hpp"
 #include "host/png.hpp"
 #include "host/render.hpp"
 #include "host/speaker.hpp"
@@ -100,12 +101,6 @@ class Simulation final : public FrontEnd {
 };
 
 }  // namespace
-
-std::string videoImageFile(const Machine& m) {
-  std::string bytes = {'\xFD', '\x00', '\xB8', '\x00', '\x00', '\x00', '\x40'};
-  bytes.append(m.video.begin(), m.video.end());
-  return bytes;
-}
 
 Outcome run(const Script& script, const std::function<void()>& entry) {
   Simulation simulation(script);

@@ -30,8 +30,4 @@ inline constexpr const char* kWholeDayScript = "end 86400000";
 // or playing in the simulated PC.
 Outcome run(const std::function<void()>& entry);
 
-// The memory-image file of the graphics memory: FDh, segment B800h, offset 0,
-// length 16384, then the bytes.
-std::string videoImageFile(const Machine& m);
-
 }  // namespace host::sim

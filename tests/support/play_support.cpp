@@ -8,6 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "host/memory_image.hpp"
+
 namespace play {
 
 namespace fs = std::filesystem;
@@ -82,8 +84,8 @@ std::vector<long long> numbers(const std::string& json, const std::string& key) 
 }
 
 int pixel(const std::string& video, int x, int y) {
-  const std::size_t offset = 7 + (y & 1) * 8192 + (y >> 1) * 80 + (x >> 2);
-  return (static_cast<unsigned char>(video.at(offset)) >> (6 - 2 * (x & 3))) & 3;
+  if (video.size() < host::kVideoImageFileBytes) throw std::out_of_range("no whole video image");
+  return host::videoImagePixel(video, x, y);
 }
 
 }  // namespace play
