@@ -78,7 +78,7 @@ void startLevel() {
   placeObstacles();
 
   services::drawLine(150, 174, 319, 199, services::kMagenta, services::kFilledBox);
-  frameWindow(24, 21, 24, 39, 0, 1, 0, "");
+  frameWindow(24, 21, 24, 39, services::kBlack, services::kCyan, services::kBlack, "");
   queuePos = 0;
   drawQueue();
   devices::KEYFLUSH();

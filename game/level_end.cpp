@@ -50,8 +50,8 @@ void payCrossBonus() {
   levelPoints += amount;
   score += amount;
   crosses = 0;
-  frameWindow(12, 5, 14, 38, 2, 0, 0, "");
-  devices::GPRINTFG(message, 13, 6, 1, 0);
+  frameWindow(12, 5, 14, 38, services::kMagenta, services::kBlack, services::kBlack, "");
+  devices::GPRINTFG(message, 13, 6, services::kCyan, services::kBlack);
   showScoreWithTune();
   devices::WAITSEC(2);
 }

@@ -75,8 +75,9 @@ void wipeTitles() {
 }
 
 void askForInstructions() {
-  frameWindow(12, 5, 14, 37, 2, 0, 3, " PELKARONDE ");
-  devices::GPRINTFG("DO YOU NEED INSTRUCTIONS? (Y/N)", 13, 6, 1, 0);
+  frameWindow(12, 5, 14, 37, services::kMagenta, services::kBlack, services::kWhite,
+              " PELKARONDE ");
+  devices::GPRINTFG("DO YOU NEED INSTRUCTIONS? (Y/N)", 13, 6, services::kCyan, services::kBlack);
   std::string answer = " ";
   devices::KEYWAIT("YN", answer);
   if (answer == "Y") screens::showHelp();

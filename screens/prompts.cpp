@@ -28,13 +28,14 @@ char askFor(const std::string& keySet) {
 }
 
 void drawOptionsMenu() {
-  game::frameWindow(5, 7, 18, 35, 2, 0, 3, "<O>PTIONS:");
-  devices::GPRINTFG("<I>NSTRUCTIONS", 7, 10, 2, 0);
-  devices::GPRINTFG("<P>AUSE GAME", 9, 10, 3, 0);
-  devices::GPRINTFG("<S>OUND TOGGLE (ON/OFF)", 11, 10, 3, 0);
-  devices::GPRINTFG("<H>IGH SCORES", 13, 10, 3, 0);
-  devices::GPRINTFG("<Q>UIT GAME  ", 15, 10, 3, 0);
-  devices::GPRINTFG("<R>ETURN TO GAME", 17, 10, 1, 0);
+  game::frameWindow(5, 7, 18, 35, services::kMagenta, services::kBlack, services::kWhite,
+                    "<O>PTIONS:");
+  devices::GPRINTFG("<I>NSTRUCTIONS", 7, 10, services::kMagenta, services::kBlack);
+  devices::GPRINTFG("<P>AUSE GAME", 9, 10, services::kWhite, services::kBlack);
+  devices::GPRINTFG("<S>OUND TOGGLE (ON/OFF)", 11, 10, services::kWhite, services::kBlack);
+  devices::GPRINTFG("<H>IGH SCORES", 13, 10, services::kWhite, services::kBlack);
+  devices::GPRINTFG("<Q>UIT GAME  ", 15, 10, services::kWhite, services::kBlack);
+  devices::GPRINTFG("<R>ETURN TO GAME", 17, 10, services::kCyan, services::kBlack);
 }
 
 }  // namespace
@@ -71,7 +72,7 @@ void showOptionsMenu() {
 void pauseGame() {
   saveDialogBackground();
   services::clearScreen();
-  devices::GPRINTFG("PAUSED....HIT ANY KEY TO PLAY", 10, 5, 2, 0);
+  devices::GPRINTFG("PAUSED....HIT ANY KEY TO PLAY", 10, 5, services::kMagenta, services::kBlack);
   devices::KEYFLUSH();
   waitForAnyKey();
   restoreDialogBackground();
@@ -79,8 +80,8 @@ void pauseGame() {
 
 void askQuit() {
   saveDialogBackground();
-  game::frameWindow(12, 5, 14, 37, 2, 0, 0, "");
-  devices::GPRINTFG("DO YOU WANT TO QUIT?  (Y/N)", 13, 7, 1, 0);
+  game::frameWindow(12, 5, 14, 37, services::kMagenta, services::kBlack, services::kBlack, "");
+  devices::GPRINTFG("DO YOU WANT TO QUIT?  (Y/N)", 13, 7, services::kCyan, services::kBlack);
   if (askFor("YN") == 'Y') showExitScreen();
   restoreDialogBackground();
 }
@@ -91,8 +92,8 @@ void askPlayAgain() {
   game::levelPoints = 0;
   game::level = 0;
   game::crosses = 0;
-  game::frameWindow(5, 7, 18, 35, 2, 0, 0, "");
-  devices::GPRINTFG("PLAY AGAIN?  (Y/N)", 11, 12, 3, 0);
+  game::frameWindow(5, 7, 18, 35, services::kMagenta, services::kBlack, services::kBlack, "");
+  devices::GPRINTFG("PLAY AGAIN?  (Y/N)", 11, 12, services::kWhite, services::kBlack);
   if (askFor("YN") == 'N') showExitScreen();
   game::resetBoard();
 }

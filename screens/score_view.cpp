@@ -7,11 +7,12 @@
 #include "game/windows.hpp"
 #include "screens/dialogs.hpp"
 #include "screens/score_table.hpp"
+#include "services/display.hpp"
 
 namespace screens {
 
 void drawScoreRows(const ScoreTable& table) {
-  devices::GPRINTFG("TOP SCORES:", 8, 8, 2, 0);
+  devices::GPRINTFG("TOP SCORES:", 8, 8, services::kMagenta, services::kBlack);
   for (int k = 1; k <= 5; ++k) {
     const auto row = static_cast<std::int16_t>(10 + k);
     // Appended piece by piece: GCC 12 takes a literal put in front of a
@@ -19,16 +20,16 @@ void drawScoreRows(const ScoreTable& table) {
     std::string place = " ";
     place += std::to_string(k);
     place += ':';
-    devices::GPRINTFG(place, row, 7, 2, 0);
-    devices::GPRINTFG(table[k].initials, row, 11, 3, 0);
-    devices::GPRINTFG(table[k].score, row, 18, 3, 0);
-    devices::GPRINTFG("LEVEL " + table[k].level, row, 26, 3, 0);
+    devices::GPRINTFG(place, row, 7, services::kMagenta, services::kBlack);
+    devices::GPRINTFG(table[k].initials, row, 11, services::kWhite, services::kBlack);
+    devices::GPRINTFG(table[k].score, row, 18, services::kWhite, services::kBlack);
+    devices::GPRINTFG("LEVEL " + table[k].level, row, 26, services::kWhite, services::kBlack);
   }
 }
 
 void showTopScores() {
   saveDialogBackground();
-  game::frameWindow(5, 7, 18, 35, 2, 0, 0, "");
+  game::frameWindow(5, 7, 18, 35, services::kMagenta, services::kBlack, services::kBlack, "");
   std::int16_t readable = 0;
   devices::FEXISTS(kScoreFile, readable);
   if (readable != 0) {
@@ -36,9 +37,9 @@ void showTopScores() {
     readScoreTable(table);
     drawScoreRows(table);
   } else {
-    devices::GPRINTFG("NO SCORES ON RECORD", 10, 12, 2, 0);
+    devices::GPRINTFG("NO SCORES ON RECORD", 10, 12, services::kMagenta, services::kBlack);
   }
-  devices::GPRINTFG("[ Press Any Key ]", 17, 13, 1, 0);
+  devices::GPRINTFG("[ Press Any Key ]", 17, 13, services::kCyan, services::kBlack);
   devices::KEYFLUSH();
   waitForAnyKey();
   restoreDialogBackground();

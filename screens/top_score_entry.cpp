@@ -24,7 +24,7 @@ namespace {
 using game::Int;
 
 void drawScoreWindow() {
-  game::frameWindow(5, 7, 18, 35, 2, 0, 0, "");
+  game::frameWindow(5, 7, 18, 35, services::kMagenta, services::kBlack, services::kBlack, "");
 }
 
 // The eight tiles spell out the end of the game over the grid, each cell
@@ -102,14 +102,14 @@ void enterTopScore() {
     if (game::soundOff == 0) {
       services::playMusic("o0 X" + services::musicReference("T190 L7O2C C# D D# E F F# G C L2O2G"));
     }
-    devices::GPRINTFG(" YOU ARE IN THE TOP FIVE !!!", 6, 7, 3, 0);
-    devices::GPRINTFG(" INPUT YOUR INITIALS: ___", 10, 7, 2, 0);
+    devices::GPRINTFG(" YOU ARE IN THE TOP FIVE !!!", 6, 7, services::kWhite, services::kBlack);
+    devices::GPRINTFG(" INPUT YOUR INITIALS: ___", 10, 7, services::kMagenta, services::kBlack);
     table[6].initials = paddedInitials(typeInitials());
 
     drawScoreWindow();
     addScoreRecord(table[6], table);
     drawScoreRows(table);
-    devices::GPRINTFG("[ Press Any Key ]", 18, 13, 1, 0);
+    devices::GPRINTFG("[ Press Any Key ]", 18, 13, services::kCyan, services::kBlack);
     devices::KEYFLUSH();
     waitForAnyKey();
   }
