@@ -362,6 +362,26 @@ test('a game played to its end: the initials entered are in the table after a re
   await screenshot('table_after_reload.png');
 });
 
+test('the program\'s end is shown on the page', async () => {
+  await page.keyboard.press('x');  // the table goes
+  await sleep(500);
+  await page.keyboard.press('q');
+  await sleep(1000);
+  await page.keyboard.press('y');
+  await waitFor('the exit screen', async () => {
+    const now = await picture();
+    return now && now.width === 640 ? now : null;
+  }, 5000);
+  await sleep(1500);  // the screen is drawn, then the keys typed so far are dropped
+  await page.keyboard.press('x');
+  const shown = await waitFor('the page to say so', () => page.evaluate(() => {
+    const message = document.getElementById('message');
+    return !message.hidden && message.textContent;
+  }), 5000);
+  assert.match(shown, /has ended/);
+  await screenshot('ended.png');
+});
+
 test('no error in the browser\'s console', () => {
   assert.deepEqual(problems, []);
 });
