@@ -61,15 +61,25 @@ std::optional<std::filesystem::path> saveScreenshot(const Picture& picture,
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
   // Written under a name of its own first, then linked to its final name,
   // which fails rather than replace a file already there.
-  const std::filesystem::path temporary =
-      folder / (".pelkaronde-shot-" + std::to_string(::getpid()) + ".png");
+  std::string hidden = ".pelkaronde-shot-";  // appended, as the names below
+  hidden += std::to_string(::getpid());
+  hidden += ".png";
+  const std::filesystem::path temporary = folder / hidden;
   if (!writePng(temporary, picture, error)) {
     std::filesystem::remove(temporary, made);
     return std::nullopt;
   }
   for (int n = 1; n < 1000; ++n) {
-    const std::string suffix = n == 1 ? "" : "-" + std::to_string(n);
-    const auto target = folder / ("pelkaronde-" + std::string(stamp) + suffix + ".png");
+    // Built by appending: GCC 12 takes a literal put in front of a temporary
+    // string for an overlapping copy (a false -Wrestrict in optimised builds).
+    std::string name = "pelkaronde-";
+    name += stamp;
+    if (n > 1) {
+      name += '-';
+      name += std::to_string(n);
+    }
+    name += ".png";
+    const auto target = folder / name;
     if (::link(temporary.c_str(), target.c_str()) == 0) {
       std::filesystem::remove(temporary, made);
       return target;
