@@ -19,6 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::function<void(const fs::path&)> writeListener;
+
 // How long a writer waits for another to finish before it gives up. A write
 // of a game file takes milliseconds; only a copy of the game stopped in the
 // middle of one holds the lock longer.
@@ -313,7 +315,12 @@ FileError writeOutput(OutputFile& file, std::string_view bytes) {
   return FileError::none;
 }
 
+void noticeWrites(std::function<void(const fs::path&)> listener) {
+  writeListener = std::move(listener);
+}
+
 FileError commitOutput(OutputFile& file) {
+  const fs::path target = file.target;
   if (file.descriptor >= 0) --writesUnderWay;
   FileError result = FileError::none;
   if (::fsync(file.descriptor) != 0) result = writingError(errno);
@@ -329,6 +336,7 @@ FileError commitOutput(OutputFile& file) {
   }
   unlockDirectory(file.lock);
   file = OutputFile{};
+  if (result == FileError::none && writeListener) writeListener(target);
   return result;
 }
 

@@ -37,6 +37,48 @@ void movePointer(int x, int y);
 // A button went down (0 left, 1 right, 2 middle) or up.
 void pressButton(int button, bool down);
 
+// Input as it reaches the machine, for a recording of the game.
+struct Input {
+  enum class Kind { Key, Pointer, Button, Close };
+  Kind kind = Kind::Key;
+  Key key;           // Key
+  int x = 0, y = 0;  // Pointer: driver units as given, before the limits
+  int button = 0;    // Button: 0 left, 1 right, 2 middle
+  bool down = false;
+
+  static Input typed(Key k) {
+    Input i;
+    i.key = k;
+    return i;
+  }
+  static Input pointer(int px, int py) {
+    Input i;
+    i.kind = Kind::Pointer;
+    i.x = px;
+    i.y = py;
+    return i;
+  }
+  static Input buttonChange(int b, bool isDown) {
+    Input i;
+    i.kind = Kind::Button;
+    i.button = b;
+    i.down = isDown;
+    return i;
+  }
+  static Input close() {
+    Input i;
+    i.kind = Kind::Close;
+    return i;
+  }
+};
+// Tells the listener of every input at the host instant it reaches the
+// machine: each key typed, each pointer move and button change that changed
+// the mouse driver, and the player's closing of the program. Unset with {}.
+void listenToInput(std::function<void(Nanos, const Input&)> listener);
+// The player closed the program (the window's close button): ends it with
+// status 0 at this host instant.
+[[noreturn]] void closeProgram();
+
 // Installs the front end for the program about to run and resets the machine.
 void attachFrontEnd(FrontEnd* frontEnd);
 

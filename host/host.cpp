@@ -16,6 +16,11 @@ Machine theMachine;
 FrontEnd* current = nullptr;
 Nanos lastEmptyPoll = -1;
 std::function<std::string()> stateReporter;
+std::function<void(Nanos, const Input&)> inputListener;
+
+void tell(const Input& input) {
+  if (inputListener) inputListener(now(), input);
+}
 
 FrontEnd& fe() {
   if (current == nullptr) throw std::logic_error("no front end attached to the host");
@@ -105,6 +110,7 @@ void waitForKey() {
 }
 
 void typeKey(Key key) {
+  tell(Input::typed(key));
   auto& keys = theMachine.keyboard.keys;
   if (keys.size() < KeyboardBuffer::kCapacity) {
     keys.push_back(key);
@@ -115,15 +121,30 @@ void typeKey(Key key) {
 
 void movePointer(int x, int y) {
   auto& m = theMachine.mouse;
-  m.x = std::clamp(x, m.minX, std::max(m.minX, m.maxX));
-  m.y = std::clamp(y, m.minY, std::max(m.minY, m.maxY));
+  const int newX = std::clamp(x, m.minX, std::max(m.minX, m.maxX));
+  const int newY = std::clamp(y, m.minY, std::max(m.minY, m.maxY));
+  // A move that leaves the driver as it was changes nothing a replay could miss.
+  if (newX == m.x && newY == m.y) return;
+  tell(Input::pointer(x, y));
+  m.x = newX;
+  m.y = newY;
 }
 
 void pressButton(int button, bool down) {
   auto& m = theMachine.mouse;
-  if (button < 0 || button > 2) return;
-  if (down && !m.down[button]) ++m.presses[button];
+  if (button < 0 || button > 2 || m.down[button] == down) return;
+  tell(Input::buttonChange(button, down));
+  if (down) ++m.presses[button];
   m.down[button] = down;
+}
+
+void listenToInput(std::function<void(Nanos, const Input&)> listener) {
+  inputListener = std::move(listener);
+}
+
+void closeProgram() {
+  tell(Input::close());
+  exitProgram(0);
 }
 
 void pointerMovedByProgram() {

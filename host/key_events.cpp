@@ -143,7 +143,7 @@ void KeyboardInput::keyDown(KeyName name, int place, KeyMods mods, bool repeat, 
   swallowText_ = pc.has_value();
   awaitingText_ = !pc.has_value();
   if (pc) {
-    typeKey(*pc);
+    type_(*pc);
     hold(*pc, t);
   }
 }
@@ -164,7 +164,7 @@ void KeyboardInput::text(std::string_view utf8, Nanos t) {
   // Text that no key brought (an input method, a remapped key) types once:
   // no key up will ever end its repeat.
   for (const Key& k : keysForText(utf8)) {
-    typeKey(k);
+    type_(k);
     if (awaitingText_) hold(k, t);
   }
   awaitingText_ = false;
@@ -180,7 +180,7 @@ void KeyboardInput::releaseAll() {
 
 void KeyboardInput::repeat(Nanos t) {
   while (t >= nextRepeat_) {
-    typeKey(held_);
+    type_(held_);
     nextRepeat_ += kTypematicPeriod;
   }
 }

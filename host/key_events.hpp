@@ -6,10 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
-#include "host/host.hpp"
+#include "host/frontend.hpp"
 
 namespace host {
 
@@ -76,6 +77,9 @@ std::optional<Key> keyForEvent(KeyName name, KeyMods mods);
 
 class KeyboardInput {
  public:
+  // type: where the keys typed go; by default the type-ahead buffer.
+  explicit KeyboardInput(std::function<void(Key)> type = typeKey) : type_(std::move(type)) {}
+
   // Each delivers the keys it types into the type-ahead buffer (host::typeKey).
   // A key is known by its place on the keyboard for its release: what it
   // means (name) may change while it is down, when the layout changes.
@@ -95,6 +99,7 @@ class KeyboardInput {
  private:
   void hold(Key key, Nanos t);
 
+  std::function<void(Key)> type_;
   int heldPlace_ = kNowhere;
   Key held_{};
   Nanos nextRepeat_ = kForever;

@@ -13,8 +13,9 @@ Nanos localTimeOfDay() {
   const auto sub = std::chrono::duration_cast<std::chrono::nanoseconds>(
                        wall - std::chrono::system_clock::from_time_t(seconds))
                        .count();
+  const Nanos hundredth = 10 * kMillisecond;
   return ((static_cast<Nanos>(local.tm_hour) * 60 + local.tm_min) * 60 + local.tm_sec) * kSecond +
-         sub;
+         sub / hundredth * hundredth;
 }
 
 }  // namespace host

@@ -6,7 +6,8 @@
 
 namespace host {
 
-// The local time of day now, since midnight.
+// The local time of day now, since midnight, in whole hundredths as the PC's
+// clock keeps it (a recording's start time names it exactly).
 Nanos localTimeOfDay();
 
 }  // namespace host

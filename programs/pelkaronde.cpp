@@ -1,5 +1,7 @@
 // pelkaronde: the game in a window.
+#include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,11 +12,15 @@
 #include "host/sdl/audio.hpp"
 #include "host/sdl/settings.hpp"
 #include "host/sdl/window.hpp"
+#include "host/sim/scratch.hpp"
+#include "host/sim/script.hpp"
 #include "host/speaker.hpp"
+#include "host/wall_clock.hpp"
 #include "programs/game_files.hpp"
 #include "programs/options.hpp"
+#include "programs/recording.hpp"
+#include "programs/replay_input.hpp"
 #include "services/program.hpp"
-#include "host/wall_clock.hpp"
 
 namespace {
 
@@ -27,6 +33,25 @@ constexpr const char* kWindowKeys =
     "  Alt+F12               sound off or on\n"
     "Settings are kept in $XDG_CONFIG_HOME/pelkaronde/pelkaronde.conf; the options\n"
     "above hold for one run.\n";
+
+// Runs the game; a run-time error is shown until a key is pressed.
+int play() {
+  try {
+    return host::runProgram([] {
+      services::resetProgramState();
+      game::PELKAR();
+    });
+  } catch (const host::RuntimeError& error) {
+    std::cerr << error.report() << "\n";
+    host::showRuntimeError(error);
+    // Wait for one key, pressed after the report appeared.
+    host::runProgram([] {
+      host::machine().keyboard.keys.clear();
+      host::waitForKey();
+    });
+    return 1;
+  }
+}
 
 }  // namespace
 
@@ -58,11 +83,31 @@ int main(int argc, char** argv) {
   line.options.push_back({"mute", "", "start with the sound off", setting("mute", "yes")});
   line.options.push_back({"no-pause-when-away", "", "play on while the window is not in front",
                           setting("pause-when-away", "no")});
+  std::optional<std::filesystem::path> record, replay;
+  line.options.push_back({"record", "FILE", "write a recording of the games played (a play script)",
+                          [&record](const std::string& value) {
+                            record = value;
+                            return value.empty() ? std::string("wants a file") : std::string();
+                          }});
+  line.options.push_back({"replay", "FILE",
+                          "show a recorded game; the player's files stay as they are",
+                          [&replay](const std::string& value) {
+                            replay = value;
+                            return value.empty() ? std::string("wants a file") : std::string();
+                          }});
   line.notes = kWindowKeys;
   const programs::Reading reading =
       programs::readCommandLine(line, argc, argv, std::cout, std::cerr);
   if (reading.exitStatus) return *reading.exitStatus;
+  if (record && replay) {
+    std::cerr << "pelkaronde: --record and --replay go one at a time\n";
+    return 2;
+  }
   try {
+    std::optional<host::sim::Script> script;
+    if (replay) script = host::sim::loadScript(*replay);
+    std::optional<programs::ReplayInput> replayed;
+    if (script) replayed.emplace(*script);
     host::GameFolders folders;
     if (const std::string problem = programs::findGameFolders(files, argv[0], folders);
         !problem.empty()) {
@@ -79,7 +124,7 @@ int main(int argc, char** argv) {
     Settings settings = saved;
     for (const auto& [key, value] : given) host::sdl::applySetting(settings, key, value);
 
-    host::sdl::Window window(settings);
+    host::sdl::Window window(settings, nullptr, replayed ? &*replayed : nullptr);
     window.setIcon(icon::windowIcon());
     // What the player changes is kept for the next time.
     window.onChange([&saved, &settingsFile](const Settings& now, unsigned what) {
@@ -101,29 +146,34 @@ int main(int argc, char** argv) {
     });
     host::attachFrontEnd(&window);
     host::speaker::setRecording(false);  // no play script asks for the tones here
-    host::sdl::Audio audio([&window] { return window.now(); }, settings.volume, settings.mute);
+    host::sdl::Audio audio([&window] { return window.publishedNow(); }, settings.volume,
+                           settings.mute);
     window.setAudio(&audio);
-    programs::useGameFiles(folders, files);
     auto& m = host::machine();
-    m.timeOfDayOffset = host::localTimeOfDay() - window.now();
     int status = 1;
-    try {
-      status = host::runProgram([] {
-        services::resetProgramState();
-        game::PELKAR();
-      });
-    } catch (const host::RuntimeError& error) {
-      std::cerr << error.report() << "\n";
-      host::showRuntimeError(error);
-      // Wait for one key, pressed after the report appeared.
-      host::runProgram([&m] {
-        m.keyboard.keys.clear();
-        host::waitForKey();
-      });
+    if (script) {
+      // A replay plays on a scratch copy of the player's files as they were.
+      const host::sim::ScratchDirectory copy({folders.data, folders.player}, script->files);
+      m.gameDirectory = copy.path();
+      m.timeOfDayOffset = host::sim::startOffset(script->start);
+      status = play();
+      // The last picture stays until the window is closed.
+      if (replayed->ended()) host::runProgram([] { host::sleepUntil(host::kForever); });
+    } else {
+      programs::useGameFiles(folders, files);
+      m.timeOfDayOffset = host::localTimeOfDay();
+      // Every game is recorded: to the file asked for, and kept in the
+      // player's folder when it enters the table.
+      programs::GameRecording recording(record, m.gameDirectory);
+      status = play();
+      recording.finish(window.now());
     }
     window.setAudio(nullptr);
     host::attachFrontEnd(nullptr);
     return status;
+  } catch (const host::sim::ScriptError& error) {
+    std::cerr << "pelkaronde: " << error.what() << "\n";
+    return 2;
   } catch (const std::exception& error) {
     std::cerr << "pelkaronde: " << error.what() << "\n";
     return 1;

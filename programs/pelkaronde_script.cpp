@@ -8,6 +8,20 @@
 #include "programs/options.hpp"
 #include "services/program.hpp"
 
+namespace {
+
+// A number of the state's JSON object, as written; empty when it has none.
+std::string field(const std::string& json, const std::string& name) {
+  const std::string key = "\"" + name + "\":";
+  const auto at = json.find(key);
+  if (at == std::string::npos) return {};
+  const auto from = at + key.size();
+  const auto to = json.find_first_not_of("-0123456789", from);
+  return json.substr(from, (to == std::string::npos ? json.size() : to) - from);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   programs::FileChoices files;
   std::string outputFolder;
@@ -44,13 +58,21 @@ int main(int argc, char** argv) {
       std::cerr << "pelkaronde-script: " << problem << "\n";
       return 1;
     }
-    entry = [folders, files, play = entry] {
-      programs::useGameFiles(folders, files);
-      play();
-    };
+    if (script.files.empty()) {
+      entry = [folders, files, play = entry] {
+        programs::useGameFiles(folders, files);
+        play();
+      };
+    } else {
+      // A recorded game plays on a scratch copy of these folders.
+      script.directory = folders.player;
+      script.dataDirectory = folders.data;
+    }
   }
   const auto outcome = host::sim::run(script, entry);
   if (!outcome.error.empty()) std::cerr << outcome.error << "\n";
+  const auto score = field(outcome.state, "score"), level = field(outcome.state, "level");
+  if (!score.empty()) std::cout << "final score: " << score << " level " << level << "\n";
   std::cout << "ended: " << outcome.reason << " at " << outcome.endedAt / host::kMillisecond
             << " ms\n";
   return outcome.exitCode;

@@ -20,12 +20,19 @@ namespace host::sdl {
 namespace {
 
 constexpr Nanos kFramePeriod = kSecond / 60;
-constexpr Nanos kIdleGap = 5 * kMillisecond;     // idle polls closer than this make a run
-constexpr int kIdleRunToDoze = 50;               // after this many the loop dozes
-constexpr Nanos kDoze = 15 * kMillisecond;       // a doze, ended early by input
-constexpr Nanos kGatherPace = 2 * kMillisecond;  // shorter paces are gathered into one sleep
-constexpr Nanos kMessageTime = 2 * kSecond;      // a message stays this long in the title
-constexpr Nanos kSettleTime = kSecond;  // a moved or resized window is remembered after this
+// Host time may run ahead of the wall clock by this much before the window
+// sleeps: a loop of short waits (a poll loop's milliseconds, a screen's scan
+// lines) then runs a frame's worth at a time and sleeps once, instead of
+// waking for every millisecond.
+constexpr Nanos kLead = kFramePeriod;
+// Host time may fall behind the wall clock by this much (a stall, a slow
+// machine) and then catches up; beyond it the wall clock is held back, so
+// that a long stop is not followed by a fast-forward.
+constexpr Nanos kMostBehind = 250 * kMillisecond;
+// While the window does not sleep, it still takes events this often.
+constexpr Nanos kPumpGap = 2 * kMillisecond;
+constexpr Nanos kMessageTime = 2 * kSecond;  // a message stays this long in the title
+constexpr Nanos kSettleTime = kSecond;       // a moved or resized window is remembered after this
 constexpr int kVolumeStep = 10;
 constexpr const char* kTitle = "PELKARONDE";
 
@@ -107,8 +114,11 @@ bool Wall::wait(SDL_Event& event, Nanos most) {
   return false;
 }
 
-Window::Window(const Settings& settings, Wall* wall)
-    : wall_(wall != nullptr ? wall : &ownWall_), settings_(settings) {
+Window::Window(const Settings& settings, Wall* wall, InputSource* source)
+    : wall_(wall != nullptr ? wall : &ownWall_),
+      source_(source),
+      settings_(settings),
+      keyboard_([this](Key key) { take(Input::typed(key)); }) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -135,6 +145,7 @@ Window::Window(const Settings& settings, Wall* wall)
   }
   scaler_.setScaling(settings_.scaling);
   SDL_StartTextInput();
+  lastPump_ = wall_->now();
 }
 
 void Window::setIcon(const Picture& icon) {
@@ -164,36 +175,112 @@ void Window::onChange(std::function<void(const Settings&, unsigned)> remember) {
   remember_ = std::move(remember);
 }
 
-Nanos Window::now() {
+void Window::setNow(Nanos t) {
+  now_ = t;
+  published_.store(t, std::memory_order_relaxed);
+}
+
+Nanos Window::reached() const {
   return away_.read(wall_->now());
 }
 
-void Window::idle(Nanos deadline) {
-  // A loop that keeps finding nothing (a prompt, the pause) dozes until
-  // input comes, looking at least every few milliseconds, instead of waking
-  // a thousand times a second.
-  const Nanos t = now();
-  idleRun_ = t - lastIdle_ <= kIdleGap ? idleRun_ + 1 : 0;
-  if (idleRun_ >= kIdleRunToDoze) {
-    sleepUntil(std::max(deadline, t + kDoze), [this, t] { return lastEvent_ > t; });
-  } else {
-    sleepUntil(deadline, {});
-  }
-  lastIdle_ = now();
+Nanos Window::wallUntil(Nanos t) const {
+  if (away_.paused()) return kForever;
+  return std::max<Nanos>(t - reached(), 0);
 }
 
 void Window::sleepUntil(Nanos deadline, const std::function<bool()>& wake) {
+  // The simulation's loop, with the wall clock between its steps. Input may
+  // reach the machine at host instant t only where the simulation would
+  // perform a script action at t: at a step where wake() is false, with
+  // t <= deadline, and never at an instant that an earlier wait has already
+  // let pass without input (floor_). A recording of what reached the machine,
+  // and when, then replays exactly.
+  // A wait of a millisecond or more (not a scan line's) looks for events first.
+  if (deadline - now_ >= kMillisecond) pumpEvents(true);
   for (;;) {
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) handle(event);
-    wallWork();
-    Nanos t = now();
-    keyboard_.repeat(t);
     if (wake && wake()) return;
-    presentIfDue(t);
-    t = now();
-    if (t >= deadline && !away_.paused()) return;
-    if (wall_->wait(event, waitFor(t, deadline))) handle(event);
+    const Nanos earliest = std::max(floor_, now_);
+    if (!pending_.empty() && earliest <= deadline) {
+      const Pending next = pending_.front();
+      pending_.pop_front();
+      setNow(std::min(std::max(next.taken, earliest), deadline));
+      floor_ = now_;
+      deliver(next.input);
+      continue;
+    }
+    const Nanos replayed = source_ != nullptr ? source_->nextAt(now_) : kForever;
+    const Nanos due = std::min(keyboard_.nextRepeat(), replayed);
+    const Nanos target = std::min(deadline, due);
+    // Fallen too far behind: the wall clock is held back.
+    if (reached() - now_ > kMostBehind) away_.holdBack(reached() - now_ - kMostBehind);
+    // Away, the PC stands still; else host time may lead the wall clock a little.
+    if (target > now_ && (away_.paused() || target - reached() > kLead)) {
+      sleepOnWall(target);
+      continue;
+    }
+    // Running ahead of the wall clock or catching up with it: events are
+    // still taken, and frames shown, now and then.
+    if (pumpEvents(false)) continue;
+    presentIfDue();
+    if (due <= deadline) {
+      setNow(std::max(now_, due));
+      if (replayed == due) {
+        floor_ = now_;
+        source_->deliverNext();
+      } else {
+        takingAt_ = now_;
+        keyboard_.repeat(now_);  // into pending_, handed over at once
+      }
+      continue;
+    }
+    setNow(std::max(now_, deadline));
+    if (deadline < kForever) floor_ = std::max(floor_, deadline + 1);
+    return;
+  }
+}
+
+void Window::sleepOnWall(Nanos target) {
+  wallWork();
+  presentIfDue();
+  SDL_Event event;
+  if (wall_->wait(event, waitFor(target))) {
+    handle(event);
+    pumpEvents(true);
+  }
+  // Within a wait host time goes with the wall clock: the program cannot
+  // see it move, and input then comes in at the wall clock's instant.
+  setNow(std::max(now_, std::min(target, reached())));
+}
+
+bool Window::pumpEvents(bool force) {
+  const Nanos w = wall_->now();
+  if (!force && w - lastPump_ < kPumpGap) return false;
+  lastPump_ = w;
+  const std::size_t before = pending_.size();
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) handle(event);
+  wallWork();
+  return pending_.size() != before;
+}
+
+void Window::take(const Input& input) {
+  pending_.push_back(Pending{input, takingAt_});
+}
+
+void Window::deliver(const Input& input) {
+  switch (input.kind) {
+    case Input::Kind::Key:
+      typeKey(input.key);
+      break;
+    case Input::Kind::Pointer:
+      movePointer(input.x, input.y);
+      break;
+    case Input::Kind::Button:
+      pressButton(input.button, input.down);
+      break;
+    case Input::Kind::Close:
+      closeProgram();
   }
 }
 
@@ -211,38 +298,32 @@ void Window::wallWork() {
   }
 }
 
-Nanos Window::waitFor(Nanos t, Nanos deadline) const {
-  // Things of the wall clock: the title's message, settings to remember,
-  // the sound device to close, and the next frame while the picture may
-  // change.
+Nanos Window::waitFor(Nanos target) const {
+  // Until the wall clock reaches the target, or sooner for things of the wall
+  // clock: the title's message, settings to remember, the sound device to
+  // close, and the next frame while the picture may change.
   const Nanos w = wall_->now();
   Nanos gap = std::min(titleUntil_, rememberAt_) - w;
   if (audio_ != nullptr) gap = std::min(gap, audio_->restIn());
-  if (away_.paused()) return std::max<Nanos>(gap, 0);
-  Nanos until = std::min(deadline, keyboard_.nextRepeat());
+  gap = std::min(gap, wallUntil(target));
   if (displayBlinks(machine())) {
-    until = std::min(until, nextBlink(t));
+    gap = std::min(gap, wallUntil(nextBlink(now_)));
   }
-  gap = std::min(gap, until - t);
   // A change not shown yet goes out with the next frame; the picture is only
   // compared when that frame would come before the wait ends anyway.
   const Nanos frame = lastLook_ + kFramePeriod - w;
-  if (frame < gap && (dirtyWindow_ || shownPicture_.changed(machine(), blinkOn(t)))) gap = frame;
+  if (frame < gap && (dirtyWindow_ || shownPicture_.changed(machine(), blinkOn(now_)))) {
+    gap = frame;
+  }
   return std::max<Nanos>(gap, 0);
 }
 
-void Window::pace(Nanos ns) {
-  const Nanos t = now();
-  paceTarget_ = std::max(paceTarget_, t) + ns;
-  if (paceTarget_ - t >= kGatherPace) sleepUntil(paceTarget_, {});
-}
-
-void Window::presentIfDue(Nanos t) {
+void Window::presentIfDue() {
   // At most one look at the picture a frame, however often the program wakes.
   const Nanos w = wall_->now();
   if (w - lastLook_ < kFramePeriod) return;
   lastLook_ = w;
-  const bool blink = blinkOn(t);
+  const bool blink = blinkOn(now_);
   if (!dirtyWindow_ && !shownPicture_.changed(machine(), blink)) return;
   present(blink);
 }
@@ -273,10 +354,15 @@ void Window::goAway(bool away) {
 }
 
 void Window::handle(const SDL_Event& event) {
-  lastEvent_ = now();
+  // The player's input is taken at the host instant the wall clock has
+  // reached, and handed to the machine at the next step of a wait. While a
+  // recording is replayed, only the closing of the window is taken.
+  takingAt_ = reached();
+  const bool playerInput = source_ == nullptr;
   switch (event.type) {
     case SDL_QUIT:
-      exitProgram(0);
+      take(Input::close());
+      break;
     case SDL_WINDOWEVENT:
       handleWindowEvent(event.window);
       break;
@@ -284,20 +370,23 @@ void Window::handle(const SDL_Event& event) {
       handleKeyDown(event.key);
       break;
     case SDL_KEYUP:
-      keyboard_.keyUp(event.key.keysym.scancode);
+      if (playerInput) keyboard_.keyUp(event.key.keysym.scancode);
       break;
     case SDL_TEXTINPUT:
-      keyboard_.text(event.text.text, now());
+      if (playerInput) keyboard_.text(event.text.text, takingAt_);
       break;
     case SDL_MOUSEMOTION:
       handleMotion(event.motion);
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
+      if (!playerInput) break;
       const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-      if (event.button.button == SDL_BUTTON_LEFT) pressButton(0, down);
-      if (event.button.button == SDL_BUTTON_RIGHT) pressButton(1, down);
-      if (event.button.button == SDL_BUTTON_MIDDLE) pressButton(2, down);
+      int button = -1;
+      if (event.button.button == SDL_BUTTON_LEFT) button = 0;
+      if (event.button.button == SDL_BUTTON_RIGHT) button = 1;
+      if (event.button.button == SDL_BUTTON_MIDDLE) button = 2;
+      if (button >= 0) take(Input::buttonChange(button, down));
       break;
     }
     case SDL_RENDER_TARGETS_RESET:
@@ -315,8 +404,10 @@ void Window::handleWindowEvent(const SDL_WindowEvent& event) {
   switch (event.event) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
       // Keys and buttons let go elsewhere never come back up here.
-      keyboard_.releaseAll();
-      for (int button = 0; button < 3; ++button) pressButton(button, false);
+      if (source_ == nullptr) {
+        keyboard_.releaseAll();
+        for (int button = 0; button < 3; ++button) take(Input::buttonChange(button, false));
+      }
       focusLost_ = true;
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -400,7 +491,7 @@ void Window::changeVolume(int step, bool toggleMute) {
 
 void Window::screenshot() {
   const auto& m = machine();
-  const Picture picture = renderDisplay(m, blinkOn(now()));
+  const Picture picture = renderDisplay(m, blinkOn(now_));
   std::string error;
   const Factors f = screenshotFactors(picture.width, picture.height, settings_.aspect);
   const auto saved = saveScreenshot(enlarge(picture, f), screenshotFolder(m.gameDirectory),
@@ -461,8 +552,9 @@ void Window::handleKeyDown(const SDL_KeyboardEvent& key) {
     return;
   }
   if (key.repeat == 0 && hostKey(key.keysym)) return;
+  if (source_ != nullptr) return;
   keyboard_.keyDown(keyName(key.keysym.sym), key.keysym.scancode, keyMods(key.keysym.mod),
-                    key.repeat != 0, now());
+                    key.repeat != 0, takingAt_);
 }
 
 PointerGeometry Window::pointerGeometry() const {
@@ -481,8 +573,9 @@ void Window::handleMotion(const SDL_MouseMotionEvent& motion) {
     if (at == *warpedTo_) return;  // the program's own move coming back
     warpedTo_.reset();
   }
+  if (source_ != nullptr) return;
   const Point units = driverUnits(g, at);
-  movePointer(units.x, units.y);
+  take(Input::pointer(units.x, units.y));
 }
 
 void Window::pointerMovedByProgram() {

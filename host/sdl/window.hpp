@@ -1,19 +1,25 @@
-// The window front end: the game as people play it, in an SDL2 window, in
-// real time. It sleeps whenever the program waits and shows a frame only
-// when the picture changed. While the window is away (another window has
-// the keyboard, or it is minimized) the emulated PC stands still, unless
-// the player turned that off.
+// The window front end: the game as people play it, in an SDL2 window.
+// Host time follows the simulation's rules exactly: it moves only in the
+// program's waits, by the same amounts, and input reaches the machine inside
+// a wait, at the host instant at which the window takes it, as a play
+// script's actions do. The window keeps host time in step with the wall
+// clock by sleeping until the wall clock reaches it, so the same input at the
+// same host instants gives the same game here and in the simulation. It shows
+// a frame only when the picture changed. While the window is away (another
+// window has the keyboard, or it is minimized) the wall clock it paces by
+// stops and the emulated PC stands still, unless the player turned that off.
 #pragma once
 
 #include <SDL.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "host/frontend.hpp"
 #include "host/key_events.hpp"
@@ -40,6 +46,18 @@ class Wall {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
+// Input from elsewhere than the player: a recording being replayed. While
+// the window has one, the player's keys and pointer are ignored.
+class InputSource {
+ public:
+  virtual ~InputSource() = default;
+  // The host instant of the next input; kForever when none is left. `now`
+  // is host time, for a source that ends at once when it runs out.
+  virtual Nanos nextAt(Nanos now) const = 0;
+  // Hands the next input to the machine, at host time nextAt().
+  virtual void deliverNext() = 0;
+};
+
 // What the player changed while playing, to be remembered in the settings file.
 enum Changed : unsigned {
   kChangedGeometry = 1,    // size and position of the window
@@ -52,16 +70,14 @@ class Window final : public FrontEnd {
   // wall: none for the real clock. Throws when no window can be opened.
   // Without SDL_VIDEODRIVER set, a display that only SDL's off-screen drivers
   // reach counts as none: the game would run on unseen.
-  explicit Window(const Settings& settings, Wall* wall = nullptr);
+  // source: where input comes from instead of the player, if anywhere.
+  explicit Window(const Settings& settings, Wall* wall = nullptr, InputSource* source = nullptr);
   ~Window() override;
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  Nanos now() override;
+  Nanos now() override { return now_; }
   void sleepUntil(Nanos deadline, const std::function<bool()>& wake) override;
-  void pace(Nanos ns) override;
-  Nanos pollInstant() const override { return kMillisecond; }
-  void idle(Nanos deadline) override;
   void pointerMovedByProgram() override;
 
   // The window manager's icon for the window; none when the picture is empty.
@@ -75,8 +91,24 @@ class Window final : public FrontEnd {
   SDL_Window* sdlWindow() const { return window_; }
   // Whether host time stands still because the window is away.
   bool away() const { return away_.paused(); }
+  // Host time as last published, for other threads (the audio output).
+  Nanos publishedNow() const { return published_.load(std::memory_order_relaxed); }
 
  private:
+  struct Pending {
+    Input input;
+    Nanos taken = 0;  // host instant at which the window took it
+  };
+
+  void setNow(Nanos t);
+  // The host instant the wall clock has reached, and the wall time until it
+  // reaches host instant t (kForever while away).
+  Nanos reached() const;
+  Nanos wallUntil(Nanos t) const;
+  void deliver(const Input& input);
+  void take(const Input& input);
+  bool pumpEvents(bool force);
+  void sleepOnWall(Nanos target);
   void handle(const SDL_Event& event);
   void handleWindowEvent(const SDL_WindowEvent& event);
   void handleKeyDown(const SDL_KeyboardEvent& key);
@@ -89,24 +121,30 @@ class Window final : public FrontEnd {
   void changed(unsigned what);
   void goAway(bool away);
   PointerGeometry pointerGeometry() const;
-  void presentIfDue(Nanos t);
+  void presentIfDue();
   void present(bool blinkOn);
   SDL_Rect pictureRect() const;
-  Nanos waitFor(Nanos t, Nanos deadline) const;
+  Nanos waitFor(Nanos target) const;
   void wallWork();
 
   Wall ownWall_;
   Wall* wall_;
+  InputSource* source_;
+
+  // Host time, and the earliest instant at which input may reach the machine
+  // without breaking the simulation's order (see sleepUntil).
+  Nanos now_ = 0;
+  Nanos floor_ = 0;
+  std::atomic<Nanos> published_{0};
+  std::deque<Pending> pending_;
+  Nanos takingAt_ = 0;  // the host instant given to input being taken
+  Nanos lastPump_ = 0;  // wall time events were last taken
   Settings settings_;
   std::function<void(const Settings&, unsigned)> remember_;
   Audio* audio_ = nullptr;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SharpScaler scaler_;
-  Nanos paceTarget_ = 0;
-  Nanos lastIdle_ = -kSecond;
-  int idleRun_ = 0;
-  Nanos lastEvent_ = -kSecond;
   Nanos lastLook_ = -kSecond;  // wall time the picture was last compared with the one shown
   ShownPicture shownPicture_;
   bool dirtyWindow_ = true;
@@ -115,7 +153,8 @@ class Window final : public FrontEnd {
   // move itself causes is not taken for the player's.
   std::optional<Point> warpedTo_;
 
-  // Away: host time stands still, as the wall clock paused.
+  // The wall clock the window paces host time by: it stands still while the
+  // window is away, and is held back when host time falls too far behind.
   bool focusLost_ = false;
   bool minimized_ = false;
   PauseClock away_;

@@ -1,9 +1,12 @@
 #include "host/sim/script.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <fstream>
 #include <sstream>
 
+#include "host/frontend.hpp"
 #include "host/keys.hpp"
 
 namespace host::sim {
@@ -48,11 +51,88 @@ std::optional<long long> number(std::string_view s) {
   return value;
 }
 
-// A time in milliseconds from 0 to the latest a script may name, as Nanos.
+// A time in milliseconds, with up to six decimals (whole nanoseconds), from 0
+// to the latest a script may name, as Nanos.
 std::optional<Nanos> milliseconds(std::string_view s) {
+  const auto point = s.find('.');
+  std::string_view decimals;
+  if (point != std::string_view::npos) {
+    decimals = s.substr(point + 1);
+    s = s.substr(0, point);
+    if (decimals.empty() || decimals.size() > 6) return std::nullopt;
+    if (decimals.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  }
+  if (s.empty() || s.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
   const auto ms = number(s);
-  if (!ms || *ms < 0 || *ms > kLatestMillisecond) return std::nullopt;
-  return *ms * kMillisecond;
+  if (!ms || *ms > kLatestMillisecond) return std::nullopt;
+  Nanos fraction = 0;
+  for (std::size_t i = 0; i < 6; ++i) {
+    fraction = fraction * 10 + (i < decimals.size() ? decimals[i] - '0' : 0);
+  }
+  if (*ms == kLatestMillisecond && fraction != 0) return std::nullopt;
+  return *ms * kMillisecond + fraction;
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A byte's value, 0 to 255, in decimal.
+std::optional<std::uint8_t> byteValue(std::string_view s) {
+  if (s.empty() || s.size() > 3 || s.find_first_not_of("0123456789") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  const auto value = number(s);
+  if (!value || *value > 255) return std::nullopt;
+  return static_cast<std::uint8_t>(*value);
+}
+
+// The button a click, press or release names: none for the left.
+int buttonNamed(std::string_view rest, std::string_view action, int line) {
+  if (rest.empty()) return 0;
+  if (rest == "right") return 1;
+  if (rest == "middle") return 2;
+  wrong(line, std::string(action) + " takes right or middle");
+}
+
+}  // namespace
+
+bool isDosName(std::string_view name) {
+  const auto point = name.find('.');
+  const auto base = name.substr(0, point);
+  const auto extension =
+      point == std::string_view::npos ? std::string_view{} : name.substr(point + 1);
+  auto fits = [](std::string_view part, std::size_t most) {
+    return part.size() <= most && std::all_of(part.begin(), part.end(), [](char c) {
+             return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '-';
+           });
+  };
+  return !base.empty() && fits(base, 8) && fits(extension, 3) &&
+         (point == std::string_view::npos || !extension.empty());
+}
+
+namespace {
+
+// `file NAME HEX` or `file NAME -`: a file of the player's at the start.
+StartFile parseStartFile(std::string_view rest, int line) {
+  const auto name = word(rest);
+  if (!isDosName(name)) wrong(line, "file wants a DOS file name, then its bytes in hex or -");
+  StartFile file{std::string(name), std::nullopt};
+  if (rest == "-") return file;
+  if (rest.find_first_of(" \t") != std::string_view::npos || rest.size() % 2 != 0) {
+    wrong(line, "file wants its bytes as one word of hex digits, or -");
+  }
+  std::string bytes;
+  for (std::size_t i = 0; i < rest.size(); i += 2) {
+    const auto hi = hexDigit(rest[i]), lo = hexDigit(rest[i + 1]);
+    if (hi < 0 || lo < 0) wrong(line, "file wants its bytes as one word of hex digits, or -");
+    bytes += static_cast<char>(hi * 16 + lo);
+  }
+  file.bytes = std::move(bytes);
+  return file;
 }
 
 // Two decimal digits, 00 to 99.
@@ -101,6 +181,15 @@ Nanos parseAction(std::string_view rest, Action a, const std::filesystem::path& 
     std::optional<Key> key;
     if (rest.size() == 1) key = keyForCharacter(static_cast<unsigned char>(rest[0]));
     if (!key) key = keyForName(rest);
+    if (!key && rest.find(' ') != std::string_view::npos) {
+      // A key by its two codes: character, then scan code.
+      std::string_view codes = rest;
+      const auto character = byteValue(word(codes)), scan = byteValue(word(codes));
+      if (!character || !scan || !codes.empty()) {
+        wrong(a.line, "key wants a name, a character, or two codes 0-255");
+      }
+      key = Key{*character, *scan};
+    }
     if (!key) wrong(a.line, "unknown key '" + std::string(rest) + "'");
     a.kind = ActionKind::Key;
     a.key = *key;
@@ -130,17 +219,11 @@ Nanos parseAction(std::string_view rest, Action a, const std::filesystem::path& 
     a.x = static_cast<int>(*x);
     a.y = static_cast<int>(*y);
     out.push_back(a);
-  } else if (name == "click") {
-    a.kind = ActionKind::Click;
-    if (rest.empty()) {
-      a.button = 0;
-    } else if (rest == "right") {
-      a.button = 1;
-    } else if (rest == "middle") {
-      a.button = 2;
-    } else {
-      wrong(a.line, "click takes right or middle");
-    }
+  } else if (name == "click" || name == "press" || name == "release") {
+    a.kind = name == "click"   ? ActionKind::Click
+             : name == "press" ? ActionKind::Press
+                               : ActionKind::Release;
+    a.button = buttonNamed(rest, name, a.line);
     out.push_back(a);
   } else if (name == "shot") {
     needFile(ActionKind::Shot);
@@ -152,6 +235,11 @@ Nanos parseAction(std::string_view rest, Action a, const std::filesystem::path& 
     needFile(ActionKind::Tones);
   } else if (name == "state") {
     needFile(ActionKind::State);
+  } else if (name == "save") {
+    const auto file = word(rest);
+    if (!isDosName(file) || rest.empty()) wrong(a.line, "save wants a DOS file name and a file");
+    a.name = std::string(file);
+    needFile(ActionKind::Save);
   } else if (name == "quit") {
     if (!rest.empty()) wrong(a.line, "quit takes nothing");
     a.kind = ActionKind::Quit;
@@ -201,6 +289,12 @@ Script parseScript(const std::string& text, const std::filesystem::path& folder,
       if (line.empty()) wrong(lineNumber, "dir wants a path");
       script.directory = folder / std::filesystem::path(std::string(line));
       script.directoryNamed = true;
+    } else if (command == "file") {
+      auto file = parseStartFile(line, lineNumber);
+      for (const auto& other : script.files) {
+        if (other.name == file.name) wrong(lineNumber, "file " + file.name + " named twice");
+      }
+      script.files.push_back(std::move(file));
     } else if (command == "end") {
       const auto end = milliseconds(line);
       if (!end) wrong(lineNumber, "end wants milliseconds from 0 to " + latest());
@@ -227,6 +321,34 @@ Script parseScript(const std::string& text, const std::filesystem::path& folder,
     }
   }
   return script;
+}
+
+Nanos startOffset(const TimeOfDay& s) {
+  return ((static_cast<Nanos>(s.hours) * 60 + s.minutes) * 60 + s.seconds) * kSecond +
+         s.hundredths * 10 * kMillisecond;
+}
+
+bool performInput(const Action& a) {
+  switch (a.kind) {
+    case ActionKind::Key:
+      typeKey(a.key);
+      return true;
+    case ActionKind::Mouse:
+      movePointer(a.x, a.y);
+      return true;
+    case ActionKind::Click:
+      if (machine().mouse.installed) {
+        pressButton(a.button, true);
+        pressButton(a.button, false);
+      }
+      return true;
+    case ActionKind::Press:
+    case ActionKind::Release:
+      pressButton(a.button, a.kind == ActionKind::Press);
+      return true;
+    default:
+      return false;
+  }
 }
 
 Script loadScript(const std::filesystem::path& path, const std::filesystem::path& outputFolder) {

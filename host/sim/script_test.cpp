@@ -88,6 +88,62 @@ TEST(Script, RefusesTimesOutOfRange) {
   EXPECT_EQ(s.end, 1'000'000'000'000 * kMillisecond);
 }
 
+TEST(Script, ParsesWhatRecordingsNeed) {
+  const auto s = parseScript(
+      "file PELKAR.HSC 41420d0a\nfile PELKAR.SLW -\nat 0.000001 key 224 72\n"
+      "at 12.5 press\nat +0.25 release right\nat 13 save PELKAR.HSC out/table.hsc\n"
+      "end 13.000001\n",
+      "/scripts");
+  ASSERT_EQ(s.files.size(), 2u);
+  EXPECT_EQ(s.files[0].bytes, std::string("AB\r\n"));
+  EXPECT_FALSE(s.files[1].bytes);
+  ASSERT_EQ(s.actions.size(), 4u);
+  EXPECT_EQ(s.actions[0].at, 1);
+  EXPECT_EQ(s.actions[0].key, (Key{0xE0, 72}));
+  EXPECT_EQ(s.actions[1].kind, ActionKind::Press);
+  EXPECT_EQ(s.actions[1].at, 12'500'000);
+  EXPECT_EQ(s.actions[1].button, 0);
+  EXPECT_EQ(s.actions[2].kind, ActionKind::Release);
+  EXPECT_EQ(s.actions[2].at, 12'750'000);
+  EXPECT_EQ(s.actions[2].button, 1);
+  EXPECT_EQ(s.actions[3].name, "PELKAR.HSC");
+  EXPECT_EQ(s.actions[3].file, std::filesystem::path("/scripts/out/table.hsc"));
+  EXPECT_EQ(s.end, 13 * kMillisecond + 1);
+}
+
+TEST(Script, RefusesWrongRecordingLines) {
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"at 1.1234567 quit", "script line 1: at wants milliseconds from 0 to 1000000000000"},
+      {"at 1. quit", "script line 1: at wants milliseconds from 0 to 1000000000000"},
+      {"at .5 quit", "script line 1: at wants milliseconds from 0 to 1000000000000"},
+      {"at 1.-5 quit", "script line 1: at wants milliseconds from 0 to 1000000000000"},
+      {"end 1000000000000.000001", "script line 1: end wants milliseconds from 0 to 1000000000000"},
+      {"at 0 key 256 1", "script line 1: key wants a name, a character, or two codes 0-255"},
+      {"at 0 key 1 2 3", "script line 1: key wants a name, a character, or two codes 0-255"},
+      {"at 0 key -1 5", "script line 1: key wants a name, a character, or two codes 0-255"},
+      {"at 0 key 12", "script line 1: unknown key '12'"},
+      {"at 0 press left", "script line 1: press takes right or middle"},
+      {"at 0 release 1", "script line 1: release takes right or middle"},
+      {"\nfile PELKAR.HSC 4",
+       "script line 2: file wants its bytes as one word of hex digits, or -"},
+      {"file PELKAR.HSC 4g", "script line 1: file wants its bytes as one word of hex digits, or -"},
+      {"file PELKAR.HSC 41 42",
+       "script line 1: file wants its bytes as one word of hex digits, or -"},
+      {"file ../PELKAR.HSC -",
+       "script line 1: file wants a DOS file name, then its bytes in hex or -"},
+      {"file LONGERNAME.HSC -",
+       "script line 1: file wants a DOS file name, then its bytes in hex or -"},
+      {"file A -\nfile A 41", "script line 2: file A named twice"},
+      {"at 0 save PELKAR.HSC", "script line 1: save wants a DOS file name and a file"},
+      {"at 0 save a/b out", "script line 1: save wants a DOS file name and a file"},
+      {"at 0 save PELKAR.HSC ../out", "script line 1: output file ../out leaves the output folder"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(refusal(c.text), c.error) << c.text;
+}
+
 // Output files stay inside the script's folder, or the output folder given.
 TEST(Script, KeepsOutputsInsideTheOutputFolder) {
   for (const char* action : {"shot", "video", "text", "tones", "state"}) {
@@ -132,7 +188,8 @@ TEST(Runner, SameScriptGivesIdenticalFiles) {
     const std::string command = std::string(PELKARONDE_BINARY_DIR) + "/pelkaronde-script " +
                                 (dir / "card.script").string() + " > " + (dir / "out.txt").string();
     ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_EQ(slurp(dir / "out.txt"), "ended: end at 2000 ms\n");
+    // The game has not begun a level yet.
+    EXPECT_EQ(slurp(dir / "out.txt"), "final score: 0 level 0\nended: end at 2000 ms\n");
     const std::string files[3] = {slurp(dir / "card.vid"), slurp(dir / "card.png"),
                                   slurp(dir / "card.txt")};
     EXPECT_EQ(files[0].size(), kVideoImageFileBytes);

@@ -2,6 +2,10 @@
 
 #include <fstream>
 #include <optional>
+#include <sstream>
+
+#include "host/files.hpp"
+#include "host/sim/scratch.hpp"
 
 #include "host/memory_image.hpp"
 #include "host/png.hpp"
@@ -51,20 +55,9 @@ class Simulation final : public FrontEnd {
 
  private:
   void perform(const Action& a) {
+    if (performInput(a)) return;
     auto& m = machine();
     switch (a.kind) {
-      case ActionKind::Key:
-        typeKey(a.key);
-        break;
-      case ActionKind::Mouse:
-        movePointer(a.x, a.y);
-        break;
-      case ActionKind::Click:
-        if (m.mouse.installed) {
-          pressButton(a.button, true);
-          pressButton(a.button, false);
-        }
-        break;
       case ActionKind::Shot: {
         std::string error;
         if (!writePng(a.file, renderDisplay(m, blinkOn(now_)), &error)) fail(a, error);
@@ -82,8 +75,20 @@ class Simulation final : public FrontEnd {
       case ActionKind::State:
         output(a, reportState() + "\n");
         break;
+      case ActionKind::Save: {
+        const auto path = gameFilePath(a.name);
+        std::ifstream in;
+        if (path) in.open(*path, std::ios::binary);
+        if (!in) fail(a, "the game has no file " + a.name);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        output(a, bytes.str());
+        break;
+      }
       case ActionKind::Quit:
         throw Stop{"quit", {}};
+      default:
+        break;
     }
   }
 
@@ -103,13 +108,25 @@ class Simulation final : public FrontEnd {
 }  // namespace
 
 Outcome run(const Script& script, const std::function<void()>& entry) {
+  // A recorded game plays on a scratch copy, never on the player's files.
+  std::optional<ScratchDirectory> scratch;
+  if (!script.files.empty()) {
+    try {
+      scratch.emplace(std::vector<std::filesystem::path>{script.dataDirectory, script.directory},
+                      script.files);
+    } catch (const std::exception& error) {
+      Outcome outcome;
+      outcome.exitCode = 1;
+      outcome.reason = "no scratch copy";
+      outcome.error = error.what();
+      return outcome;
+    }
+  }
   Simulation simulation(script);
   attachFrontEnd(&simulation);
   auto& m = machine();
-  m.gameDirectory = script.directory;
-  const auto& s = script.start;
-  m.timeOfDayOffset = ((static_cast<Nanos>(s.hours) * 60 + s.minutes) * 60 + s.seconds) * kSecond +
-                      s.hundredths * 10 * kMillisecond;
+  m.gameDirectory = scratch ? scratch->path() : script.directory;
+  m.timeOfDayOffset = startOffset(script.start);
   Outcome outcome;
   try {
     outcome.programStatus = runProgram(entry);
@@ -124,6 +141,7 @@ Outcome run(const Script& script, const std::function<void()>& entry) {
     outcome.exitCode = 1;
   }
   outcome.endedAt = simulation.now();
+  outcome.state = reportState();
   attachFrontEnd(nullptr);
   return outcome;
 }

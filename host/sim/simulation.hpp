@@ -19,6 +19,7 @@ struct Outcome {
   std::string error;
   Nanos endedAt = 0;
   int programStatus = 0;  // the program's own exit status, when it ended
+  std::string state;      // the program's state at the end, as the `state` action writes it
 };
 
 // Runs the program's entry point under the script, from a freshly reset machine.

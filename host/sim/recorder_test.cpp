@@ -1,0 +1,98 @@
+#include "host/sim/recorder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "host/sim/script.hpp"
+
+namespace host::sim {
+namespace {
+
+// The key a script's `key` line names comes back as the very key written.
+TEST(Recorder, EveryKeyReadsBackAsItself) {
+  for (int character = 0; character < 256; ++character) {
+    for (int scan = 0; scan < 256; ++scan) {
+      const Key key{static_cast<std::uint8_t>(character), static_cast<std::uint8_t>(scan)};
+      const std::string line = "at 0 key " + keyWords(key);
+      const Script s = parseScript(line, ".");
+      ASSERT_EQ(s.actions.size(), 1u) << line;
+      ASSERT_EQ(s.actions[0].key, key) << line;
+    }
+  }
+  EXPECT_EQ(keyWords(Key{13, 28}), "enter");
+  EXPECT_EQ(keyWords(Key{'#', 4}), "#");
+  EXPECT_EQ(keyWords(Key{0xE0, 72}), "224 72");  // the grey up key, not the keypad's
+}
+
+TEST(Recorder, HostInstantsReadBackToTheNanosecond) {
+  for (const Nanos t : {Nanos{0}, Nanos{1}, Nanos{999'999}, kMillisecond, 1234 * kMillisecond + 5,
+                        Nanos{86'400'123'456'789}, 1'000'000'000'000 * kMillisecond}) {
+    const std::string line = "at " + scriptTime(t) + " quit";
+    EXPECT_EQ(parseScript(line, ".").actions.at(0).at, t) << line;
+  }
+  EXPECT_EQ(scriptTime(1234 * kMillisecond + 500'000), "1234.5");
+  EXPECT_EQ(scriptTime(7 * kMillisecond + 42), "7.000042");
+}
+
+Recorder sampleRecording() {
+  Recorder r(TimeOfDay{21, 5, 9, 70}, {{"PELKAR.HSC", std::string("WIN,291,2\r\n")},
+                                       {"PELKAR.SLW", std::nullopt},
+                                       {"EMPTY.TXT", std::string()}});
+  r.add(109'850'803, Input::pointer(136, 74));
+  r.add(5'415'998'234, Input::typed(Key{'n', 49}));
+  r.add(6'755'824'343, Input::buttonChange(0, true));
+  r.add(6'755'824'343, Input::buttonChange(0, false));
+  r.add(7'000'000'000, Input::buttonChange(1, true));
+  r.add(7'100'000'001, Input::buttonChange(1, false));
+  r.add(8'000'000'000, Input::typed(Key{0xE0, 80}));
+  r.add(9'000'000'000, Input::close());
+  return r;
+}
+
+TEST(Recorder, ARecordingReadsBackAsWhatReachedTheMachine) {
+  const Script s = parseScript(sampleRecording().text(), ".");
+  EXPECT_EQ(s.start.hours, 21);
+  EXPECT_EQ(s.start.hundredths, 70);
+  ASSERT_EQ(s.files.size(), 3u);
+  EXPECT_EQ(s.files[0].name, "PELKAR.HSC");
+  EXPECT_EQ(s.files[0].bytes, std::string("WIN,291,2\r\n"));
+  EXPECT_FALSE(s.files[1].bytes.has_value());
+  EXPECT_EQ(s.files[2].bytes, std::string());
+  ASSERT_EQ(s.actions.size(), 8u);
+  EXPECT_EQ(s.actions[0].kind, ActionKind::Mouse);
+  EXPECT_EQ(s.actions[0].at, 109'850'803);
+  EXPECT_EQ(s.actions[0].x, 136);
+  EXPECT_EQ(s.actions[1].key, (Key{'n', 49}));
+  EXPECT_EQ(s.actions[2].kind, ActionKind::Press);
+  EXPECT_EQ(s.actions[3].kind, ActionKind::Release);
+  EXPECT_EQ(s.actions[3].at, 6'755'824'343);
+  EXPECT_EQ(s.actions[4].button, 1);
+  EXPECT_EQ(s.actions[5].at, 7'100'000'001);
+  EXPECT_EQ(s.actions[6].key, (Key{0xE0, 80}));
+  EXPECT_EQ(s.actions[7].kind, ActionKind::Quit);
+}
+
+// Recordings travel between players: whatever is cut off or damaged, the
+// reader either reads the script or names the line it cannot read.
+TEST(Recorder, ACutOrDamagedRecordingIsRefusedByLine) {
+  const std::string whole = sampleRecording().text();
+  auto readOrRefuse = [](const std::string& text) {
+    try {
+      parseScript(text, ".");
+    } catch (const ScriptError& error) {
+      EXPECT_EQ(std::string(error.what()).rfind("script line ", 0), 0u) << error.what();
+    }
+  };
+  for (std::size_t cut = 0; cut <= whole.size(); ++cut) readOrRefuse(whole.substr(0, cut));
+  for (std::size_t at = 0; at < whole.size(); ++at) {
+    for (const char damage : {'x', '9', '.', '-', ' ', '\n', '\0', '\xff'}) {
+      std::string damaged = whole;
+      damaged[at] = damage;
+      readOrRefuse(damaged);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace host::sim

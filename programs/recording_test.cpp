@@ -1,0 +1,449 @@
+// A game played in the window on SDL's off-screen driver, the player's events
+// pushed into SDL's queue at uneven wall-clock moments, recorded as the
+// program records every game, then replayed: in the simulation and in the
+// window (its sleeps overrunning at random, as on a slow machine), the game
+// comes to the very same end.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "game/pelkar.hpp"
+#include "host/files.hpp"
+#include "host/memory_image.hpp"
+#include "host/pointer_map.hpp"
+#include "host/sdl/window.hpp"
+#include "host/sim/scratch.hpp"
+#include "host/sim/script.hpp"
+#include "host/sim/simulation.hpp"
+#include "host/speaker.hpp"
+#include "programs/recording.hpp"
+#include "programs/replay_input.hpp"
+#include "services/program.hpp"
+#include "tests/support/play_support.hpp"
+
+namespace programs {
+namespace {
+
+namespace fs = std::filesystem;
+using host::kMillisecond;
+using host::Nanos;
+using Clock = std::chrono::steady_clock;
+
+// The test's wall clock runs this much faster than the real one: the
+// program sees the same, and a game of a minute and a half takes seconds.
+constexpr Nanos kPace = 40;
+
+// The real clock, sped up; after each wait `afterWait` has its turn (to push
+// the player's events, or to overrun as a slow machine does).
+class FastWall final : public host::sdl::Wall {
+ public:
+  explicit FastWall(std::function<void()> afterWait) : afterWait_(std::move(afterWait)) {}
+  Nanos now() override { return Wall::now() * kPace; }
+  bool wait(SDL_Event& event, Nanos most) override {
+    const bool got = Wall::wait(event, most / kPace);
+    if (afterWait_) afterWait_();
+    return got;
+  }
+
+ private:
+  std::function<void()> afterWait_;
+};
+
+// Five low results: a won level's score enters the table.
+const std::string kStartTable = "AAA,120,1\r\nBBB,110,1\r\nCCC,105,1\r\nDDD,101,1\r\nEEE,100,1\r\n";
+
+// Where a game ends: what the `text`, `video`, `tones`, `save` and `state`
+// actions write at that instant.
+struct End {
+  std::string text, video, tones, table, state;
+};
+
+const char* const kEndFiles[] = {"end.txt", "end.vid", "end.tones", "end.hsc", "end.json"};
+
+End endHere() {
+  const auto& m = host::machine();
+  End end;
+  end.text.assign(m.text.begin(), m.text.begin() + host::kTextColumns * host::kTextRows * 2);
+  end.video = host::videoImageFile(m);
+  end.tones = host::speaker::tonesReport();
+  if (const auto path = host::gameFilePath("PELKAR.HSC")) end.table = play::readFile(*path);
+  end.state = host::reportState() + "\n";
+  return end;
+}
+
+void writeEnd(const fs::path& folder, const End& end) {
+  fs::create_directories(folder);
+  const std::string* parts[] = {&end.text, &end.video, &end.tones, &end.table, &end.state};
+  for (int i = 0; i < 5; ++i) play::writeFile(folder / kEndFiles[i], *parts[i]);
+}
+
+End readEnd(const fs::path& folder) {
+  End end;
+  std::string* parts[] = {&end.text, &end.video, &end.tones, &end.table, &end.state};
+  for (int i = 0; i < 5; ++i) *parts[i] = play::readFile(folder / kEndFiles[i]);
+  return end;
+}
+
+void expectSameEnd(const End& a, const End& b, const std::string& what) {
+  EXPECT_EQ(a.table, b.table) << what;
+  EXPECT_TRUE(a.text == b.text) << what << ": text memory differs";
+  EXPECT_TRUE(a.video == b.video) << what << ": graphics memory differs";
+  EXPECT_EQ(a.tones, b.tones) << what;
+  EXPECT_EQ(a.state, b.state) << what;
+}
+
+// Runs body in a child process of its own, as each run of the program is:
+// the game's state starts afresh, as it does in the runner.
+bool inChild(const std::function<bool()>& body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    alarm(120);  // never a test that hangs
+    _exit(body() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The player: SDL events pushed from the window's thread between its sleeps,
+// each not before its host instant and after an uneven wall-clock gap. It
+// starts a game, lays a row of straight pipes in front of the start piece
+// (a won level), pauses with P, lets the next level run dry (a lost level),
+// types its initials into the table, answers the play-again prompt and
+// closes the window at the exit screen.
+class Player {
+ public:
+  Player(unsigned seed, bool slow) : random_(seed), slow_(slow) {}
+
+  void afterSleep() {
+    if (slow_) std::this_thread::sleep_for(std::chrono::microseconds(uneven(0, 2500)));
+    const Nanos t = host::now();
+    if (!queue_.empty()) {
+      if (t >= queue_.front().notBefore && Clock::now() >= nextPush_) {
+        SDL_PushEvent(&queue_.front().event);
+        queue_.pop_front();
+        nextPush_ = Clock::now() + std::chrono::microseconds(uneven(0, 3000));
+      }
+      return;
+    }
+    plan(t);
+  }
+
+  bool closedAsPlanned() const { return phase_ == 5; }
+
+ private:
+  struct Timed {
+    Nanos notBefore;
+    SDL_Event event;
+  };
+
+  int uneven(int from, int to) { return std::uniform_int_distribution<int>(from, to)(random_); }
+
+  void push(Nanos at, const SDL_Event& event) { queue_.push_back({at, event}); }
+
+  void key(Nanos at, SDL_Keycode sym, SDL_Scancode place, const char* text) {
+    SDL_Event down{};
+    down.type = SDL_KEYDOWN;
+    down.key.keysym.sym = sym;
+    down.key.keysym.scancode = place;
+    push(at, down);
+    SDL_Event typed{};
+    typed.type = SDL_TEXTINPUT;
+    std::snprintf(typed.text.text, sizeof typed.text.text, "%s", text);
+    push(at, typed);
+    SDL_Event up = down;
+    up.type = SDL_KEYUP;
+    push(at + uneven(20, 120) * kMillisecond, up);
+  }
+
+  void click(Nanos at, int col, int row) {
+    // The cell's middle in driver units, then in the 960 x 720 window.
+    const host::Point units{2 * (15 + 25 * (col - 1)) + 20, 5 + 21 * (row - 1) + 10};
+    const host::PointerGeometry g{{0, 0, 960, 720}, 960, 720, 960, 720};
+    const auto to = host::windowPoint(g, units);
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = to.x + uneven(-2, 2);
+    motion.motion.y = to.y + uneven(-2, 2);
+    push(at, motion);
+    motion.motion.x = to.x;
+    motion.motion.y = to.y;
+    push(at, motion);
+    SDL_Event button{};
+    button.type = SDL_MOUSEBUTTONDOWN;
+    button.button.button = SDL_BUTTON_LEFT;
+    push(at + uneven(0, 80) * kMillisecond, button);
+    button.type = SDL_MOUSEBUTTONUP;
+    push(at + uneven(60, 200) * kMillisecond, button);
+  }
+
+  void plan(Nanos t) {
+    const std::string state = host::reportState();
+    switch (phase_) {
+      case 0:  // before the question about instructions: typed ahead
+        key(uneven(100, 900) * kMillisecond, SDLK_n, SDL_SCANCODE_N, "n");
+        phase_ = 1;
+        break;
+      case 1:
+        if (t >= 7000 * kMillisecond) {
+          layRow(state);
+          phase_ = 2;
+        }
+        break;
+      case 2:
+        if (pauseShows()) {
+          key(t + uneven(300, 1500) * kMillisecond, SDLK_SPACE, SDL_SCANCODE_SPACE, " ");
+          phase_ = 3;
+        }
+        break;
+      case 3:
+        if (play::number(state, "level") == 2) {
+          level2_ = t;
+          phase_ = 4;
+        }
+        break;
+      case 4: {
+        Nanos at = level2_ + 52 * host::kSecond;
+        for (const char* c : {"w", "i", "n"}) {
+          key(at, SDLK_a + (c[0] - 'a'), static_cast<SDL_Scancode>(SDL_SCANCODE_A + c[0] - 'a'), c);
+          at += uneven(150, 300) * kMillisecond;
+        }
+        key(level2_ + 54 * host::kSecond, SDLK_x, SDL_SCANCODE_X, "x");
+        key(level2_ + 56 * host::kSecond, SDLK_n, SDL_SCANCODE_N, "n");
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        push(level2_ + 59 * host::kSecond, quit);
+        phase_ = 5;
+        break;
+      }
+      default:
+        break;
+    }
+    // A game that went otherwise than planned ends here.
+    if (phase_ < 5 && t > 300 * host::kSecond) {
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      push(t, quit);
+      phase_ = 6;
+    }
+  }
+
+  // Straight pieces in front of the start piece, four cells on; a piece
+  // that does not carry the liquid straight on is laid and then replaced.
+  void layRow(const std::string& state) {
+    const long long col = play::number(state, "startCol"), row = play::number(state, "startRow");
+    const long long dir = play::number(state, "startDir");
+    const auto queue = play::numbers(state, "pieceQueue");
+    const int dc = dir == 2 ? 1 : dir == 4 ? -1 : 0, dr = dir == 3 ? 1 : dir == 1 ? -1 : 0;
+    const bool across = dir == 2 || dir == 4;
+    Nanos at = 7500 * kMillisecond;
+    std::size_t next = 1;
+    for (int i = 1; i <= 4; ++i) {
+      for (;;) {
+        const long long kind = queue.at(next++);
+        click(at, static_cast<int>(col + dc * i), static_cast<int>(row + dr * i));
+        at += uneven(500, 900) * kMillisecond;
+        if (kind == 3 || kind == (across ? 1 : 2)) break;
+      }
+    }
+    // A pause with P; any key plays on once the pause shows (a key typed
+    // before is flushed).
+    key(at + 500 * kMillisecond, SDLK_p, SDL_SCANCODE_P, "p");
+  }
+
+  // The pause clears the playfield: the screen is all but empty.
+  static bool pauseShows() {
+    const auto& video = host::machine().video;
+    return std::count(video.begin(), video.end(), 0) > host::kVideoBytes - 1000;
+  }
+
+  std::mt19937 random_;
+  bool slow_;
+  std::deque<Timed> queue_;
+  Clock::time_point nextPush_ = Clock::now();
+  int phase_ = 0;
+  Nanos level2_ = 0;
+};
+
+// A game directory with the delivered data and the starting table.
+fs::path gameWithTable(const std::string& name) {
+  const fs::path dir = play::gameDirectory(name);
+  play::writeFile(dir / "PELKAR.HSC", kStartTable);
+  return dir;
+}
+
+// The program as the programs run it.
+void entry() {
+  services::resetProgramState();
+  game::PELKAR();
+}
+
+void useOffscreenDriver() {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+// Wakes the window every few milliseconds with an event it ignores, as the
+// world around a real window does, so that the player gets its turn while
+// the program waits for a key.
+class Nudges {
+ public:
+  Nudges()
+      : thread_([this] {
+          while (!stop_) {
+            SDL_Event nudge{};
+            nudge.type = SDL_USEREVENT;
+            SDL_PushEvent(&nudge);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+          }
+        }) {}
+  ~Nudges() {
+    stop_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// Plays the game in the window as a player would, recorded as the program
+// records it; the recording goes to dir/game.play, the end to dir/window.
+bool playInWindow(const fs::path& dir, unsigned seed, bool slow) {
+  useOffscreenDriver();
+  Player player(seed, slow);
+  FastWall wall([&player] { player.afterSleep(); });
+  host::sdl::Window window(host::sdl::Settings{}, &wall);
+  const Nudges nudges;
+  host::attachFrontEnd(&window);
+  auto& m = host::machine();
+  m.gameDirectory = dir;
+  m.timeOfDayOffset = 12 * 3600 * host::kSecond + 40 * host::kSecond;
+  GameRecording recording(dir / "game.play", dir);
+  const int status = host::runProgram(entry);
+  writeEnd(dir / "window", endHere());
+  recording.finish(window.now());
+  host::attachFrontEnd(nullptr);
+  return status == 0 && player.closedAsPlanned();
+}
+
+// Replays a recording in the window, as `pelkaronde --replay` does; the end
+// goes to dir/<name>.
+bool replayInWindow(const fs::path& dir, const fs::path& recording, const std::string& name) {
+  useOffscreenDriver();
+  auto script = host::sim::loadScript(recording);
+  ReplayInput replay(script);
+  std::mt19937 random(7);
+  // A slow machine: waits overrun by up to 2.5 ms of real time, 100 ms of host time.
+  FastWall wall([&random] {
+    std::this_thread::sleep_for(
+        std::chrono::microseconds(std::uniform_int_distribution<int>(0, 2500)(random)));
+  });
+  host::sdl::Window window(host::sdl::Settings{}, &wall, &replay);
+  host::attachFrontEnd(&window);
+  auto& m = host::machine();
+  const host::sim::ScratchDirectory scratch({dir}, script.files);
+  m.gameDirectory = scratch.path();
+  m.timeOfDayOffset = host::sim::startOffset(script.start);
+  const int status = host::runProgram(entry);
+  writeEnd(dir / name, endHere());
+  host::attachFrontEnd(nullptr);
+  return status == 0 && replay.ended();
+}
+
+// Replays a recording with `pelkaronde-script`, the outputs of the end
+// written at the instant of its closing; returns the runner's output.
+std::string replayInSimulation(const fs::path& dir, const std::string& recording,
+                               const std::string& name) {
+  const auto quit = recording.rfind(" quit\n");
+  EXPECT_NE(quit, std::string::npos) << "the recording does not end with the window's closing";
+  const auto lineStart = recording.rfind('\n', quit) + 1;
+  const std::string at = recording.substr(lineStart, quit - lineStart);
+  std::string script = "dir .\n" + recording.substr(0, lineStart);
+  fs::create_directories(dir / name);
+  script += at + " text " + name + "/end.txt\n" + at + " video " + name + "/end.vid\n" + at +
+            " tones " + name + "/end.tones\n" + at + " save PELKAR.HSC " + name + "/end.hsc\n" +
+            at + " state " + name + "/end.json\n" + recording.substr(lineStart);
+  play::writeFile(dir / (name + ".play"), script);
+  const std::string command = "cd '" + dir.string() + "' && '" +
+                              std::string(PELKARONDE_BINARY_DIR) + "/pelkaronde-script' " + name +
+                              ".play > " + name + ".out 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << play::readFile(dir / (name + ".out"));
+  return play::readFile(dir / (name + ".out"));
+}
+
+TEST(Recording, AWindowGameReplaysToTheSameEndInTheSimulationAndInTheWindow) {
+  const fs::path dir = gameWithTable("recording_window");
+  ASSERT_TRUE(inChild([&] { return playInWindow(dir, 1, false); }));
+  const End window = readEnd(dir / "window");
+  const std::string recording = play::readFile(dir / "game.play");
+
+  // The game went as planned: a won level, a lost one, the initials in the table.
+  EXPECT_EQ(play::number(window.state, "level"), 0) << "the game did not end";
+  EXPECT_EQ(window.table.substr(0, 4), "WIN,") << window.table;
+  EXPECT_NE(window.table.find(",2\r\n"), std::string::npos) << "level 1 was not won";
+  EXPECT_NE(recording.find("at "), std::string::npos);
+  EXPECT_NE(recording.find(" press\n"), std::string::npos);
+  EXPECT_NE(recording.find(" key p\n"), std::string::npos);
+
+  // The simulation replays it to the same end, twice.
+  const std::string output = replayInSimulation(dir, recording, "replay1");
+  expectSameEnd(readEnd(dir / "replay1"), window, "the first replay");
+  replayInSimulation(dir, recording, "replay2");
+  expectSameEnd(readEnd(dir / "replay2"), window, "the second replay");
+  EXPECT_NE(output.find("final score: 0 level 0\nended: quit at "), std::string::npos) << output;
+  // A replay leaves the player's table as it was.
+  EXPECT_EQ(play::readFile(dir / "PELKAR.HSC"), window.table);
+
+  // The window replays it on a slow machine to the same end.
+  ASSERT_TRUE(inChild([&] { return replayInWindow(dir, dir / "game.play", "slow_window"); }));
+  expectSameEnd(readEnd(dir / "slow_window"), window, "the replay in the window");
+
+  // The player's folder keeps the recording of the game that entered the
+  // table, named by its row; it replays to the same table.
+  std::vector<fs::path> kept;
+  for (const auto& entry : fs::directory_iterator(dir / "replays")) kept.push_back(entry.path());
+  ASSERT_EQ(kept.size(), 1u);
+  const std::string row = window.table.substr(0, window.table.find("\r\n"));
+  const std::string score = row.substr(4, row.rfind(',') - 4);
+  EXPECT_EQ(kept[0].filename().string().rfind("WIN-" + score + "-L2-", 0), 0u) << kept[0];
+  // It ends a few seconds after the table was written: the table is saved there.
+  std::string keptScript = play::readFile(kept[0]);
+  const auto endLine = keptScript.rfind("\nend ");
+  ASSERT_NE(endLine, std::string::npos);
+  const std::string endAt =
+      keptScript.substr(endLine + 5, keptScript.find('\n', endLine + 1) - endLine - 5);
+  keptScript.insert(endLine + 1, "at " + endAt + " save PELKAR.HSC kept.hsc\n");
+  play::writeFile(dir / "kept.play", "dir .\n" + keptScript);
+  const std::string command = "cd '" + dir.string() + "' && '" +
+                              std::string(PELKARONDE_BINARY_DIR) +
+                              "/pelkaronde-script' kept.play > kept.out 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << play::readFile(dir / "kept.out");
+  EXPECT_EQ(play::readFile(dir / "kept.hsc"), window.table);
+  const std::string keptOutput = play::readFile(dir / "kept.out");
+  EXPECT_NE(keptOutput.find("final score: " + score + " level 2\nended: end at "),
+            std::string::npos)
+      << keptOutput;
+}
+
+TEST(Recording, AGameOnASlowMachineReplaysToTheSameEnd) {
+  const fs::path dir = gameWithTable("recording_slow_window");
+  ASSERT_TRUE(inChild([&] { return playInWindow(dir, 2, true); }));
+  const End window = readEnd(dir / "window");
+  EXPECT_EQ(window.table.substr(0, 4), "WIN,") << window.table;
+  replayInSimulation(dir, play::readFile(dir / "game.play"), "replay");
+  expectSameEnd(readEnd(dir / "replay"), window, "the replay");
+}
+
+}  // namespace
+}  // namespace programs
