@@ -39,6 +39,14 @@ using host::kMillisecond;
 using host::Nanos;
 using Clock = std::chrono::steady_clock;
 
+// A window of the smallest size: the least drawing.
+host::sdl::Settings smallWindow() {
+  host::sdl::Settings settings;
+  settings.width = host::sdl::Settings::kMinWidth;
+  settings.height = host::sdl::Settings::kMinHeight;
+  return settings;
+}
+
 // The test's wall clock runs this much faster than the real one: the
 // program sees the same, and a game of a minute and a half takes seconds.
 constexpr Nanos kPace = 40;
@@ -130,8 +138,12 @@ class Player {
     const Nanos t = host::now();
     if (!queue_.empty()) {
       if (t >= queue_.front().notBefore && Clock::now() >= nextPush_) {
-        SDL_PushEvent(&queue_.front().event);
-        queue_.pop_front();
+        bool together = true;
+        while (together && !queue_.empty()) {
+          SDL_PushEvent(&queue_.front().event);
+          together = queue_.front().withNext;
+          queue_.pop_front();
+        }
         nextPush_ = Clock::now() + std::chrono::microseconds(uneven(0, 3000));
       }
       return;
@@ -145,6 +157,7 @@ class Player {
   struct Timed {
     Nanos notBefore;
     SDL_Event event;
+    bool withNext = false;  // pushed together with the next one
   };
 
   int uneven(int from, int to) { return std::uniform_int_distribution<int>(from, to)(random_); }
@@ -163,13 +176,17 @@ class Player {
     push(at, typed);
     SDL_Event up = down;
     up.type = SDL_KEYUP;
-    push(at + uneven(20, 120) * kMillisecond, up);
+    // Down and up together: a key held for long would repeat, as on the PC.
+    queue_.back().withNext = true;
+    queue_[queue_.size() - 2].withNext = true;
+    push(at, up);
   }
 
   void click(Nanos at, int col, int row) {
-    // The cell's middle in driver units, then in the 960 x 720 window.
+    // The cell's middle in driver units, then in the window.
     const host::Point units{2 * (15 + 25 * (col - 1)) + 20, 5 + 21 * (row - 1) + 10};
-    const host::PointerGeometry g{{0, 0, 960, 720}, 960, 720, 960, 720};
+    const int w = smallWindow().width, h = smallWindow().height;
+    const host::PointerGeometry g{{0, 0, w, h}, w, h, w, h};
     const auto to = host::windowPoint(g, units);
     SDL_Event motion{};
     motion.type = SDL_MOUSEMOTION;
@@ -323,7 +340,7 @@ bool playInWindow(const fs::path& dir, unsigned seed, bool slow) {
   useOffscreenDriver();
   Player player(seed, slow);
   FastWall wall([&player] { player.afterSleep(); });
-  host::sdl::Window window(host::sdl::Settings{}, &wall);
+  host::sdl::Window window(smallWindow(), &wall);
   const Nudges nudges;
   host::attachFrontEnd(&window);
   auto& m = host::machine();
@@ -349,7 +366,7 @@ bool replayInWindow(const fs::path& dir, const fs::path& recording, const std::s
     std::this_thread::sleep_for(
         std::chrono::microseconds(std::uniform_int_distribution<int>(0, 2500)(random)));
   });
-  host::sdl::Window window(host::sdl::Settings{}, &wall, &replay);
+  host::sdl::Window window(smallWindow(), &wall, &replay);
   host::attachFrontEnd(&window);
   auto& m = host::machine();
   const host::sim::ScratchDirectory scratch({dir}, script.files);
