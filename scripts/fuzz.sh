@@ -18,6 +18,9 @@ cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 # Real files of the game as further seeds.
 declare -A real=([text_files]=data/PELKAR.HLP [picture]=data/PELKAR.SCR)
+# A whole game runs slowly: its inputs may be long from the start, for games
+# of many actions, instead of growing as the executions add up.
+declare -A extra=([whole_game]=-len_control=0)
 
 run_one() {
   local target=$1 corpus=build-fuzz/corpus/$1 log=build-fuzz/logs/$1.log
@@ -26,6 +29,7 @@ run_one() {
                  -artifact_prefix="fuzz/regressions/$target/")
   [ -f "fuzz/$target.dict" ] && options+=(-dict="fuzz/$target.dict")
   [ -n "${real[$target]:-}" ] && options+=(-seed_inputs="${real[$target]}")
+  [ -n "${extra[$target]:-}" ] && options+=("${extra[$target]}")
   if "build-fuzz/fuzz/fuzz_$target" "${options[@]}" "$corpus" "fuzz/seeds/$target" >"$log" 2>&1; then
     echo "$target: no finding; $(grep -E '^stat::number_of_executed_units' "$log")"
   else
