@@ -132,12 +132,15 @@ void GameRecording::tableWritten(const fs::path& path) {
   if (path.filename() != screens::kScoreFile) return;
   const auto bytes = readBytes(path);
   if (!bytes) return;
-  const auto before = rows(table_.value_or(std::string())), after = rows(*bytes);
+  auto before = rows(table_.value_or(std::string()));
+  const auto after = rows(*bytes);
   table_ = bytes;
+  // Rows the file lacked read as the table's default rows.
+  while (before.size() < after.size()) before.push_back(screens::ScoreRecord{});
   // The new entry is the first row that differs from the table before.
   std::size_t row = 0;
   while (row < after.size() && row < before.size() && sameRecord(before[row], after[row])) ++row;
-  if (row >= after.size()) return;
+  if (row >= after.size() || sameRecord(after[row], screens::ScoreRecord{})) return;
   const auto& entry = after[row];
   std::error_code error;
   const fs::path folder = keep_ / "replays";
