@@ -36,7 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (text[at + 1] < '0' || text[at + 1] > '9' || target <= k || target >= texts.size()) {
         continue;
       }
-      text.replace(at, 2, "X" + services::musicReference(texts[target]));
+      std::string reference = "X";  // appended: GCC's Release build misreads "X" + text
+      reference += services::musicReference(texts[target]);
+      text.replace(at, 2, reference);
     }
   }
   fuzz::runInGame(fuzz::workDirectory("music"), [&] {

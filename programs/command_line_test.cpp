@@ -76,7 +76,12 @@ TEST(CommandLine, ProgramsAnswerAsTheUsageSays) {
     if (*c.err == '\0') {
       EXPECT_EQ(err, "");
     } else {
-      EXPECT_NE(("\n" + err).find("\n" + std::string(c.err) + "\n"), std::string::npos) << err;
+      // Built by appending: GCC's Release build misreads "\n" + text.
+      std::string lines = "\n", line = "\n";
+      lines += err;
+      line += c.err;
+      line += '\n';
+      EXPECT_NE(lines.find(line), std::string::npos) << err;
     }
     // A wrong command line is followed by the usage, on standard error.
     if (c.status == 2) {

@@ -47,7 +47,8 @@ std::string keyWords(Key key) {
   const unsigned char c = key.character;
   if (c > ' ' && c < 127 && keyForCharacter(c) == key) return std::string(1, static_cast<char>(c));
   for (int n = 1; n <= 10; ++n) {
-    const std::string name = "f" + std::to_string(n);
+    std::string name = "f";  // appended: GCC's Release build misreads "f" + text
+    name += std::to_string(n);
     if (keyForName(name) == key) return name;
   }
   for (char letter = 'a'; letter <= 'z'; ++letter) {
