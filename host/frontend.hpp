@@ -75,6 +75,9 @@ struct Input {
 // machine: each key typed, each pointer move and button change that changed
 // the mouse driver, and the player's closing of the program. Unset with {}.
 void listenToInput(std::function<void(Nanos, const Input&)> listener);
+// Calls the watcher as every wait of the program begins, so that a program can
+// follow what the game holds over time without a poll of its own. Unset with {}.
+void watchWaits(std::function<void()> watcher);
 // The player closed the program (the window's close button): ends it with
 // status 0 at this host instant.
 [[noreturn]] void closeProgram();

@@ -17,6 +17,11 @@ FrontEnd* current = nullptr;
 Nanos lastEmptyPoll = -1;
 std::function<std::string()> stateReporter;
 std::function<void(Nanos, const Input&)> inputListener;
+std::function<void()> waitWatcher;
+
+void waitBegins() {
+  if (waitWatcher) waitWatcher();
+}
 
 void tell(const Input& input) {
   if (inputListener) inputListener(now(), input);
@@ -87,6 +92,7 @@ void setTimeOfDay(int hours, int minutes, int seconds) {
 }
 
 void sleepUntil(Nanos deadline, const std::function<bool()>& wake) {
+  waitBegins();
   fe().sleepUntil(deadline, wake);
 }
 
@@ -95,11 +101,14 @@ void waitTickChange(std::uint32_t from) {
 }
 
 void waitScanLines(std::uint32_t n) {
-  if (n != 0) fe().pace(static_cast<Nanos>(n) * kScanLine);
+  if (n == 0) return;
+  waitBegins();
+  fe().pace(static_cast<Nanos>(n) * kScanLine);
 }
 
 void emptyPoll() {
   if (lastEmptyPoll >= 0 && now() - lastEmptyPoll <= fe().pollInstant()) {
+    waitBegins();
     fe().idle(now() + kMillisecond);
   }
   lastEmptyPoll = now();
@@ -136,6 +145,10 @@ void pressButton(int button, bool down) {
   tell(Input::buttonChange(button, down));
   if (down) ++m.presses[button];
   m.down[button] = down;
+}
+
+void watchWaits(std::function<void()> watcher) {
+  waitWatcher = std::move(watcher);
 }
 
 void listenToInput(std::function<void(Nanos, const Input&)> listener) {

@@ -4,23 +4,10 @@
 
 #include "game/pelkar.hpp"
 #include "host/sim/simulation.hpp"
+#include "programs/final_score.hpp"
 #include "programs/game_files.hpp"
 #include "programs/options.hpp"
 #include "services/program.hpp"
-
-namespace {
-
-// A number of the state's JSON object, as written; empty when it has none.
-std::string field(const std::string& json, const std::string& name) {
-  const std::string key = "\"" + name + "\":";
-  const auto at = json.find(key);
-  if (at == std::string::npos) return {};
-  const auto from = at + key.size();
-  const auto to = json.find_first_not_of("-0123456789", from);
-  return json.substr(from, (to == std::string::npos ? json.size() : to) - from);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   programs::FileChoices files;
@@ -69,10 +56,12 @@ int main(int argc, char** argv) {
       script.dataDirectory = folders.data;
     }
   }
+  const programs::FinalScore last;
   const auto outcome = host::sim::run(script, entry);
   if (!outcome.error.empty()) std::cerr << outcome.error << "\n";
-  const auto score = field(outcome.state, "score"), level = field(outcome.state, "level");
-  if (!score.empty()) std::cout << "final score: " << score << " level " << level << "\n";
+  if (!outcome.state.empty()) {
+    std::cout << "final score: " << last.score() << " level " << last.level() << "\n";
+  }
   std::cout << "ended: " << outcome.reason << " at " << outcome.endedAt / host::kMillisecond
             << " ms\n";
   return outcome.exitCode;

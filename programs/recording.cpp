@@ -61,16 +61,6 @@ std::string dateAndTime() {
   return text;
 }
 
-// The state's number under that name, as the game reports it.
-std::string stateField(const std::string& json, const std::string& name) {
-  const std::string key = "\"" + name + "\":";
-  const auto at = json.find(key);
-  if (at == std::string::npos) return "?";
-  const auto from = at + key.size();
-  const auto to = json.find_first_not_of("-0123456789", from);
-  return json.substr(from, (to == std::string::npos ? json.size() : to) - from);
-}
-
 host::TimeOfDay timeOfDayNow() {
   return host::timeOfDay();
 }
@@ -118,13 +108,12 @@ void GameRecording::write() {
 }
 
 void GameRecording::finish(host::Nanos now) {
-  const std::string state = host::reportState();
   if (!closed_) {
     // The program ended by itself: the replay runs until it does.
     recorder_.addLine("end " + host::sim::scriptTime(now + host::kSecond));
   }
-  recorder_.addLine("# final score " + stateField(state, "score") + ", level " +
-                    stateField(state, "level"));
+  recorder_.addLine("# final score " + std::to_string(finalScore_.score()) + ", level " +
+                    std::to_string(finalScore_.level()));
   write();
 }
 

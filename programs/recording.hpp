@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/sim/recorder.hpp"
+#include "programs/final_score.hpp"
 
 namespace programs {
 
@@ -45,6 +46,7 @@ class GameRecording {
   std::filesystem::path keep_;
   std::vector<std::filesystem::path> kept_;
   bool closed_ = false;  // the player closed the program
+  FinalScore finalScore_;
 };
 
 // The player's files a recording starts from: those the game reads and

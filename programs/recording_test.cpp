@@ -419,7 +419,11 @@ TEST(Recording, AWindowGameReplaysToTheSameEndInTheSimulationAndInTheWindow) {
   expectSameEnd(readEnd(dir / "replay1"), window, "the first replay");
   replayInSimulation(dir, recording, "replay2");
   expectSameEnd(readEnd(dir / "replay2"), window, "the second replay");
-  EXPECT_NE(output.find("final score: 0 level 0\nended: quit at "), std::string::npos) << output;
+  // It reports the game's result, though the play-again prompt cleared it.
+  const std::string result = window.table.substr(4, window.table.find(",2\r\n") - 4);
+  EXPECT_NE(output.find("final score: " + result + " level 2\nended: quit at "), std::string::npos)
+      << output;
+  EXPECT_NE(recording.find("# final score " + result + ", level 2\n"), std::string::npos);
   // A replay leaves the player's table as it was.
   EXPECT_EQ(play::readFile(dir / "PELKAR.HSC"), window.table);
 

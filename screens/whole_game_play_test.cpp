@@ -74,6 +74,10 @@ TEST(WholeGame, WonLevelLostLevelTableAndExit) {
   EXPECT_EQ(first.substr(0, 4), "WIN,");
   EXPECT_GE(std::stoll(first.substr(4)), scoreAfterLevel1);
   EXPECT_EQ(first.substr(first.rfind(',')), ",2");
+  // The runner reports the game's result, though the prompt has cleared it.
+  const std::string result = first.substr(4, first.rfind(',') - 4);
+  EXPECT_NE(run.output.find("final score: " + result + " level 2\n"), std::string::npos)
+      << run.output;
   std::string fourDefaults;
   for (int k = 0; k < 4; ++k) fourDefaults += kDefaultLine + "\r\n";
   EXPECT_EQ(table.substr(table.find("\r\n") + 2), fourDefaults);
