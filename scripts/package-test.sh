@@ -69,7 +69,9 @@ before=$(cd "$work/root" && find . -printf '%p %s %T@\n' | sort)
 output=$(env -i PATH=/usr/bin:/bin HOME=/nonexistent XDG_DATA_HOME="$work/player/data" \
   "${as_player[@]}" "$work/root/usr/games/pelkaronde-script" "$work/play/whole.script")
 after=$(cd "$work/root" && find . -printf '%p %s %T@\n' | sort)
-[[ "$output" == "ended: program ended with status 0 at "* ]] || fail "the game did not end: $output"
+# The runner's last line says how the run ended, after the game's final score.
+[[ "${output##*$'\n'}" == "ended: program ended with status 0 at "* ]] ||
+  fail "the game did not end: $output"
 table="$work/player/data/pelkaronde/PELKAR.HSC"
 [ -f "$table" ] || fail "no score table in \$XDG_DATA_HOME/pelkaronde"
 head -c 4 "$table" | grep -q '^J  ,' || fail "the result is not in the table: $(head -n1 "$table")"
