@@ -154,17 +154,22 @@ TimeOfDay parseStart(std::string_view s, int line) {
   return TimeOfDay{*h, *m, *sec, *c};
 }
 
-// An output file named by a script: a relative path that stays inside the
-// output folder, so that running someone else's script cannot write
-// anywhere else.
+// A path named by a script, checked to stay inside `base`: relative and
+// without "..", so that running someone else's script writes nowhere else,
+// neither its outputs nor the game's table in the folder a `dir` line names.
+std::filesystem::path insideFolder(std::string_view name, const std::filesystem::path& base,
+                                   const std::string& what, const std::string& folder, int line) {
+  const std::filesystem::path path{std::string(name)};
+  if (path.has_root_path()) wrong(line, what + " " + path.string() + " is not relative");
+  for (const auto& part : path) {
+    if (part == "..") wrong(line, what + " " + path.string() + " leaves " + folder);
+  }
+  return base / path;
+}
+
 std::filesystem::path outputFile(std::string_view name, const std::filesystem::path& outputs,
                                  int line) {
-  const std::filesystem::path path{std::string(name)};
-  if (path.has_root_path()) wrong(line, "output file " + path.string() + " is not relative");
-  for (const auto& part : path) {
-    if (part == "..") wrong(line, "output file " + path.string() + " leaves the output folder");
-  }
-  return outputs / path;
+  return insideFolder(name, outputs, "output file", "the output folder", line);
 }
 
 // Adds the actions of one `at` line; returns the time of the last.
@@ -287,7 +292,7 @@ Script parseScript(const std::string& text, const std::filesystem::path& folder,
       script.start = parseStart(line, lineNumber);
     } else if (command == "dir") {
       if (line.empty()) wrong(lineNumber, "dir wants a path");
-      script.directory = folder / std::filesystem::path(std::string(line));
+      script.directory = insideFolder(line, folder, "dir", "the script's folder", lineNumber);
       script.directoryNamed = true;
     } else if (command == "file") {
       auto file = parseStartFile(line, lineNumber);

@@ -219,6 +219,11 @@ TEST(Runner, RefusesOutOfRangeScriptsWithStatus2) {
       {"end 18446744073710\n", "script line 1: end wants milliseconds from 0 to 1000000000000\n"},
       {"at 0 text ../outside.txt\n",
        "script line 1: output file ../outside.txt leaves the output folder\n"},
+      // The game writes its table into the game directory: a script must not
+      // point it at the player's folder or anywhere else outside its own.
+      {"dir /tmp\nat 0 text outside.txt\n", "script line 1: dir /tmp is not relative\n"},
+      {"dir game/../..\nat 0 text outside.txt\n",
+       "script line 1: dir game/../.. leaves the script's folder\n"},
   };
   for (const auto& c : cases) {
     {
