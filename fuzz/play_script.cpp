@@ -1,5 +1,6 @@
 // The play-script reader: a script is refused with a message or read into
-// actions in time order, within its end, writing only inside the output folder.
+// actions in time order, within its end, writing only inside the output folder
+// and naming a game directory only inside its own folder.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     script = host::sim::parseScript(text, folder, outputs);
   } catch (const host::sim::ScriptError&) {
     return 0;
+  }
+  if (script.directoryNamed) {
+    const auto inside = script.directory.lexically_relative(folder);
+    if (inside.empty() || *inside.begin() == "..") std::abort();
   }
   host::Nanos previous = 0;
   for (const auto& action : script.actions) {
