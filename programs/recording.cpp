@@ -1,5 +1,6 @@
 #include "programs/recording.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <iostream>
@@ -25,15 +26,16 @@ std::optional<std::string> readBytes(const fs::path& path) {
   return bytes.str();
 }
 
-// The records of a table file's lines, as the game reads them.
+// The records of a table file's first five lines, as the game reads them: a
+// line ends with CR LF, or with a CR or a LF alone.
 std::vector<screens::ScoreRecord> rows(const std::string& bytes) {
   std::vector<screens::ScoreRecord> records;
-  std::istringstream lines(bytes);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const auto fields = screens::splitRecordLine(line);
+  std::size_t at = 0;
+  for (int line = 0; line < screens::kScoreRecords && at < bytes.size(); ++line) {
+    const std::size_t end = std::min(bytes.find_first_of("\r\n", at), bytes.size());
+    const auto fields = screens::splitRecordLine(bytes.substr(at, end - at));
     if (screens::isScoreRecord(fields)) records.push_back({fields[0], fields[1], fields[2]});
+    at = end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1);
   }
   return records;
 }

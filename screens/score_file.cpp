@@ -13,7 +13,6 @@ namespace screens {
 namespace {
 
 constexpr int kFileNumber = 1;
-constexpr int kRecords = 5;
 constexpr double kLowestEntry = 100;
 // No table the game or a player writes comes near a field this long.
 constexpr std::size_t kLongestField = 255;
@@ -108,7 +107,7 @@ bool readScoreTable(ScoreTable& table) {
   bool complete = true;
   // Five lines, whatever follows them. A line feed alone ends a line too, so
   // a table saved by an editor of another system keeps its records.
-  for (int line = 1; line <= kRecords; ++line) {
+  for (int line = 1; line <= kScoreRecords; ++line) {
     if (services::atEndOfFile(kFileNumber) != 0) {
       complete = false;
       break;
@@ -122,14 +121,14 @@ bool readScoreTable(ScoreTable& table) {
     table[kept] = ScoreRecord{fields[0], fields[1], fields[2]};
   }
   services::closeFile(kFileNumber);
-  for (int slot = kept + 1; slot <= kRecords; ++slot) table[slot] = ScoreRecord{};
+  for (int slot = kept + 1; slot <= kScoreRecords; ++slot) table[slot] = ScoreRecord{};
   return complete;
 }
 
 namespace {
 
 void writeRecords(int fileNumber, ScoreTable& table) {
-  for (int slot = 1; slot <= kRecords; ++slot) {
+  for (int slot = 1; slot <= kScoreRecords; ++slot) {
     ScoreRecord& record = table[slot];
     windows::STRIP(record.level);
     services::writeText(fileNumber, record.initials, false);

@@ -15,9 +15,12 @@ struct ScoreRecord {
   std::string level = "-";
 };
 
+// The file's records: its first five lines.
+inline constexpr int kScoreRecords = 5;
+
 // Slots 1-5 hold the table best first; slot 6 takes a new result before the
 // ordering. Slot 0 is not used.
-using ScoreTable = std::array<ScoreRecord, 7>;
+using ScoreTable = std::array<ScoreRecord, kScoreRecords + 2>;
 
 // End of a game: game-over tiles, the table entry if the score qualifies,
 // then the play-again prompt.
