@@ -43,6 +43,13 @@ const Case kCases[] = {
     {"game without a display", "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ./pelkaronde", 1,
      "",
      "pelkaronde: cannot open a window: no display found (DISPLAY unset, WAYLAND_DISPLAY unset)"},
+    // Told before a window would open, and nothing is written.
+    {"game recording into a missing folder",
+     "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ./pelkaronde --record /nonexistent/x.play",
+     1, "", "pelkaronde: cannot write the recording /nonexistent/x.play"},
+    {"game recording onto a folder",
+     "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ./pelkaronde --record /", 1, "",
+     "pelkaronde: cannot write the recording /"},
     {"game volume out of range", "./pelkaronde --volume 101", 2, "",
      "pelkaronde: --volume: wants a whole number from 0 to 100"},
     {"game unknown scaling", "./pelkaronde --scaling=blurry", 2, "",

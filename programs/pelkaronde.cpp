@@ -1,4 +1,6 @@
 // pelkaronde: the game in a window.
+#include <unistd.h>
+
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -53,6 +55,17 @@ int play() {
   }
 }
 
+// Whether a recording can be written to `file`: asked before the window
+// opens, so that a wrong path is told at once and no file is touched yet.
+bool canWrite(const std::filesystem::path& file) {
+  std::error_code error;
+  if (std::filesystem::exists(file, error)) {
+    return !std::filesystem::is_directory(file, error) && ::access(file.c_str(), W_OK) == 0;
+  }
+  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+  return std::filesystem::is_directory(folder, error) && ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,6 +115,10 @@ int main(int argc, char** argv) {
   if (record && replay) {
     std::cerr << "pelkaronde: --record and --replay go one at a time\n";
     return 2;
+  }
+  if (record && !canWrite(*record)) {
+    std::cerr << "pelkaronde: cannot write the recording " << record->string() << "\n";
+    return 1;
   }
   try {
     std::optional<host::sim::Script> script;
