@@ -1,21 +1,20 @@
 // A game played in the window on SDL's off-screen driver, the player's events
-// pushed into SDL's queue at uneven wall-clock moments, recorded as the
-// program records every game, then replayed: in the simulation and in the
-// window (its sleeps overrunning at random, as on a slow machine), the game
-// comes to the very same end.
+// pushed into SDL's queue at uneven moments of the window's wall clock,
+// recorded as the program records every game, then replayed: in the
+// simulation and in the window (its waits overrunning at random, as on a
+// slow machine), the game comes to the very same end. The wall clock is the
+// test's own and moves only while the window waits, so the game goes the
+// same however fast or loaded the machine is.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <random>
 #include <string>
-#include <thread>
 
 #include "game/pelkar.hpp"
 #include "host/files.hpp"
@@ -30,6 +29,7 @@
 #include "programs/replay_input.hpp"
 #include "services/program.hpp"
 #include "tests/support/play_support.hpp"
+#include "tests/support/virtual_wall.hpp"
 
 namespace programs {
 namespace {
@@ -37,7 +37,6 @@ namespace {
 namespace fs = std::filesystem;
 using host::kMillisecond;
 using host::Nanos;
-using Clock = std::chrono::steady_clock;
 
 // A window of the smallest size: the least drawing.
 host::sdl::Settings smallWindow() {
@@ -47,25 +46,11 @@ host::sdl::Settings smallWindow() {
   return settings;
 }
 
-// The test's wall clock runs this much faster than the real one: the
-// program sees the same, and a game of a minute and a half takes seconds.
-constexpr Nanos kPace = 40;
+// The player looks at the screen at least this often of the wall clock.
+constexpr Nanos kLookEvery = 20 * kMillisecond;
 
-// The real clock, sped up; after each wait `afterWait` has its turn (to push
-// the player's events, or to overrun as a slow machine does).
-class FastWall final : public host::sdl::Wall {
- public:
-  explicit FastWall(std::function<void()> afterWait) : afterWait_(std::move(afterWait)) {}
-  Nanos now() override { return Wall::now() * kPace; }
-  bool wait(SDL_Event& event, Nanos most) override {
-    const bool got = Wall::wait(event, most / kPace);
-    if (afterWait_) afterWait_();
-    return got;
-  }
-
- private:
-  std::function<void()> afterWait_;
-};
+// A slow machine's wait: it ends up to this much later than asked.
+constexpr int kMostOverrunMs = 100;
 
 // Five low results: a won level's score enters the table.
 const std::string kStartTable = "AAA,120,1\r\nBBB,110,1\r\nCCC,105,1\r\nDDD,101,1\r\nEEE,100,1\r\n";
@@ -123,28 +108,32 @@ bool inChild(const std::function<bool()>& body) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// The player: SDL events pushed from the window's thread between its sleeps,
-// each not before its host instant and after an uneven wall-clock gap. It
+// The player: SDL events pushed from the window's thread between its waits,
+// each not before its host instant and after an uneven wall-clock gap (on a
+// slow machine, its waits overrun too). It
 // starts a game, lays a row of straight pipes in front of the start piece
 // (a won level), pauses with P, lets the next level run dry (a lost level),
 // types its initials into the table, answers the play-again prompt and
 // closes the window at the exit screen.
 class Player {
  public:
-  Player(unsigned seed, bool slow) : random_(seed), slow_(slow) {}
+  Player(play::VirtualWall& wall, unsigned seed, bool slow) : wall_(wall), random_(seed) {
+    wall.longestWait = kLookEvery;
+    wall.afterWait = [this] { afterWait(); };
+    if (slow) wall.overrun = [this] { return uneven(0, kMostOverrunMs) * kMillisecond; };
+  }
 
-  void afterSleep() {
-    if (slow_) std::this_thread::sleep_for(std::chrono::microseconds(uneven(0, 2500)));
+  void afterWait() {
     const Nanos t = host::now();
     if (!queue_.empty()) {
-      if (t >= queue_.front().notBefore && Clock::now() >= nextPush_) {
+      if (t >= queue_.front().notBefore && wall_.now() >= nextPush_) {
         bool together = true;
         while (together && !queue_.empty()) {
           SDL_PushEvent(&queue_.front().event);
           together = queue_.front().withNext;
           queue_.pop_front();
         }
-        nextPush_ = Clock::now() + std::chrono::microseconds(uneven(0, 3000));
+        nextPush_ = wall_.now() + uneven(0, 120) * kMillisecond;
       }
       return;
     }
@@ -284,10 +273,10 @@ class Player {
     return std::count(video.begin(), video.end(), 0) > host::kVideoBytes - 1000;
   }
 
+  play::VirtualWall& wall_;
   std::mt19937 random_;
-  bool slow_;
   std::deque<Timed> queue_;
-  Clock::time_point nextPush_ = Clock::now();
+  Nanos nextPush_ = 0;
   int phase_ = 0;
   Nanos level2_ = 0;
 };
@@ -310,38 +299,13 @@ void useOffscreenDriver() {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
-// Wakes the window every few milliseconds with an event it ignores, as the
-// world around a real window does, so that the player gets its turn while
-// the program waits for a key.
-class Nudges {
- public:
-  Nudges()
-      : thread_([this] {
-          while (!stop_) {
-            SDL_Event nudge{};
-            nudge.type = SDL_USEREVENT;
-            SDL_PushEvent(&nudge);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-          }
-        }) {}
-  ~Nudges() {
-    stop_ = true;
-    thread_.join();
-  }
-
- private:
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
-};
-
 // Plays the game in the window as a player would, recorded as the program
 // records it; the recording goes to dir/game.play, the end to dir/window.
 bool playInWindow(const fs::path& dir, unsigned seed, bool slow) {
   useOffscreenDriver();
-  Player player(seed, slow);
-  FastWall wall([&player] { player.afterSleep(); });
+  play::VirtualWall wall;
+  Player player(wall, seed, slow);
   host::sdl::Window window(smallWindow(), &wall);
-  const Nudges nudges;
   host::attachFrontEnd(&window);
   auto& m = host::machine();
   m.gameDirectory = dir;
@@ -362,11 +326,11 @@ bool replayInWindow(const fs::path& dir, const fs::path& recording, const std::s
   auto script = host::sim::loadScript(recording);
   ReplayInput replay(script);
   std::mt19937 random(7);
-  // A slow machine: waits overrun by up to 2.5 ms of real time, 100 ms of host time.
-  FastWall wall([&random] {
-    std::this_thread::sleep_for(
-        std::chrono::microseconds(std::uniform_int_distribution<int>(0, 2500)(random)));
-  });
+  // A slow machine: waits overrun at random.
+  play::VirtualWall wall;
+  wall.overrun = [&random] {
+    return std::uniform_int_distribution<int>(0, kMostOverrunMs)(random) * kMillisecond;
+  };
   host::sdl::Window window(smallWindow(), &wall, &replay);
   host::attachFrontEnd(&window);
   auto& m = host::machine();

@@ -10,38 +10,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
 
 #include "host/render.hpp"
 #include "host/sdl/layout.hpp"
 #include "host/speaker.hpp"
+#include "tests/support/virtual_wall.hpp"
 
 namespace host::sdl {
 namespace {
-
-// Wall time that moves only while the window waits, straight to the next
-// event the test has planned.
-class TestWall final : public Wall {
- public:
-  Nanos now() override { return t_; }
-  bool wait(SDL_Event& event, Nanos most) override {
-    if (SDL_PollEvent(&event)) return true;
-    Nanos until = t_ + most;
-    if (!planned_.empty() && planned_.begin()->first < until) until = planned_.begin()->first;
-    t_ = until;
-    while (!planned_.empty() && planned_.begin()->first <= t_) {
-      SDL_PushEvent(&planned_.begin()->second);
-      planned_.erase(planned_.begin());
-    }
-    return SDL_PollEvent(&event) != 0;
-  }
-  void plan(Nanos at, const SDL_Event& event) { planned_.emplace(at, event); }
-
- private:
-  Nanos t_ = 0;
-  std::multimap<Nanos, SDL_Event> planned_;
-};
 
 class WindowTest : public ::testing::Test {
  protected:
@@ -82,7 +59,7 @@ class WindowTest : public ::testing::Test {
   }
   void push(SDL_Event e) { SDL_PushEvent(&e); }
 
-  TestWall wall_;
+  play::VirtualWall wall_;
   std::unique_ptr<Window> window_;
   std::filesystem::path folder_;
 };
