@@ -1,24 +1,82 @@
-// The play-script reader: a script is refused with a message or read into
-// actions in time order, within its end, writing only inside the output folder
-// and naming a game directory only inside its own folder.
+// The play-script reader and the outputs it asks for: a script is refused
+// with a message or read into actions in time order, within its end and its
+// limits, naming a game directory only inside its own folder; and its
+// outputs, written as the runner writes them, land inside the output folder
+// and nowhere else, neither over a file nor through a link found there.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
+#include "fuzz/support.hpp"
+#include "host/sim/output_folder.hpp"
 #include "host/sim/script.hpp"
 
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPlayerBytes = "AAA,120,1\r\n";
+
+std::string contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// The work folder: the script's folder with a file of the player's, and the
+// output folder holding a file and links out of it that a script may name.
+struct Folders {
+  fs::path root, scripts, outputs;
+  Folders() {
+    root = fuzz::workDirectory("play_script");
+    scripts = root / "scripts";
+    outputs = root / "outputs";
+    fs::create_directories(scripts);
+    std::ofstream(scripts / "PELKAR.HSC", std::ios::binary) << kPlayerBytes;
+  }
+  // The output folder as each input finds it.
+  void reset() const {
+    fs::remove_all(outputs);
+    fs::create_directories(outputs);
+    std::ofstream(outputs / "table.hsc", std::ios::binary) << kPlayerBytes;
+    fs::create_directory_symlink(scripts, outputs / "up");
+    fs::create_symlink(scripts / "PELKAR.HSC", outputs / "t.hsc");
+  }
+  // Nothing outside the output folder changed, nor its own file and links.
+  void check() const {
+    if (contents(scripts / "PELKAR.HSC") != kPlayerBytes) std::abort();
+    if (contents(outputs / "table.hsc") != kPlayerBytes) std::abort();
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+      const fs::path inside = entry.path().lexically_relative(outputs);
+      const bool inOutputs = !inside.empty() && *inside.begin() != "..";
+      if (!inOutputs && entry.path() != scripts && entry.path() != scripts / "PELKAR.HSC" &&
+          entry.path() != outputs) {
+        std::abort();
+      }
+    }
+    if (!fs::is_symlink(outputs / "up") || !fs::is_symlink(outputs / "t.hsc")) std::abort();
+  }
+};
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const Folders folders;
   const std::string text(reinterpret_cast<const char*>(data), size);
-  const std::filesystem::path folder = "/fuzz/scripts", outputs = "/fuzz/outputs";
   host::sim::Script script;
   try {
-    script = host::sim::parseScript(text, folder, outputs);
+    script = host::sim::parseScript(text, folders.scripts, folders.outputs);
   } catch (const host::sim::ScriptError&) {
     return 0;
   }
+  if (script.actions.size() > host::sim::kMostActions) std::abort();
   if (script.directoryNamed) {
-    const auto inside = script.directory.lexically_relative(folder);
+    const auto inside = script.directory.lexically_relative(folders.scripts);
     if (inside.empty() || *inside.begin() == "..") std::abort();
   }
   host::Nanos previous = 0;
@@ -26,12 +84,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (action.at < previous) std::abort();
     if (script.end && action.at > *script.end) std::abort();
     previous = action.at;
-    if (action.file.empty()) continue;
-    const auto inside = action.file.lexically_relative(outputs);
-    if (inside.empty() || *inside.begin() == "..") std::abort();
-    for (const auto& part : action.file) {
-      if (part == "..") std::abort();
-    }
   }
+  // The outputs, as the runner writes them.
+  folders.reset();
+  host::sim::OutputFolder outputs(folders.outputs);
+  std::string error;
+  for (std::size_t i = 0; i < script.outputs.size() && i < 16; ++i) {
+    outputs.write(script.outputs[i].file, "output", error);
+  }
+  folders.check();
   return 0;
 }

@@ -2,10 +2,14 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "host/render.hpp"
 
 namespace host {
+
+// An 8-bit RGB PNG of the picture, in memory; false when memory ran out.
+bool encodePng(const Picture& picture, std::string& bytes);
 
 // Writes an 8-bit RGB PNG; returns false with a reason if the file cannot be written.
 bool writePng(const std::filesystem::path& path, const Picture& picture, std::string* error);

@@ -107,11 +107,13 @@ TEST(CommandLine, TheRunnerWithoutADirLineTakesTheGamesFoldersAndSlow) {
   std::ofstream(dir / "pace.script") << "at 0 key n\nat 3000 state pace.json\n";
   for (const bool slow : {false, true}) {
     SCOPED_TRACE(slow ? "slow" : "normal");
+    const fs::path outputs = dir / (slow ? "slow" : "normal");
     const std::string command = "'" PELKARONDE_BINARY_DIR "/pelkaronde-script' --user-dir '" +
-                                (dir / "player").string() + "'" + (slow ? " --slow '" : " '") +
-                                (dir / "pace.script").string() + "' > /dev/null";
+                                (dir / "player").string() + "' --output '" + outputs.string() +
+                                "'" + (slow ? " --slow '" : " '") + (dir / "pace.script").string() +
+                                "' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    const std::string state = slurp(dir / "pace.json");
+    const std::string state = slurp(outputs / "pace.json");
     EXPECT_NE(state.find(slow ? "\"flowPeriod\":1" : "\"flowPeriod\":0"), std::string::npos)
         << state;
   }

@@ -35,7 +35,7 @@ void addFileOptions(CommandLine& line, FileChoices& choices) {
 }
 
 std::string findGameFolders(const FileChoices& choices, const char* argv0,
-                            host::GameFolders& folders) {
+                            host::GameFolders& folders, bool checkData) {
   const fs::path program = host::programFolder(argv0);
   const fs::path player = host::playerFolder("pelkaronde", host::processEnvironment);
   folders = host::chooseGameFolders(program, PELKARONDE_DATA_FROM_PROGRAM, choices.dataDir,
@@ -50,6 +50,7 @@ std::string findGameFolders(const FileChoices& choices, const char* argv0,
     return "the game's data folder " + data.string() + " is missing";
   host::useGameFolders(folders);
   for (const char* name : kDataFiles) {
+    if (!checkData) break;
     if (!host::gameFileReadable(name)) {
       return "the game's data file " + (data / name).string() + " is missing";
     }

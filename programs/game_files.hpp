@@ -22,10 +22,10 @@ struct FileChoices {
 void addFileOptions(CommandLine& line, FileChoices& choices);
 
 // The folders for the running program (argv0). Returns "" or, in one line,
-// why the game cannot run with them: the data folder or one of its files is
-// missing, or the player has no folder.
+// why the game cannot run with them: the data folder or (when checkData) one
+// of its files is missing, or the player has no folder.
 std::string findGameFolders(const FileChoices& choices, const char* argv0,
-                            host::GameFolders& folders);
+                            host::GameFolders& folders, bool checkData = true);
 
 // Makes the folders the machine's, and gives the PELKAR.SLW of --slow. For
 // after the front end is attached, which resets the machine.

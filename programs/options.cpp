@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <sstream>
 
+#include "host/shown_text.hpp"
+
 namespace programs {
 namespace {
 
@@ -31,7 +33,8 @@ std::string usageLine(const CommandLine& line) {
 
 // What a wrong command line gets: one line saying what is wrong, then the usage.
 Reading refuse(const CommandLine& line, const std::string& problem, std::ostream& err) {
-  err << line.program << ": " << problem << "\n" << usage(line);
+  // The problem quotes what was typed: shown with its control bytes escaped.
+  err << line.program << ": " << host::shownText(problem) << "\n" << usage(line);
   return Reading{2, {}};
 }
 

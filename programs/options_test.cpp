@@ -59,6 +59,10 @@ const Case kCases[] = {
      "sample: --volume: wants a number from 0 to 100"},
     {"missing operand", {"--slow"}, 2, "sample: missing FILE"},
     {"extra operand", {"f", "g"}, 2, "sample: unexpected argument 'g'"},
+    {"terminal codes in an option",
+     {"--\x1b]0;TITLE\x07\x1b[2J", "f"},
+     2,
+     "sample: unknown option '--\\x1b]0;TITLE\\x07\\x1b[2J'"},
     {"all taken", {"--slow", "f", "--data-dir", "d", "--volume=7"}, std::nullopt, ""},
     {"operand after --", {"--", "--slow"}, std::nullopt, ""},
 };

@@ -181,7 +181,11 @@ int main(int argc, char** argv) {
       m.timeOfDayOffset = host::localTimeOfDay();
       // Every game is recorded: to the file asked for, and kept in the
       // player's folder when it enters the table.
-      programs::GameRecording recording(record, m.gameDirectory);
+      programs::GameRecording recording(record, m.gameDirectory,
+                                        [&window](const std::string& what) {
+                                          std::cerr << "pelkaronde: " << what << "\n";
+                                          window.say("recording stopped");
+                                        });
       status = play();
       recording.finish(window.now());
     }

@@ -1,21 +1,48 @@
 // pelkaronde-script: runs the game in the simulation, fed by a play script.
+// A script may come from anyone, so it changes none of the player's files:
+// the game plays on a scratch copy of its folders (unless --user-dir names a
+// folder to play in, for a script that records no files of its own), and
+// the script's outputs go into a folder of their own, as new files only.
+#include <filesystem>
 #include <iostream>
 #include <string>
 
 #include "game/pelkar.hpp"
+#include "host/shown_text.hpp"
+#include "host/sim/output_folder.hpp"
 #include "host/sim/simulation.hpp"
 #include "programs/final_score.hpp"
 #include "programs/game_files.hpp"
 #include "programs/options.hpp"
 #include "services/program.hpp"
 
+namespace {
+
+namespace fs = std::filesystem;
+
+// The script file's name without its extension, as a plain folder name.
+std::string stemOf(const fs::path& script) {
+  std::string stem;
+  for (const char c : script.stem().string()) {
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                       c == '_' || c == '-';
+    stem += plain ? c : '_';
+  }
+  return stem.empty() || stem[0] == '-' ? "script" + stem : stem;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   programs::FileChoices files;
   std::string outputFolder;
   programs::CommandLine line(
       "pelkaronde-script", "SCRIPT",
-      "Run the game without a window, in virtual time, fed by a play script. A script\n"
-      "without a `dir` line plays on the game's own folders, as the game does.",
+      "Run the game without a window, in virtual time, fed by a play script. The game\n"
+      "plays on a scratch copy of its folders (or of the folder a `dir` line names);\n"
+      "the player's own files are never changed, unless --user-dir names the folder to\n"
+      "play in (for a script without `file` lines). Outputs go into a new folder made\n"
+      "for the run in the current folder, or into --output DIR, and never over a file.",
       1, 1);
   line.options.push_back({"output", "DIR", "write the script's pictures and files into DIR",
                           [&outputFolder](const std::string& value) {
@@ -27,34 +54,63 @@ int main(int argc, char** argv) {
       programs::readCommandLine(line, argc, argv, std::cout, std::cerr);
   if (reading.exitStatus) return *reading.exitStatus;
 
+  const fs::path scriptFile = reading.operands.front();
   host::sim::Script script;
   try {
-    script = host::sim::loadScript(reading.operands.front(), outputFolder);
+    script = host::sim::loadScript(scriptFile);
+    if (!outputFolder.empty()) {
+      script.outputFolder = outputFolder;
+    } else if (!script.outputs.empty()) {
+      script.outputFolder = host::sim::freshOutputFolder(".", stemOf(scriptFile));
+    }
   } catch (const host::sim::ScriptError& error) {
     std::cerr << error.what() << "\n";
     return 2;
+  } catch (const std::exception& error) {
+    std::cerr << "pelkaronde-script: " << error.what() << "\n";
+    return 1;
   }
   std::function<void()> entry = [] {
     services::resetProgramState();
     game::PELKAR();
   };
-  if (!script.directoryNamed) {
+  // Plays in place only in a folder the person running it named.
+  const bool inPlace = files.userDir && script.files.empty();
+  script.onCopy = !inPlace;
+  if (script.directoryNamed && !files.userDir) {
+    std::string problem;
+    const auto folder = host::sim::folderBeneath(script.folder, script.directoryName, problem);
+    if (!folder) {
+      std::cerr << "pelkaronde-script: the dir line's folder: " << problem << "\n";
+      return 2;
+    }
+    script.directory = *folder;
+    script.dataDirectory.clear();
+  } else {
     host::GameFolders folders;
-    if (const std::string problem = programs::findGameFolders(files, argv[0], folders);
+    // A data folder named on the command line is taken as it is: the game
+    // itself tells what it misses there.
+    if (const std::string problem =
+            programs::findGameFolders(files, argv[0], folders, !files.dataDir);
         !problem.empty()) {
-      std::cerr << "pelkaronde-script: " << problem << "\n";
+      std::cerr << "pelkaronde-script: " << host::shownText(problem) << "\n";
       return 1;
     }
-    if (script.files.empty()) {
+    script.directory = folders.player;
+    script.dataDirectory = folders.data;
+    if (inPlace) {
       entry = [folders, files, play = entry] {
         programs::useGameFiles(folders, files);
         play();
       };
-    } else {
-      // A recorded game plays on a scratch copy of these folders.
-      script.directory = folders.player;
-      script.dataDirectory = folders.data;
     }
+  }
+  if (!inPlace && files.slow && script.files.empty()) {
+    // --slow stands for a PELKAR.SLW file in the copy too.
+    entry = [play = entry] {
+      host::machine().givenFiles.push_back("PELKAR.SLW");
+      play();
+    };
   }
   const programs::FinalScore last;
   const auto outcome = host::sim::run(script, entry);
@@ -64,5 +120,8 @@ int main(int argc, char** argv) {
   }
   std::cout << "ended: " << outcome.reason << " at " << outcome.endedAt / host::kMillisecond
             << " ms\n";
+  if (!script.outputs.empty()) {
+    std::cout << "outputs in: " << host::shownText(script.outputFolder.string()) << "\n";
+  }
   return outcome.exitCode;
 }

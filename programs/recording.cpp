@@ -1,14 +1,22 @@
 #include "programs/recording.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
+#include <fstream>
 #include <iostream>
+#include <map>
+#include <regex>
 #include <sstream>
 
 #include "host/files.hpp"
 #include "host/host.hpp"
-#include "screens/score_table.hpp"
+#include "host/shown_text.hpp"
 
 namespace programs {
 namespace {
@@ -67,13 +75,68 @@ host::TimeOfDay timeOfDayNow() {
   return host::timeOfDay();
 }
 
+// The start of a kept recording's name for a row of the table.
+std::string keptName(const screens::ScoreRecord& row) {
+  return namePart(row.initials) + "-" + namePart(row.score) + "-L" + namePart(row.level) + "-";
+}
+
+bool writeAll(int fd, std::string_view bytes, int& error) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? errno : ENOSPC;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
 }  // namespace
+
+void forgetLeftRecordings(const fs::path& folder, const std::vector<screens::ScoreRecord>& table) {
+  std::map<std::string, int> rowsNamed;
+  for (const auto& row : table) ++rowsNamed[keptName(row)];
+  // The kept recordings by name, oldest first (names end in date and time).
+  std::vector<fs::path> kept;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::error_code ignored;
+    // Only what the game itself kept: a row's name, then the date and time.
+    static const std::regex kKeptName(
+        R"([A-Za-z0-9_]+-[A-Za-z0-9_]+-L[A-Za-z0-9_]+-\d{8}-\d{6}(-\d+)?\.play)");
+    if (std::regex_match(it->path().filename().string(), kKeptName) &&
+        it->symlink_status(ignored).type() == fs::file_type::regular) {
+      kept.push_back(it->path());
+    }
+  }
+  std::sort(kept.begin(), kept.end());
+  for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+    const std::string name = it->filename().string();
+    // The row's name: what comes before the date (digits, '-', digits).
+    bool matched = false;
+    for (auto& [prefix, left] : rowsNamed) {
+      if (name.starts_with(prefix) && name.size() > prefix.size() &&
+          std::isdigit(static_cast<unsigned char>(name[prefix.size()])) != 0 && left > 0) {
+        --left;
+        matched = true;
+        break;
+      }
+    }
+    std::error_code ignored;
+    if (!matched) fs::remove(*it, ignored);
+  }
+}
 
 std::vector<host::sim::StartFile> playerFiles() {
   std::vector<host::sim::StartFile> files;
+  const auto& given = host::machine().givenFiles;
   for (const char* name : {screens::kScoreFile, "PELKAR.SLW"}) {
     host::sim::StartFile file{name, std::nullopt};
-    if (host::gameFileReadable(name)) {
+    if (std::find(given.begin(), given.end(), name) != given.end()) {
+      file.bytes = std::string();
+    } else if (host::gameFileReadable(name)) {
       if (const auto path = host::gameFilePath(name)) file.bytes = readBytes(*path);
     }
     files.push_back(std::move(file));
@@ -81,12 +144,19 @@ std::vector<host::sim::StartFile> playerFiles() {
   return files;
 }
 
-GameRecording::GameRecording(const std::optional<fs::path>& file, fs::path keep)
-    : recorder_(timeOfDayNow(), playerFiles()), keep_(std::move(keep)) {
+GameRecording::GameRecording(const std::optional<fs::path>& file, fs::path keep,
+                             std::function<void(const std::string&)> tell)
+    : recorder_(timeOfDayNow(), playerFiles()),
+      file_(file),
+      tell_(std::move(tell)),
+      keep_(std::move(keep)) {
   table_ = playerFiles().front().bytes;
   if (file) {
-    out_.open(*file, std::ios::binary | std::ios::trunc);
-    if (!out_) throw std::runtime_error("cannot write the recording " + file->string());
+    out_ = ::open(file->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0644);
+    if (out_ < 0) {
+      throw std::runtime_error("cannot write the recording " + host::shownText(file->string()) +
+                               ": " + std::strerror(errno));
+    }
     write();
   }
   host::listenToInput([this](host::Nanos at, const host::Input& input) {
@@ -101,12 +171,27 @@ GameRecording::GameRecording(const std::optional<fs::path>& file, fs::path keep)
 GameRecording::~GameRecording() {
   host::listenToInput({});
   host::noticeWrites({});
+  if (out_ >= 0) ::close(out_);
 }
 
 void GameRecording::write() {
-  if (!out_.is_open()) return;
-  out_ << recorder_.takeNew();
-  out_.flush();
+  const std::string lines = recorder_.takeNew();
+  if (out_ < 0) return;
+  int error = 0;
+  if (writeAll(out_, lines, error)) {
+    written_ += static_cast<long>(lines.size());
+    return;
+  }
+  // What was written before stays, cut at its last whole line: it replays.
+  if (::ftruncate(out_, written_) != 0) {
+    // A device or a pipe: nothing to cut.
+  }
+  ::close(out_);
+  out_ = -1;
+  if (tell_) {
+    tell_("the recording " + host::shownText(file_->string()) +
+          " stopped: " + std::strerror(error) + "; the game goes on");
+  }
 }
 
 void GameRecording::finish(host::Nanos now) {
@@ -132,25 +217,39 @@ void GameRecording::tableWritten(const fs::path& path) {
   std::size_t row = 0;
   while (row < after.size() && row < before.size() && sameRecord(before[row], after[row])) ++row;
   if (row >= after.size() || sameRecord(after[row], screens::ScoreRecord{})) return;
-  const auto& entry = after[row];
+  keep(after[row], row);
+  forgetLeftRecordings(keep_ / "replays", after);
+}
+
+void GameRecording::keep(const screens::ScoreRecord& entry, std::size_t row) {
   std::error_code error;
   const fs::path folder = keep_ / "replays";
   fs::create_directories(folder, error);
-  const std::string stem = namePart(entry.initials) + "-" + namePart(entry.score) + "-L" +
-                           namePart(entry.level) + "-" + dateAndTime();
-  fs::path name = folder / (stem + ".play");
-  for (int n = 2; fs::exists(name, error); ++n) {
-    name = folder / (stem + "-" + std::to_string(n) + ".play");
-  }
-  std::ofstream out(name, std::ios::binary);
-  out << recorder_.text() << "end " << host::sim::scriptTime(host::now() + kAfterTheTable) << "\n"
-      << "# entered the top-five table in row " << row + 1 << ": " << entry.initials << " "
-      << entry.score << " level " << entry.level << "\n";
-  out.close();
-  if (out) {
-    kept_.push_back(name);
-  } else {
-    std::cerr << "pelkaronde: cannot keep the recording " << name.string() << "\n";
+  const std::string stem = keptName(entry) + dateAndTime();
+  const std::string text = recorder_.text() + "end " +
+                           host::sim::scriptTime(host::now() + kAfterTheTable) + "\n" +
+                           "# entered the top-five table in row " + std::to_string(row + 1) + ": " +
+                           entry.initials + " " + entry.score + " level " + entry.level + "\n";
+  // A new file of its own: never one that exists, nor through a link.
+  for (int n = 1; n <= 100; ++n) {
+    const fs::path name =
+        folder / (stem + (n > 1 ? "-" + std::to_string(n) : std::string()) + ".play");
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == EEXIST) continue;
+    int failure = errno;
+    if (fd >= 0) {
+      const bool whole = writeAll(fd, text, failure);
+      const bool closed = ::close(fd) == 0;
+      if (whole && !closed) failure = errno;
+      if (whole && closed) {
+        kept_.push_back(name);
+        return;
+      }
+      ::unlink(name.c_str());
+    }
+    std::cerr << "pelkaronde: cannot keep the recording " << host::shownText(name.string()) << ": "
+              << std::strerror(failure) << "\n";
+    return;
   }
 }
 

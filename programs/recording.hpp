@@ -6,13 +6,14 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "host/sim/recorder.hpp"
 #include "programs/final_score.hpp"
+#include "screens/score_table.hpp"
 
 namespace programs {
 
@@ -22,7 +23,10 @@ class GameRecording {
   // the time of day it starts at and the player's files as they are now.
   // `file`: where to write the recording as it goes, if anywhere; `keep`:
   // the folder that keeps the recordings of games that enter the table.
-  GameRecording(const std::optional<std::filesystem::path>& file, std::filesystem::path keep);
+  // `tell` hears, once, that the file can no longer be written: the game
+  // goes on, and the file keeps its whole lines, which replay.
+  GameRecording(const std::optional<std::filesystem::path>& file, std::filesystem::path keep,
+                std::function<void(const std::string&)> tell = {});
   ~GameRecording();
   GameRecording(const GameRecording&) = delete;
   GameRecording& operator=(const GameRecording&) = delete;
@@ -39,10 +43,14 @@ class GameRecording {
  private:
   void write();
   void tableWritten(const std::filesystem::path& path);
+  void keep(const screens::ScoreRecord& entry, std::size_t row);
 
   std::optional<std::string> table_;  // the table file as it last stood
   host::sim::Recorder recorder_;
-  std::ofstream out_;
+  std::optional<std::filesystem::path> file_;
+  int out_ = -1;       // the file asked for, while it can be written
+  long written_ = 0;   // its bytes so far: whole lines
+  std::function<void(const std::string&)> tell_;
   std::filesystem::path keep_;
   std::vector<std::filesystem::path> kept_;
   bool closed_ = false;  // the player closed the program
@@ -50,7 +58,13 @@ class GameRecording {
 };
 
 // The player's files a recording starts from: those the game reads and
-// writes in the player's folder, as they are now.
+// writes in the player's folder, as they are now (a file given instead, as
+// --slow gives PELKAR.SLW, as the game finds it: empty).
 std::vector<host::sim::StartFile> playerFiles();
+
+// Removes the kept recordings in `folder` of games no longer in the table:
+// of each row's name, as many of the newest as the table has such rows.
+void forgetLeftRecordings(const std::filesystem::path& folder,
+                          const std::vector<screens::ScoreRecord>& table);
 
 }  // namespace programs

@@ -351,15 +351,15 @@ std::string replayInSimulation(const fs::path& dir, const std::string& recording
   EXPECT_NE(quit, std::string::npos) << "the recording does not end with the window's closing";
   const auto lineStart = recording.rfind('\n', quit) + 1;
   const std::string at = recording.substr(lineStart, quit - lineStart);
-  std::string script = "dir .\n" + recording.substr(0, lineStart);
+  std::string script = recording.substr(0, lineStart);
   fs::create_directories(dir / name);
   script += at + " text " + name + "/end.txt\n" + at + " video " + name + "/end.vid\n" + at +
             " tones " + name + "/end.tones\n" + at + " save PELKAR.HSC " + name + "/end.hsc\n" +
             at + " state " + name + "/end.json\n" + recording.substr(lineStart);
   play::writeFile(dir / (name + ".play"), script);
-  const std::string command = "cd '" + dir.string() + "' && '" +
-                              std::string(PELKARONDE_BINARY_DIR) + "/pelkaronde-script' " + name +
-                              ".play > " + name + ".out 2>&1";
+  const std::string command =
+      "cd '" + dir.string() + "' && '" + std::string(PELKARONDE_BINARY_DIR) +
+      "/pelkaronde-script' --output . " + name + ".play > " + name + ".out 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0) << play::readFile(dir / (name + ".out"));
   return play::readFile(dir / (name + ".out"));
 }
@@ -410,10 +410,10 @@ TEST(Recording, AWindowGameReplaysToTheSameEndInTheSimulationAndInTheWindow) {
   const std::string endAt =
       keptScript.substr(endLine + 5, keptScript.find('\n', endLine + 1) - endLine - 5);
   keptScript.insert(endLine + 1, "at " + endAt + " save PELKAR.HSC kept.hsc\n");
-  play::writeFile(dir / "kept.play", "dir .\n" + keptScript);
+  play::writeFile(dir / "kept.play", keptScript);
   const std::string command = "cd '" + dir.string() + "' && '" +
                               std::string(PELKARONDE_BINARY_DIR) +
-                              "/pelkaronde-script' kept.play > kept.out 2>&1";
+                              "/pelkaronde-script' --output . kept.play > kept.out 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << play::readFile(dir / "kept.out");
   EXPECT_EQ(play::readFile(dir / "kept.hsc"), window.table);
   const std::string keptOutput = play::readFile(dir / "kept.out");

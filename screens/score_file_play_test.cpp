@@ -186,15 +186,15 @@ TEST(ScoreFileWrite, ARefusedWriteEndsWithAnErrorAndKeepsTheOldTable) {
   const auto dir = play::gameDirectory("write_refused");
   const std::string table = fiveLines(kA, kB, kC, kD, "EE,100,1");
   play::writeFile(dir / "PELKAR.HSC", table);
-  play::writeFile(dir / "play.script",
-                  "dir .\n" + kTwoPipeGame + at(kEntryAt, "type abc") + "end 50000\n");
+  play::writeFile(dir / "play.script", kTwoPipeGame + at(kEntryAt, "type abc") + "end 50000\n");
   if (!writeProtect(dir)) {
     unprotect(dir);
     GTEST_SKIP() << "this directory cannot be made read-only here";
   }
   std::string command = "'";  // appended: GCC 12 warns falsely on "'" + a temporary
   command += PELKARONDE_BINARY_DIR;
-  command += "/pelkaronde-script' '" + (dir / "play.script").string();
+  command += "/pelkaronde-script' --user-dir '" + dir.string() + "' --data-dir '" + dir.string();
+  command += "' '" + (dir / "play.script").string();
   command += "' > /dev/null 2> '" + (dir.parent_path() / "write_refused.err").string() + "'";
   const int status = std::system(command.c_str());
   unprotect(dir);

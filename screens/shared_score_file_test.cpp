@@ -53,10 +53,9 @@ TEST(SharedScoreFile, TwoCopiesQualifyingAtOnceBothKeepTheirResults) {
   std::string command = "cd '" + dir.string() + "' && (";
   for (const char* copy : {"xxx", "yyy"}) {
     const std::string name = std::string(copy) + ".script";
-    play::writeFile(dir / name, "dir .\n" + kTwoPipeGame +
-                                    at(kEntryAt, std::string("type ") + copy) + "end " +
+    play::writeFile(dir / name, kTwoPipeGame + at(kEntryAt, std::string("type ") + copy) + "end " +
                                     std::to_string(kEntryAt + 3000) + "\n");
-    command += "'" + runner + "' " + name + " > " + copy + ".out 2>&1 & ";
+    command += "'" + runner + "' --user-dir . --data-dir . " + name + " > " + copy + ".out 2>&1 & ";
   }
   command += "wait)";
 

@@ -51,9 +51,11 @@ fs::path directoryWith(const SpecialKind& kind, const std::string& name,
 // Runs the script in the directory, stopped after a minute of real time if
 // it hangs; returns the runner's standard output.
 std::string runLimited(const fs::path& dir, const std::string& name, const std::string& script) {
-  play::writeFile(dir / (name + ".script"), "dir .\n" + script);
+  play::writeFile(dir / (name + ".script"), script);
+  const std::string folder = "'" + dir.string() + "'";
   const std::string command = "timeout 60 '" + std::string(PELKARONDE_BINARY_DIR) +
-                              "/pelkaronde-script' '" + (dir / (name + ".script")).string() +
+                              "/pelkaronde-script' --user-dir " + folder + " --data-dir " + folder +
+                              " --output " + folder + " '" + (dir / (name + ".script")).string() +
                               "' > '" + (dir / (name + ".out")).string() + "' 2>&1";
   const int status = std::system(command.c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)

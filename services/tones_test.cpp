@@ -117,6 +117,7 @@ TEST(Beep, WaitsForTheQueueThenRingsTheBell) {
 // The play-script runner's `tones` output of a program that plays music.
 TEST(Tones, RunnerWritesEveryEntryStartedSoFar) {
   const auto dir = std::filesystem::path(PELKARONDE_BINARY_DIR) / "test-output" / "tones";
+  std::filesystem::remove_all(dir);  // outputs are new files
   std::filesystem::create_directories(dir);
   const auto script =
       host::sim::parseScript("at 300 tones early.txt\nat 5000 tones all.txt\nend 6000\n", dir);

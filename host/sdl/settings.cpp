@@ -13,6 +13,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "host/shown_text.hpp"
+
 namespace host::sdl {
 namespace {
 
@@ -23,22 +25,9 @@ std::string_view trim(std::string_view s) {
   return s.substr(first, last - first + 1);
 }
 
-// Text from the file as a warning shows it: control bytes as \xNN, so that
-// a damaged file cannot garble the terminal.
+// Text from the file as a warning shows it.
 std::string shown(std::string_view s) {
-  std::string out;
-  for (const char c : s) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f) {
-      constexpr char kHex[] = "0123456789abcdef";
-      out += "\\x";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 15];
-    } else {
-      out += c;
-    }
-  }
-  return out;
+  return host::shownText(s);
 }
 
 std::optional<int> wholeNumber(std::string_view s) {

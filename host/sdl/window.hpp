@@ -91,6 +91,8 @@ class Window final : public FrontEnd {
   SDL_Window* sdlWindow() const { return window_; }
   // Whether host time stands still because the window is away.
   bool away() const { return away_.paused(); }
+  // Shows a message in the title for a few seconds.
+  void say(const std::string& message);
   // Host time as last published, for other threads (the audio output).
   Nanos publishedNow() const { return published_.load(std::memory_order_relaxed); }
 
@@ -117,7 +119,6 @@ class Window final : public FrontEnd {
   void toggleFullscreen();
   void changeVolume(int step, bool toggleMute);
   void screenshot();
-  void say(const std::string& message);
   void changed(unsigned what);
   void goAway(bool away);
   PointerGeometry pointerGeometry() const;

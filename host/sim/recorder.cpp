@@ -59,7 +59,8 @@ std::string keyWords(Key key) {
 }
 
 Recorder::Recorder(TimeOfDay start, const std::vector<StartFile>& files) {
-  text_ =
+  text_ = std::string(kRecordingFormat) + " " + std::to_string(kRecordingVersion) + "\n";
+  text_ +=
       "# A recorded game of PELKARONDE: `pelkaronde-script FILE` replays it, `pelkaronde\n"
       "# --replay FILE` shows it. The player's files as the game found them at the start:\n";
   text_ += "start " + twoDigits(start.hours) + ":" + twoDigits(start.minutes) + ":" +

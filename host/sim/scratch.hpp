@@ -2,7 +2,9 @@
 // player's own files: a copy of the files of the game's folders (those with
 // DOS names, as the game asks for them; a later folder's over an earlier's)
 // with the player's files as the recording found them at its start. It holds
-// everything the game reads. Removed again when done.
+// everything the game reads. Private to the player, bounded (regular files
+// of the game's size, a handful of them), and removed again when done; one
+// left by a run that was killed is removed by the next that makes one.
 #pragma once
 
 #include <filesystem>
@@ -25,6 +27,7 @@ class ScratchDirectory {
 
  private:
   std::filesystem::path path_;
+  int lock_ = -1;  // the folder, locked while in use
 };
 
 }  // namespace host::sim

@@ -1,13 +1,18 @@
 #include "host/sim/script.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 
 #include "host/frontend.hpp"
 #include "host/keys.hpp"
+#include "host/shown_text.hpp"
 
 namespace host::sim {
 namespace {
@@ -20,8 +25,9 @@ constexpr Nanos kTypingGap = 60 * kMillisecond;
 constexpr long long kLatestMillisecond = 1'000'000'000'000LL;
 constexpr Nanos kLatest = kLatestMillisecond * kMillisecond;
 
+// The message quotes the script's own bytes: shown escaped.
 [[noreturn]] void wrong(int line, const std::string& why) {
-  throw ScriptError("script line " + std::to_string(line) + ": " + why);
+  throw ScriptError("script line " + std::to_string(line) + ": " + shownText(why));
 }
 
 std::string_view trim(std::string_view s) {
@@ -125,7 +131,12 @@ StartFile parseStartFile(std::string_view rest, int line) {
   if (rest.find_first_of(" \t") != std::string_view::npos || rest.size() % 2 != 0) {
     wrong(line, "file wants its bytes as one word of hex digits, or -");
   }
+  if (rest.size() / 2 > kMostStartFileBytes) {
+    wrong(line, "file " + file.name + " is larger than the game reads (" +
+                    std::to_string(kMostStartFileBytes) + " bytes)");
+  }
   std::string bytes;
+  bytes.reserve(rest.size() / 2);
   for (std::size_t i = 0; i < rest.size(); i += 2) {
     const auto hi = hexDigit(rest[i]), lo = hexDigit(rest[i + 1]);
     if (hi < 0 || lo < 0) wrong(line, "file wants its bytes as one word of hex digits, or -");
@@ -154,33 +165,34 @@ TimeOfDay parseStart(std::string_view s, int line) {
   return TimeOfDay{*h, *m, *sec, *c};
 }
 
-// A path named by a script, checked to stay inside `base`: relative and
-// without "..", so that running someone else's script writes nowhere else,
-// neither its outputs nor the game's table in the folder a `dir` line names.
-std::filesystem::path insideFolder(std::string_view name, const std::filesystem::path& base,
-                                   const std::string& what, const std::string& folder, int line) {
-  const std::filesystem::path path{std::string(name)};
-  if (path.has_root_path()) wrong(line, what + " " + path.string() + " is not relative");
-  for (const auto& part : path) {
-    if (part == "..") wrong(line, what + " " + path.string() + " leaves " + folder);
+// A plain relative name of the script's, checked.
+std::string plainName(std::string_view name, const std::string& what, int line) {
+  if (!isPlainRelativeName(name)) {
+    wrong(line, what + " '" + std::string(name) +
+                    "' is not a plain relative name (letters, digits, _ - + . and /, no part "
+                    "starting with a point)");
   }
-  return base / path;
+  return std::string(name);
 }
 
-std::filesystem::path outputFile(std::string_view name, const std::filesystem::path& outputs,
-                                 int line) {
-  return insideFolder(name, outputs, "output file", "the output folder", line);
+void addAction(std::vector<Action>& out, const Action& a) {
+  if (out.size() >= kMostActions) {
+    wrong(a.line, "more than " + std::to_string(kMostActions) + " actions");
+  }
+  out.push_back(a);
 }
 
 // Adds the actions of one `at` line; returns the time of the last.
-Nanos parseAction(std::string_view rest, Action a, const std::filesystem::path& outputs,
-                  std::vector<Action>& out) {
+Nanos parseAction(std::string_view rest, Action a, Script& script) {
+  std::vector<Action>& out = script.actions;
   const auto name = word(rest);
+  std::string saved;  // Save: the game's file
   auto needFile = [&](ActionKind kind) {
     if (rest.empty()) wrong(a.line, std::string(name) + " wants a file name");
     a.kind = kind;
-    a.file = outputFile(rest, outputs, a.line);
-    out.push_back(a);
+    a.output = static_cast<std::uint32_t>(script.outputs.size());
+    script.outputs.push_back({plainName(rest, "output file", a.line), saved});
+    addAction(out, a);
   };
   if (name == "key") {
     std::optional<Key> key;
@@ -198,7 +210,7 @@ Nanos parseAction(std::string_view rest, Action a, const std::filesystem::path& 
     if (!key) wrong(a.line, "unknown key '" + std::string(rest) + "'");
     a.kind = ActionKind::Key;
     a.key = *key;
-    out.push_back(a);
+    addAction(out, a);
   } else if (name == "type") {
     if (rest.empty()) wrong(a.line, "type wants a text");
     if (static_cast<Nanos>(rest.size() - 1) > (kLatest - a.at) / kTypingGap) {
@@ -213,7 +225,7 @@ Nanos parseAction(std::string_view rest, Action a, const std::filesystem::path& 
       if (i > 0) a.at += kTypingGap;
       a.kind = ActionKind::Key;
       a.key = *key;
-      out.push_back(a);
+      addAction(out, a);
     }
   } else if (name == "mouse") {
     const auto x = number(word(rest)), y = number(word(rest));
@@ -223,13 +235,13 @@ Nanos parseAction(std::string_view rest, Action a, const std::filesystem::path& 
     a.kind = ActionKind::Mouse;
     a.x = static_cast<int>(*x);
     a.y = static_cast<int>(*y);
-    out.push_back(a);
+    addAction(out, a);
   } else if (name == "click" || name == "press" || name == "release") {
     a.kind = name == "click"   ? ActionKind::Click
              : name == "press" ? ActionKind::Press
                                : ActionKind::Release;
-    a.button = buttonNamed(rest, name, a.line);
-    out.push_back(a);
+    a.button = static_cast<std::uint8_t>(buttonNamed(rest, name, a.line));
+    addAction(out, a);
   } else if (name == "shot") {
     needFile(ActionKind::Shot);
   } else if (name == "video") {
@@ -243,12 +255,12 @@ Nanos parseAction(std::string_view rest, Action a, const std::filesystem::path& 
   } else if (name == "save") {
     const auto file = word(rest);
     if (!isDosName(file) || rest.empty()) wrong(a.line, "save wants a DOS file name and a file");
-    a.name = std::string(file);
+    saved = std::string(file);
     needFile(ActionKind::Save);
   } else if (name == "quit") {
     if (!rest.empty()) wrong(a.line, "quit takes nothing");
     a.kind = ActionKind::Quit;
-    out.push_back(a);
+    addAction(out, a);
   } else {
     wrong(a.line, "unknown action '" + std::string(name) + "'");
   }
@@ -271,19 +283,54 @@ std::size_t commentStart(std::string_view line) {
 
 }  // namespace
 
+bool isPlainRelativeName(std::string_view name) {
+  if (name.empty() || name.size() > 1024) return false;
+  std::size_t parts = 0;
+  for (std::size_t at = 0; at <= name.size();) {
+    const std::size_t slash = std::min(name.find('/', at), name.size());
+    const std::string_view part = name.substr(at, slash - at);
+    if (part.empty() || part.size() > 255 || part[0] == '.' || ++parts > 16) return false;
+    for (const char c : part) {
+      const bool plain = std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '-' ||
+                         c == '+' || c == '.';
+      if (!plain) return false;
+    }
+    at = slash + 1;
+  }
+  return true;
+}
+
 Script parseScript(const std::string& text, const std::filesystem::path& folder,
                    const std::filesystem::path& outputFolder) {
-  const auto& outputs = outputFolder.empty() ? folder : outputFolder;
   Script script;
   script.folder = folder;
+  script.outputFolder = outputFolder.empty() ? folder : outputFolder;
   script.directory = std::filesystem::current_path();
-  std::istringstream lines(text);
-  std::string raw;
+  std::size_t fileBytes = 0;  // of all `file` lines
   int lineNumber = 0;
   Nanos previousAt = 0;  // the time of the last action so far
-  while (std::getline(lines, raw)) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t lineEnd = std::min(text.find('\n', at), text.size());
+    std::string_view line(text.data() + at, lineEnd - at);
+    at = lineEnd + 1;
     ++lineNumber;
-    std::string_view line = raw;
+    // Only a `file` line holds much: the bytes of a file in hex.
+    if (line.size() > kMostLineBytes && trim(line).substr(0, 5) != "file ") {
+      wrong(lineNumber, "line longer than " + std::to_string(kMostLineBytes) + " bytes");
+    }
+    if (lineNumber == 1 &&
+        trim(line).substr(0, std::strlen(kRecordingFormat)) == kRecordingFormat) {
+      std::string_view rest = trim(line);
+      word(rest);
+      const auto version = number(rest);
+      if (!version || rest.size() > 9) wrong(1, "a recording wants its format's version");
+      if (*version != kRecordingVersion) {
+        wrong(1, "a recording of format version " + std::string(rest) +
+                     "; this program reads version " + std::to_string(kRecordingVersion));
+      }
+      script.recording = true;
+      continue;
+    }
     line = line.substr(0, commentStart(line));
     line = trim(line);
     if (line.empty()) continue;
@@ -292,12 +339,19 @@ Script parseScript(const std::string& text, const std::filesystem::path& folder,
       script.start = parseStart(line, lineNumber);
     } else if (command == "dir") {
       if (line.empty()) wrong(lineNumber, "dir wants a path");
-      script.directory = insideFolder(line, folder, "dir", "the script's folder", lineNumber);
+      // The script's own folder, or a folder inside it.
+      if (line != ".") script.directoryName = plainName(line, "dir", lineNumber);
+      script.directory = folder / script.directoryName;
       script.directoryNamed = true;
     } else if (command == "file") {
       auto file = parseStartFile(line, lineNumber);
       for (const auto& other : script.files) {
         if (other.name == file.name) wrong(lineNumber, "file " + file.name + " named twice");
+      }
+      fileBytes += file.bytes ? file.bytes->size() : 0;
+      if (fileBytes > kMostStartFilesBytes) {
+        wrong(lineNumber, "the files hold more than " + std::to_string(kMostStartFilesBytes) +
+                              " bytes together");
       }
       script.files.push_back(std::move(file));
     } else if (command == "end") {
@@ -313,12 +367,12 @@ Script parseScript(const std::string& text, const std::filesystem::path& folder,
       if (!offset) wrong(lineNumber, "at wants milliseconds from 0 to " + latest());
       const Nanos base = relative ? previousAt : 0;
       if (*offset > kLatest - base) wrong(lineNumber, "at is later than " + latest() + " ms");
-      const Nanos at = base + *offset;
-      if (at < previousAt) wrong(lineNumber, "at goes back in time");
+      const Nanos when_ = base + *offset;
+      if (when_ < previousAt) wrong(lineNumber, "at goes back in time");
       Action a;
-      a.at = at;
+      a.at = when_;
       a.line = lineNumber;
-      const Nanos last = parseAction(line, a, outputs, script.actions);
+      const Nanos last = parseAction(line, a, script);
       if (script.end && last > *script.end) wrong(lineNumber, "at after end");
       previousAt = last;
     } else {
@@ -357,12 +411,35 @@ bool performInput(const Action& a) {
 }
 
 Script loadScript(const std::filesystem::path& path, const std::filesystem::path& outputFolder) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ScriptError("cannot read script " + path.string());
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parseScript(text.str(), path.parent_path().empty() ? "." : path.parent_path(),
-                     outputFolder);
+  const std::string shown = shownText(path.string());
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) throw ScriptError("cannot read script " + shown + ": " + std::strerror(errno));
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    throw ScriptError("cannot read script " + shown + ": not a regular file");
+  }
+  if (static_cast<std::uintmax_t>(info.st_size) > kMostScriptBytes) {
+    ::close(fd);
+    throw ScriptError("script " + shown + " is larger than " +
+                      std::to_string(kMostScriptBytes >> 20) + " MiB");
+  }
+  std::string text(static_cast<std::size_t>(info.st_size), '\0');
+  std::size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      throw ScriptError("cannot read script " + shown + ": " + std::strerror(error));
+    }
+    if (n == 0) break;  // the file shrank meanwhile
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  text.resize(got);
+  return parseScript(text, path.parent_path().empty() ? "." : path.parent_path(), outputFolder);
 }
 
 }  // namespace host::sim

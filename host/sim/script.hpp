@@ -1,6 +1,8 @@
 // Play scripts: what the simulation feeds the program, and when.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,7 +12,7 @@
 
 namespace host::sim {
 
-enum class ActionKind {
+enum class ActionKind : std::uint8_t {
   Key,
   Mouse,
   Click,
@@ -25,15 +27,21 @@ enum class ActionKind {
   Quit
 };
 
+// One action; small, since a long recording holds many of them.
 struct Action {
   Nanos at = 0;
+  int x = 0, y = 0;          // Mouse
+  int line = 0;              // script line, for messages
+  std::uint32_t output = 0;  // Shot, Video, Text, Tones, State, Save: its entry in Script::outputs
+  Key key;                   // Key
   ActionKind kind = ActionKind::Quit;
-  Key key;                     // Key
-  int x = 0, y = 0;            // Mouse
-  int button = 0;              // Click, Press, Release: 0 left, 1 right, 2 middle
-  std::filesystem::path file;  // Shot, Video, Text, Tones, State, Save: inside the output folder
-  std::string name;            // Save: the game's file
-  int line = 0;                // script line, for messages
+  std::uint8_t button = 0;  // Click, Press, Release: 0 left, 1 right, 2 middle
+};
+
+// A file an action writes: a plain relative name inside the output folder.
+struct Output {
+  std::string file;
+  std::string name;  // Save: the game's file
 };
 
 // A file of the player's as the program found it when the recorded game
@@ -43,19 +51,44 @@ struct StartFile {
   std::optional<std::string> bytes;
 };
 
+// The first line of a recording names its format and version; a plain play
+// script has no such line.
+inline constexpr const char* kRecordingFormat = "pelkaronde-recording";
+inline constexpr int kRecordingVersion = 1;
+
+// What a script may hold: a recording of any real game fits with room to
+// spare, and a script is refused with a message naming the line beyond.
+inline constexpr std::size_t kMostScriptBytes = 32 << 20;
+inline constexpr std::size_t kMostLineBytes = 4096;  // but for `file` lines
+inline constexpr std::size_t kMostActions = 1'000'000;
+inline constexpr std::size_t kMostStartFileBytes = 1
+                                                   << 20;  // one `file`: as much as the game reads
+inline constexpr std::size_t kMostStartFilesBytes = 4 << 20;  // all `file` lines together
+
 struct Script {
   TimeOfDay start{12, 0, 0, 0};
-  std::filesystem::path directory;  // game directory
-  bool directoryNamed = false;      // by a `dir` line, not by default
+  bool recording = false;               // the first line names the recording format
+  std::filesystem::path directory;      // game directory
+  bool directoryNamed = false;          // by a `dir` line, not by default
+  std::filesystem::path directoryName;  // as the `dir` line names it, inside `folder`
   // The game's read-only data when apart from the game directory; only a
-  // recorded game's scratch copy (see files) reads it.
+  // scratch copy (see onCopy) reads it.
   std::filesystem::path dataDirectory;
-  std::filesystem::path folder;  // the script's folder
-  std::vector<Action> actions;   // in time order; `type` is already split into keys
+  std::filesystem::path folder;        // the script's folder
+  std::filesystem::path outputFolder;  // where the outputs go
+  std::vector<Action> actions;         // in time order; `type` is already split into keys
+  std::vector<Output> outputs;
   std::optional<Nanos> end;
-  // When not empty, the program plays on a scratch copy of the game
-  // directory holding these files as they were.
+  // The program plays on a scratch copy of the data and game directories,
+  // with these files as they were over it, when there are any or when
+  // onCopy is set; else in the game directory itself.
   std::vector<StartFile> files;
+  bool onCopy = false;
+
+  // Where an action's output goes.
+  std::filesystem::path outputPath(const Action& a) const {
+    return outputFolder / outputs.at(a.output).file;
+  }
 };
 
 // The time-of-day offset of a script's start time.
@@ -69,13 +102,21 @@ bool isDosName(std::string_view name);
 // false for any other action.
 bool performInput(const Action& a);
 
+// A name a script gives a file or folder of its own: relative, each part
+// plain (letters, digits, '_', '-', '+' and '.', not starting with '.'), so
+// that it names nothing hidden and never leaves the folder it is taken in.
+bool isPlainRelativeName(std::string_view name);
+
 // Parses a script's text. Times are milliseconds with up to six decimals. The game directory
-// resolves against folder and defaults to the current directory. Output files must be relative
-// paths without `..`: they resolve against outputFolder, or folder when that is empty. Times run
-// from 0 to about 31 years; a relative time counts from the previous line's last action (for
-// `type`, its last key). Throws ScriptError.
+// resolves against folder and defaults to the current directory. Output files and the `dir`
+// folder are plain relative names: outputs go into outputFolder, or folder when that is empty;
+// `dir` names a folder inside folder. Times run from 0 to about 31 years; a relative time counts
+// from the previous line's last action (for `type`, its last key). Within the limits above;
+// throws ScriptError, whose message shows the script's own bytes escaped.
 Script parseScript(const std::string& text, const std::filesystem::path& folder,
                    const std::filesystem::path& outputFolder = {});
+// Reads a script file: a regular file only (never waiting on a pipe or a
+// device), of at most kMostScriptBytes.
 Script loadScript(const std::filesystem::path& path,
                   const std::filesystem::path& outputFolder = {});
 

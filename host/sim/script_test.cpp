@@ -13,6 +13,9 @@
 namespace host::sim {
 namespace {
 
+#define kNotPlain \
+  " is not a plain relative name (letters, digits, _ - + . and /, no part starting with a point)"
+
 TEST(Script, ParsesCommandsAndRelativeTimes) {
   const auto s = parseScript(
       "# a comment\nstart 07:05:09.42\ndir game\nat 100 key #\nat +50 type hi  # two keys\n"
@@ -33,7 +36,7 @@ TEST(Script, ParsesCommandsAndRelativeTimes) {
   EXPECT_EQ(s.actions[3].key, (Key{0, 68}));
   EXPECT_EQ(s.actions[4].key, (Key{3, 46}));
   EXPECT_EQ(s.actions[6].button, 2);
-  EXPECT_EQ(s.actions[7].file, std::filesystem::path("/scripts/a.png"));
+  EXPECT_EQ(s.outputPath(s.actions[7]), std::filesystem::path("/scripts/a.png"));
   EXPECT_EQ(s.end, 600 * kMillisecond);
 }
 
@@ -106,8 +109,8 @@ TEST(Script, ParsesWhatRecordingsNeed) {
   EXPECT_EQ(s.actions[2].kind, ActionKind::Release);
   EXPECT_EQ(s.actions[2].at, 12'750'000);
   EXPECT_EQ(s.actions[2].button, 1);
-  EXPECT_EQ(s.actions[3].name, "PELKAR.HSC");
-  EXPECT_EQ(s.actions[3].file, std::filesystem::path("/scripts/out/table.hsc"));
+  EXPECT_EQ(s.outputs.at(s.actions[3].output).name, "PELKAR.HSC");
+  EXPECT_EQ(s.outputPath(s.actions[3]), std::filesystem::path("/scripts/out/table.hsc"));
   EXPECT_EQ(s.end, 13 * kMillisecond + 1);
 }
 
@@ -139,26 +142,29 @@ TEST(Script, RefusesWrongRecordingLines) {
       {"file A -\nfile A 41", "script line 2: file A named twice"},
       {"at 0 save PELKAR.HSC", "script line 1: save wants a DOS file name and a file"},
       {"at 0 save a/b out", "script line 1: save wants a DOS file name and a file"},
-      {"at 0 save PELKAR.HSC ../out", "script line 1: output file ../out leaves the output folder"},
+      {"at 0 save PELKAR.HSC ../out", "script line 1: output file '../out'" kNotPlain},
   };
   for (const auto& c : cases) EXPECT_EQ(refusal(c.text), c.error) << c.text;
 }
 
-// Output files stay inside the script's folder, or the output folder given.
+// Output files are plain names inside the script's folder, or the output
+// folder given: nothing outside, nothing hidden, nothing absolute.
 TEST(Script, KeepsOutputsInsideTheOutputFolder) {
-  for (const char* action : {"shot", "video", "text", "tones", "state"}) {
+  for (const char* action : {"shot", "video", "text", "tones", "state", "save PELKAR.HSC"}) {
     const std::string a = action;
-    EXPECT_EQ(refusal("at 0 " + a + " ../outside.txt"),
-              "script line 1: output file ../outside.txt leaves the output folder");
-    EXPECT_EQ(refusal("at 0 " + a + " sub/../../outside.txt", "/out"),
-              "script line 1: output file sub/../../outside.txt leaves the output folder");
-    EXPECT_EQ(refusal("\nat 0 " + a + " /tmp/outside.txt"),
-              "script line 2: output file /tmp/outside.txt is not relative");
+    for (const char* name :
+         {"../outside.txt", "sub/../../outside.txt", "/tmp/outside.txt", ".bashrc",
+          "sub/.ssh/authorized_keys", "a//b", "a/", "./a", "a\\b", "a b"}) {
+      EXPECT_EQ(refusal("\nat 0 " + a + " " + name, "/out"),
+                "script line 2: output file '" + std::string(name) + "'" kNotPlain)
+          << a << " " << name;
+    }
   }
-  EXPECT_EQ(parseScript("at 0 text sub/page.txt", "/scripts").actions[0].file,
-            std::filesystem::path("/scripts/sub/page.txt"));
-  EXPECT_EQ(parseScript("at 0 text sub/page.txt", "/scripts", "/out").actions[0].file,
-            std::filesystem::path("/out/sub/page.txt"));
+  EXPECT_EQ(parseScript("at 0 text sub/page-1_b+c.txt", "/scripts")
+                .outputPath(parseScript("at 0 text sub/page-1_b+c.txt", "/scripts").actions[0]),
+            std::filesystem::path("/scripts/sub/page-1_b+c.txt"));
+  const Script s = parseScript("at 0 text sub/page.txt", "/scripts", "/out");
+  EXPECT_EQ(s.outputPath(s.actions[0]), std::filesystem::path("/out/sub/page.txt"));
 }
 
 // Each runner test works in a folder of its own, so that CTest may run them
@@ -185,13 +191,18 @@ TEST(Runner, SameScriptGivesIdenticalFiles) {
   }
   std::string first[3];
   for (int run = 0; run < 2; ++run) {
-    const std::string command = std::string(PELKARONDE_BINARY_DIR) + "/pelkaronde-script " +
+    const std::filesystem::path outputs = dir / ("run" + std::to_string(run));
+    std::filesystem::remove_all(outputs);
+    const std::string command = std::string(PELKARONDE_BINARY_DIR) +
+                                "/pelkaronde-script --output " + outputs.string() + " " +
                                 (dir / "card.script").string() + " > " + (dir / "out.txt").string();
     ASSERT_EQ(std::system(command.c_str()), 0);
     // The game has not begun a level yet.
-    EXPECT_EQ(slurp(dir / "out.txt"), "final score: 0 level 0\nended: end at 2000 ms\n");
-    const std::string files[3] = {slurp(dir / "card.vid"), slurp(dir / "card.png"),
-                                  slurp(dir / "card.txt")};
+    EXPECT_EQ(
+        slurp(dir / "out.txt"),
+        "final score: 0 level 0\nended: end at 2000 ms\noutputs in: " + outputs.string() + "\n");
+    const std::string files[3] = {slurp(outputs / "card.vid"), slurp(outputs / "card.png"),
+                                  slurp(outputs / "card.txt")};
     EXPECT_EQ(files[0].size(), kVideoImageFileBytes);
     EXPECT_EQ(files[0].substr(0, 7), std::string("\xFD\x00\xB8\x00\x00\x00\x40", 7));
     EXPECT_EQ(files[2].size(), 4000u);
@@ -202,7 +213,6 @@ TEST(Runner, SameScriptGivesIdenticalFiles) {
       } else {
         EXPECT_EQ(first[i], files[i]) << i;
       }
-      std::filesystem::remove(dir / (i == 0 ? "card.vid" : i == 1 ? "card.png" : "card.txt"));
     }
   }
 }
@@ -217,13 +227,11 @@ TEST(Runner, RefusesOutOfRangeScriptsWithStatus2) {
     const char* error;
   } cases[] = {
       {"end 18446744073710\n", "script line 1: end wants milliseconds from 0 to 1000000000000\n"},
-      {"at 0 text ../outside.txt\n",
-       "script line 1: output file ../outside.txt leaves the output folder\n"},
+      {"at 0 text ../outside.txt\n", "script line 1: output file '../outside.txt'" kNotPlain "\n"},
       // The game writes its table into the game directory: a script must not
       // point it at the player's folder or anywhere else outside its own.
-      {"dir /tmp\nat 0 text outside.txt\n", "script line 1: dir /tmp is not relative\n"},
-      {"dir game/../..\nat 0 text outside.txt\n",
-       "script line 1: dir game/../.. leaves the script's folder\n"},
+      {"dir /tmp\nat 0 text outside.txt\n", "script line 1: dir '/tmp'" kNotPlain "\n"},
+      {"dir game/../..\nat 0 text outside.txt\n", "script line 1: dir 'game/../..'" kNotPlain "\n"},
   };
   for (const auto& c : cases) {
     {

@@ -1,15 +1,13 @@
 #include "host/sim/simulation.hpp"
 
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "host/files.hpp"
-#include "host/sim/scratch.hpp"
-
 #include "host/memory_image.hpp"
 #include "host/png.hpp"
 #include "host/render.hpp"
+#include "host/sim/output_folder.hpp"
+#include "host/sim/scratch.hpp"
 #include "host/speaker.hpp"
 
 namespace host::sim {
@@ -21,16 +19,9 @@ struct Stop {
   std::string error;  // not empty when the run failed
 };
 
-bool writeFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  return static_cast<bool>(out);
-}
-
 class Simulation final : public FrontEnd {
  public:
-  explicit Simulation(const Script& script) : script_(script) {}
+  explicit Simulation(const Script& script) : script_(script), outputs_(script.outputFolder) {}
 
   Nanos now() override { return now_; }
 
@@ -59,8 +50,9 @@ class Simulation final : public FrontEnd {
     auto& m = machine();
     switch (a.kind) {
       case ActionKind::Shot: {
-        std::string error;
-        if (!writePng(a.file, renderDisplay(m, blinkOn(now_)), &error)) fail(a, error);
+        std::string png;
+        if (!encodePng(renderDisplay(m, blinkOn(now_)), png)) fail(a, "out of memory");
+        output(a, png);
         break;
       }
       case ActionKind::Video:
@@ -76,13 +68,18 @@ class Simulation final : public FrontEnd {
         output(a, reportState() + "\n");
         break;
       case ActionKind::Save: {
-        const auto path = gameFilePath(a.name);
-        std::ifstream in;
-        if (path) in.open(*path, std::ios::binary);
-        if (!in) fail(a, "the game has no file " + a.name);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        output(a, bytes.str());
+        // Read as the game reads its files: a regular file, and no more than it reads.
+        const std::string& name = script_.outputs.at(a.output).name;
+        InputFile in;
+        if (openInput(name, in) != FileError::none) fail(a, "the game has no file " + name);
+        std::string bytes;
+        char piece[4096];
+        std::size_t read = 0;
+        while (readInput(in, piece, sizeof piece, read) == FileError::none && read > 0) {
+          bytes.append(piece, read);
+        }
+        closeInput(in);
+        output(a, bytes);
         break;
       }
       case ActionKind::Quit:
@@ -93,7 +90,8 @@ class Simulation final : public FrontEnd {
   }
 
   void output(const Action& a, const std::string& bytes) {
-    if (!writeFile(a.file, bytes)) fail(a, "cannot write " + a.file.string());
+    std::string error;
+    if (!outputs_.write(script_.outputs.at(a.output).file, bytes, error)) fail(a, error);
   }
 
   [[noreturn]] void fail(const Action& a, const std::string& why) {
@@ -101,6 +99,7 @@ class Simulation final : public FrontEnd {
   }
 
   const Script& script_;
+  OutputFolder outputs_;
   Nanos now_ = 0;
   std::size_t next_ = 0;
 };
@@ -110,7 +109,7 @@ class Simulation final : public FrontEnd {
 Outcome run(const Script& script, const std::function<void()>& entry) {
   // A recorded game plays on a scratch copy, never on the player's files.
   std::optional<ScratchDirectory> scratch;
-  if (!script.files.empty()) {
+  if (script.onCopy || !script.files.empty()) {
     try {
       scratch.emplace(std::vector<std::filesystem::path>{script.dataDirectory, script.directory},
                       script.files);

@@ -26,10 +26,14 @@ fs::path gameDirectory(const std::string& name) {
 }
 
 Run run(const fs::path& directory, const std::string& script) {
-  writeFile(directory / "play.script", "dir .\n" + script);
+  writeFile(directory / "play.script", script);
+  // The test's own folder holds everything: the game plays in it, with its
+  // data, and the outputs go there.
   std::string command = "'";
   command += PELKARONDE_BINARY_DIR;
-  command += "/pelkaronde-script' '" + (directory / "play.script").string();
+  const std::string folder = "'" + directory.string() + "'";
+  command += "/pelkaronde-script' --user-dir " + folder + " --data-dir " + folder + " --output " +
+             folder + " '" + (directory / "play.script").string();
   command += "' > '" + (directory / "out.txt").string();
   command += "' 2> '" + (directory / "err.txt").string() + "'";
   const int status = std::system(command.c_str());

@@ -18,8 +18,8 @@ struct Run {
 // start-up picture and the help text as the build delivers them.
 std::filesystem::path gameDirectory(const std::string& name);
 
-// Writes the script into the directory (as play.script, with `dir .`
-// implied by running it there) and runs it.
+// Writes the script into the directory (as play.script) and runs it there:
+// the game plays in the directory (--user-dir) and the outputs go into it.
 Run run(const std::filesystem::path& directory, const std::string& script);
 
 std::string readFile(const std::filesystem::path& path);
