@@ -30,7 +30,7 @@ installed_files() {  # BINDIR DATADIR MAN
   done
 }
 
-build=$(echo build-package/src/obj-*)
+build=build-package/src/build-debian
 [ -d "$build" ] || fail "no package build in build-package/src (run scripts/package.sh)"
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 for f in $(installed_files games share/games/pelkaronde ""); do
@@ -38,9 +38,12 @@ for f in $(installed_files games share/games/pelkaronde ""); do
 done
 
 listing=$(dpkg-deb -c "$package")
-for f in $(installed_files usr/games usr/share/games/pelkaronde .gz | sed 's|^share/|usr/share/|') \
+# dh compresses the manual pages and the README, and makes the one that
+# stands for another a link.
+for f in $(installed_files usr/games usr/share/games/pelkaronde .gz |
+  sed 's|^share/|usr/share/|; s|README\.md$|README.md.gz|') \
   usr/share/doc/pelkaronde/copyright usr/share/doc/pelkaronde/changelog.gz; do
-  grep -q " \./$f\$" <<<"$listing" || fail "the package lacks /$f"
+  grep -Eq " \./${f//./\\.}( -> .*)?\$" <<<"$listing" || fail "the package lacks /$f"
 done
 ! grep -q "LICENSE" <<<"$listing" || fail "the package holds a copy of the licence"
 dpkg-deb -f "$package" Depends | grep -q libsdl2 || fail "the package does not depend on SDL2"

@@ -19,5 +19,6 @@ else
   tar --exclude='./build*' --exclude=./.git -cf - . | tar -xf - -C "$out/src"
 fi
 (cd "$out/src" &&
-  DEB_CONFIGURE_EXTRA_FLAGS="$*" dpkg-buildpackage -b -us -uc >&2)
+  DEB_CONFIGURE_EXTRA_FLAGS="$*" DEB_BUILD_OPTIONS="parallel=$(nproc) ${DEB_BUILD_OPTIONS:-}" \
+    dpkg-buildpackage -b -us -uc >&2)
 ls "$out"/pelkaronde_*.deb
