@@ -1,9 +1,13 @@
 #include "host/game_folders.hpp"
 
 #include <pwd.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 #include "host/machine.hpp"
@@ -56,8 +60,35 @@ GameFolders chooseGameFolders(const fs::path& program, const fs::path& dataFromP
     folders.player = playerDefault;
     folders.makePlayer = true;
   }
+  folders.built = built;
   if (folders.player == folders.data) folders.data.clear();
   return folders;
+}
+
+std::string folderWriteProblem(const fs::path& folder) {
+  fs::path at = folder.lexically_normal();
+  while (true) {
+    struct stat info {};
+    if (::stat(at.c_str(), &info) == 0) {
+      if (!S_ISDIR(info.st_mode)) return at.string() + " is not a folder";
+      break;
+    }
+    if (errno == ENOTDIR) {
+      // Something above is a file: name it.
+      at = at.parent_path();
+      continue;
+    }
+    if (errno != ENOENT || !at.has_relative_path()) {
+      return at.string() + ": " + std::strerror(errno);
+    }
+    at = at.parent_path();
+  }
+  if (::access(at.c_str(), W_OK | X_OK) != 0) return at.string() + ": " + std::strerror(errno);
+  struct statvfs disk {};
+  if (::statvfs(at.c_str(), &disk) == 0 && disk.f_bavail == 0 && disk.f_blocks != 0) {
+    return at.string() + ": " + std::strerror(ENOSPC);
+  }
+  return {};
 }
 
 void useGameFolders(const GameFolders& folders) {

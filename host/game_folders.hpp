@@ -17,6 +17,7 @@ struct GameFolders {
   std::filesystem::path data;    // read-only data; empty: the player's folder holds it
   std::filesystem::path player;  // read first, written
   bool makePlayer = false;       // the player's folder is made on the first write
+  bool built = false;            // run from its build folder, which keeps every file
 };
 
 // Reads an environment variable; null when it is unset.
@@ -42,6 +43,12 @@ GameFolders chooseGameFolders(const std::filesystem::path& program,
                               const std::optional<std::filesystem::path>& dataDir,
                               const std::optional<std::filesystem::path>& playerDir,
                               const std::filesystem::path& playerDefault);
+
+// Why new files cannot be written in `folder`, in a few words naming the
+// path at fault ("/a/b is not a folder", "/a: Permission denied"), or empty
+// when they can. A missing folder is judged by the nearest folder above it
+// that exists, where it would be made; nothing is made or written.
+std::string folderWriteProblem(const std::filesystem::path& folder);
 
 // Makes them the machine's folders.
 void useGameFolders(const GameFolders& folders);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <fstream>
 #include <map>
 
 namespace host {
@@ -52,16 +55,20 @@ TEST(GameFolders, AnInstallReadsItsDataBesideItselfAndABuildFolderServesAsBoth) 
     GameFolders expected;
   };
   const Case cases[] = {
-      {"installed", installed / "games", {}, {}, {data, xdg, true}},
-      {"installed, player's folder named", installed / "games", {}, "/p", {data, "/p", true}},
-      {"installed, data folder named", installed / "games", "/d", {}, {"/d", xdg, true}},
-      {"build folder", root / "build", {}, {}, {"", root / "build", false}},
+      {"installed", installed / "games", {}, {}, {data, xdg, true, false}},
+      {"installed, player's folder named",
+       installed / "games",
+       {},
+       "/p",
+       {data, "/p", true, false}},
+      {"installed, data folder named", installed / "games", "/d", {}, {"/d", xdg, true, false}},
+      {"build folder", root / "build", {}, {}, {"", root / "build", false, true}},
       {"build folder, player's folder named",
        root / "build",
        {},
        "/p",
-       {root / "build", "/p", true}},
-      {"build folder, data folder named", root / "build", "/d", {}, {"/d", xdg, true}},
+       {root / "build", "/p", true, true}},
+      {"build folder, data folder named", root / "build", "/d", {}, {"/d", xdg, true, false}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -70,7 +77,37 @@ TEST(GameFolders, AnInstallReadsItsDataBesideItselfAndABuildFolderServesAsBoth) 
     EXPECT_EQ(folders.data, c.expected.data);
     EXPECT_EQ(folders.player, c.expected.player);
     EXPECT_EQ(folders.makePlayer, c.expected.makePlayer);
+    EXPECT_EQ(folders.built, c.expected.built);
   }
+}
+
+TEST(GameFolders, AFolderThatCannotBeWrittenIsToldWithThePathAtFault) {
+  const fs::path root = fs::path(PELKARONDE_BINARY_DIR) / "test-files" / "host" / "writable";
+  fs::remove_all(root);
+  fs::create_directories(root / "folder");
+  fs::create_directories(root / "locked");
+  std::ofstream(root / "file") << "x";
+  fs::permissions(root / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  struct Case {
+    fs::path folder;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {root / "folder", ""},
+      {root / "folder" / "to" / "be" / "made", ""},
+      {root / "file", (root / "file").string() + " is not a folder"},
+      {root / "file" / "pelkaronde", (root / "file").string() + " is not a folder"},
+      {root / "file" / "a" / "b", (root / "file").string() + " is not a folder"},
+      // Root writes in any folder, whatever its permissions.
+      {root / "locked" / "pelkaronde",
+       ::geteuid() == 0 ? "" : (root / "locked").string() + ": Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    EXPECT_EQ(folderWriteProblem(c.folder), c.expected);
+  }
+  EXPECT_FALSE(fs::exists(root / "folder" / "to"));
+  fs::permissions(root / "locked", fs::perms::owner_all);
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 #include "programs/game_files.hpp"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "host/files.hpp"
 #include "host/machine.hpp"
 
@@ -11,6 +16,7 @@ namespace fs = std::filesystem;
 // The files delivered with the game; it is not playable without them.
 constexpr const char* kDataFiles[] = {"PELKAR.SCR", "PELKAR.HLP"};
 constexpr const char* kSlowFile = "PELKAR.SLW";
+constexpr const char* kTableFile = "PELKAR.HSC";
 
 std::string takeFolder(std::optional<fs::path>& folder, const std::string& value) {
   if (value.empty()) return "wants a folder";
@@ -54,6 +60,21 @@ std::string findGameFolders(const FileChoices& choices, const char* argv0,
     if (!host::gameFileReadable(name)) {
       return "the game's data file " + (data / name).string() + " is missing";
     }
+  }
+  return "";
+}
+
+std::string playerFolderProblem(const host::GameFolders& folders) {
+  const std::string problem = host::folderWriteProblem(folders.player);
+  if (!problem.empty()) {
+    return "the player's folder " + folders.player.string() + " cannot be written (" + problem +
+           ")";
+  }
+  // The table is replaced as a whole, but never a write-protected one.
+  const auto table = host::gameFilePath(kTableFile);
+  if (table && table->parent_path() == folders.player && ::access(table->c_str(), F_OK) == 0 &&
+      ::access(table->c_str(), W_OK) != 0) {
+    return "the table " + table->string() + " cannot be written (" + std::strerror(errno) + ")";
   }
   return "";
 }

@@ -27,6 +27,11 @@ void addFileOptions(CommandLine& line, FileChoices& choices);
 std::string findGameFolders(const FileChoices& choices, const char* argv0,
                             host::GameFolders& folders, bool checkData = true);
 
+// Why the player's files cannot be kept in `folders` (right after
+// findGameFolders): one line naming the folder, the path at fault and the
+// reason, or "" when they can be written.
+std::string playerFolderProblem(const host::GameFolders& folders);
+
 // Makes the folders the machine's, and gives the PELKAR.SLW of --slow. For
 // after the front end is attached, which resets the machine.
 void useGameFiles(const host::GameFolders& folders, const FileChoices& choices);

@@ -33,8 +33,8 @@ constexpr const char* kWindowKeys =
     "  F12                   screenshot into $XDG_PICTURES_DIR/pelkaronde\n"
     "  Ctrl+F11, Ctrl+F12    volume down, up\n"
     "  Alt+F12               sound off or on\n"
-    "Settings are kept in $XDG_CONFIG_HOME/pelkaronde/pelkaronde.conf; the options\n"
-    "above hold for one run.\n";
+    "Settings are kept in $XDG_CONFIG_HOME/pelkaronde/pelkaronde.conf (in the build\n"
+    "folder for a game run from there); the options above hold for one run.\n";
 
 // Runs the game; a run-time error is shown until a key is pressed.
 int play() {
@@ -45,6 +45,11 @@ int play() {
     });
   } catch (const host::RuntimeError& error) {
     std::cerr << error.report() << "\n";
+    if (error.message == "Disk full" || error.message == "Path/File access error") {
+      std::cerr << "pelkaronde: the game could not write its files in "
+                << host::machine().gameDirectory.string()
+                << "; the score is not kept, and the files there are as they were\n";
+    }
     host::showRuntimeError(error);
     // Wait for one key, pressed after the report appeared.
     host::runProgram([] {
@@ -131,20 +136,22 @@ int main(int argc, char** argv) {
       std::cerr << "pelkaronde: " << problem << "\n";
       return 1;
     }
+    const std::string unkept = replay ? "" : programs::playerFolderProblem(folders);
+    if (!unkept.empty()) std::cerr << "pelkaronde: " << unkept << "; scores will not be kept\n";
 
     using host::sdl::Settings;
-    const auto settingsFile = host::sdl::settingsPath();
-    std::vector<std::string> warnings;
-    Settings saved = settingsFile ? host::sdl::loadSettings(*settingsFile, warnings) : Settings{};
-    for (const auto& warning : warnings) std::cerr << "pelkaronde: " << warning << "\n";
+    host::sdl::SettingsKeeper kept(
+        host::sdl::settingsPath(folders),
+        [](const std::string& warning) { std::cerr << "pelkaronde: " << warning << "\n"; });
     // The command line holds for this run only.
-    Settings settings = saved;
+    Settings settings = kept.saved();
     for (const auto& [key, value] : given) host::sdl::applySetting(settings, key, value);
 
     host::sdl::Window window(settings, nullptr, replayed ? &*replayed : nullptr);
     window.setIcon(icon::windowIcon());
     // What the player changes is kept for the next time.
-    window.onChange([&saved, &settingsFile](const Settings& now, unsigned what) {
+    window.onChange([&kept](const Settings& now, unsigned what) {
+      Settings saved = kept.saved();
       if (what & host::sdl::kChangedGeometry) {
         saved.width = now.width;
         saved.height = now.height;
@@ -156,10 +163,7 @@ int main(int argc, char** argv) {
         saved.volume = now.volume;
         saved.mute = now.mute;
       }
-      std::string error;
-      if (settingsFile && !host::sdl::saveSettings(*settingsFile, saved, &error)) {
-        std::cerr << "pelkaronde: settings not kept: " << error << "\n";
-      }
+      kept.keep(saved);
     });
     host::attachFrontEnd(&window);
     host::speaker::setRecording(false);  // no play script asks for the tones here
@@ -177,6 +181,22 @@ int main(int argc, char** argv) {
       // The last picture stays until the window is closed.
       if (replayed->ended()) host::runProgram([] { host::sleepUntil(host::kForever); });
     } else {
+      // A player's folder that cannot be written: the game plays on a
+      // scratch copy of the player's files, so that it goes on as usual
+      // past game over instead of ending on the error of the table's write.
+      std::optional<host::sim::ScratchDirectory> standIn;
+      if (!unkept.empty()) {
+        standIn.emplace(std::vector{folders.data, folders.player},
+                        std::vector<host::sim::StartFile>{});
+        folders.player = standIn->path();
+        folders.makePlayer = false;
+      }
+      const auto written = [&standIn] {
+        std::error_code ignored;
+        return standIn ? std::filesystem::last_write_time(standIn->path(), ignored)
+                       : std::filesystem::file_time_type{};
+      };
+      const auto before = written();
       programs::useGameFiles(folders, files);
       m.timeOfDayOffset = host::localTimeOfDay();
       // Every game is recorded: to the file asked for, and kept in the
@@ -188,6 +208,8 @@ int main(int argc, char** argv) {
                                         });
       status = play();
       recording.finish(window.now());
+      if (written() != before)
+        std::cerr << "pelkaronde: the score could not be kept: " << unkept << "\n";
     }
     window.setAudio(nullptr);
     host::attachFrontEnd(nullptr);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks an install and the Debian package as a player meets them:
-#  - `cmake --install` of build-package/ into a fresh prefix puts every file
-#    where it belongs;
-#  - the package holds the games layout;
+#  - `cmake --install` of the package's build (in build-package/src) into a
+#    fresh prefix puts every file where it belongs;
+#  - the package holds the games layout, its copyright and changelog, the
+#    manual pages compressed and no copy of the licence;
 #  - the package unpacked anywhere and made read-only plays a whole game
 #    through its pelkaronde-script, run by an ordinary user with a fresh data
 #    folder: the score table lands in $XDG_DATA_HOME/pelkaronde and nothing
@@ -16,26 +17,35 @@ work=$(mktemp -d)
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 fail() { echo "package-test: $*" >&2; exit 1; }
 
-# The files of an install, relative to its prefix.
-installed_files() {  # BINDIR DATADIR
+# The files of an install, relative to its prefix; the manual pages' names
+# end in MAN.
+installed_files() {  # BINDIR DATADIR MAN
   printf '%s\n' "$1/pelkaronde" "$1/pelkaronde-script" "$2/PELKAR.SCR" "$2/PELKAR.HLP" \
+    "$2/screenshots/startup.png" "$2/screenshots/play.png" \
     share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
-    share/man/man6/pelkaronde.6 share/man/man6/pelkaronde-script.6 \
-    share/doc/pelkaronde/README.md share/doc/pelkaronde/LICENSE
+    "share/man/man6/pelkaronde.6$3" "share/man/man6/pelkaronde-script.6$3" \
+    share/doc/pelkaronde/README.md
   for size in 16 22 24 32 48 64 128 256; do
     echo "share/icons/hicolor/${size}x${size}/apps/$id.png"
   done
 }
 
-cmake --install build-package --prefix "$work/prefix" >/dev/null
-for f in $(installed_files games share/games/pelkaronde); do
+build=build-package/src/build-debian
+[ -d "$build" ] || fail "no package build in build-package/src (run scripts/package.sh)"
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
+for f in $(installed_files games share/games/pelkaronde ""); do
   [ -f "$work/prefix/$f" ] || fail "cmake --install did not install $f"
 done
 
 listing=$(dpkg-deb -c "$package")
-for f in $(installed_files usr/games usr/share/games/pelkaronde | sed 's|^share/|usr/share/|'); do
-  grep -q " \./$f\$" <<<"$listing" || fail "the package lacks /$f"
+# dh compresses the manual pages and the README, and makes the one that
+# stands for another a link.
+for f in $(installed_files usr/games usr/share/games/pelkaronde .gz |
+  sed 's|^share/|usr/share/|; s|README\.md$|README.md.gz|') \
+  usr/share/doc/pelkaronde/copyright usr/share/doc/pelkaronde/changelog.gz; do
+  grep -Eq " \./${f//./\\.}( -> .*)?\$" <<<"$listing" || fail "the package lacks /$f"
 done
+! grep -q "LICENSE" <<<"$listing" || fail "the package holds a copy of the licence"
 dpkg-deb -f "$package" Depends | grep -q libsdl2 || fail "the package does not depend on SDL2"
 
 # The unpacked package, read-only, played by an ordinary user.

@@ -1,15 +1,24 @@
 #!/usr/bin/env bash
-# Builds the Debian package in build-package/: a Release build in the Debian
-# games layout (programs in /usr/games, data in /usr/share/games/pelkaronde),
-# without the tests, then `cpack -G DEB`. Further CMake options may follow,
-# as CI's -DPELKARONDE_WERROR=ON. Prints the package's path last.
+# Builds the Debian package as Debian does: `dpkg-buildpackage -b` with the
+# rules of debian/ (debhelper, the CMake build in the Debian games layout,
+# the distribution's flags and hardening). The source is copied into
+# build-package/src first, so that the package and its .changes land in
+# build-package/ and the source tree stays clean. Further CMake options may
+# follow, as CI's -DPELKARONDE_WERROR=ON. Prints the package's path last.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh --checks >&2
-cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-  -DCMAKE_INSTALL_PREFIX=/usr -DPELKARONDE_INSTALL_BINDIR=games \
-  -DPELKARONDE_INSTALL_DATADIR=share/games/pelkaronde \
-  -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON "$@" >&2
-cmake --build build-package -j"$(nproc)" >&2
-(cd build-package && cpack -G DEB >&2)
-ls "$PWD"/build-package/pelkaronde_*.deb
+out=$PWD/build-package
+rm -rf "$out"
+mkdir -p "$out/src"
+# The tracked and new files of the tree as they stand; no build folder.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files -z --cached --others --exclude-standard |
+    tar --null --files-from=- --ignore-failed-read -cf - 2>/dev/null | tar -xf - -C "$out/src"
+else
+  tar --exclude='./build*' --exclude=./.git -cf - . | tar -xf - -C "$out/src"
+fi
+(cd "$out/src" &&
+  DEB_CONFIGURE_EXTRA_FLAGS="$*" DEB_BUILD_OPTIONS="parallel=$(nproc) ${DEB_BUILD_OPTIONS:-}" \
+    dpkg-buildpackage -b -us -uc >&2)
+ls "$out"/pelkaronde_*.deb

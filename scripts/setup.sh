@@ -14,9 +14,10 @@ if [ "${1:-}" = "--bench" ]; then
   packages+=(xvfb openbox xdotool dosbox nasm sox)
 fi
 # --checks: also Clang, the validators of the desktop entry, metainfo and
-# manual page, and the Debian packaging tools, for CI's further checks.
+# manual page, and the Debian packaging tools (debhelper) and checker
+# (lintian), for scripts/package.sh and CI's further checks.
 if [ "${1:-}" = "--checks" ]; then
-  packages+=(clang desktop-file-utils appstream mandoc dpkg-dev file)
+  packages+=(clang desktop-file-utils appstream mandoc dpkg-dev debhelper lintian file)
 fi
 # --web: also Debian's Emscripten, and Node.js, npm and Chromium for the
 # browser tests, for scripts/web.sh and scripts/web-test.sh.

@@ -21,6 +21,8 @@ set(layers
   "services            : services host"
   # The picture tool draws the game's picture in the simulated PC.
   "data                : data game services host host/sim"
+  # The software centre's screenshots are enlarged as the window's are.
+  "data/screenshots    : host/sdl"
   "tests               : tests programs screens game windows devices services data host host/sdl host/sim host/web"
   # Fuzz targets feed untrusted bytes to the readers, as the programs do.
   "fuzz                : fuzz screens game windows devices services host host/sim"

@@ -1,6 +1,7 @@
 #include "host/sdl/settings.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -8,10 +9,9 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "host/shown_text.hpp"
 
@@ -25,9 +25,14 @@ std::string_view trim(std::string_view s) {
   return s.substr(first, last - first + 1);
 }
 
-// Text from the file as a warning shows it.
+// The most bytes of the file's text a warning quotes.
+constexpr std::size_t kShownBytes = 64;
+
+// Text from the file as a warning shows it: escaped (host::shownText), and
+// no more than kShownBytes of it.
 std::string shown(std::string_view s) {
-  return host::shownText(s);
+  const bool cut = s.size() > kShownBytes;
+  return host::shownText(cut ? s.substr(0, kShownBytes) : s) + (cut ? "..." : "");
 }
 
 std::optional<int> wholeNumber(std::string_view s) {
@@ -187,12 +192,26 @@ Settings parseSettings(std::string_view text, const std::string& file,
   Settings settings;
   const Settings defaults;
   int number = 0;
+  std::size_t told = 0;
+  std::size_t unshown = 0;
+  const auto warn = [&](std::string warning) {
+    if (told < kMostWarnings) {
+      ++told;
+      warnings.push_back(std::move(warning));
+    } else {
+      ++unshown;
+    }
+  };
   while (!text.empty()) {
     const auto end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
     ++number;
     const std::string where = file + ":" + std::to_string(number) + ": ";
+    if (line.size() > kLongestLine) {
+      warn(where + "longer than " + std::to_string(kLongestLine) + " bytes; line ignored");
+      continue;
+    }
     if (const auto hash = line.find('#'); hash != std::string_view::npos) {
       line = line.substr(0, hash);
     }
@@ -200,8 +219,7 @@ Settings parseSettings(std::string_view text, const std::string& file,
     if (line.empty()) continue;
     const auto equals = line.find('=');
     if (equals == std::string_view::npos) {
-      warnings.push_back(where + "\"" + shown(line) +
-                         "\" is not a setting (key = value); line ignored");
+      warn(where + "\"" + shown(line) + "\" is not a setting (key = value); line ignored");
       continue;
     }
     const std::string_view key = trim(line.substr(0, equals));
@@ -211,14 +229,18 @@ Settings parseSettings(std::string_view text, const std::string& file,
       if (key == f.key) field = &f;
     }
     if (field == nullptr) {
-      warnings.push_back(where + "unknown setting \"" + shown(key) + "\"; line ignored");
+      warn(where + "unknown setting \"" + shown(key) + "\"; line ignored");
       continue;
     }
     if (!field->read(value, settings)) {
       field->read(field->write(defaults), settings);
-      warnings.push_back(where + field->key + " = \"" + shown(value) + "\" is not " +
-                         field->expected + "; using " + field->write(defaults));
+      warn(where + field->key + " = \"" + shown(value) + "\" is not " + field->expected +
+           "; using " + field->write(defaults));
     }
+  }
+  if (unshown > 0) {
+    warnings.push_back(file + ": and " + std::to_string(unshown) + " more " +
+                       (unshown == 1 ? "line" : "lines") + " not understood");
   }
   return settings;
 }
@@ -247,7 +269,10 @@ std::string formatSettings(const Settings& settings) {
   return out;
 }
 
-std::optional<std::filesystem::path> settingsPath() {
+std::optional<std::filesystem::path> settingsPath(const GameFolders& folders) {
+  if (folders.built) {
+    return (folders.data.empty() ? folders.player : folders.data) / kFileName;
+  }
   std::filesystem::path base;
   const char* config = std::getenv("XDG_CONFIG_HOME");
   const char* home = std::getenv("HOME");
@@ -259,21 +284,86 @@ std::optional<std::filesystem::path> settingsPath() {
   } else {
     return std::nullopt;
   }
-  return base / "pelkaronde" / "pelkaronde.conf";
+  return base / "pelkaronde" / kFileName;
 }
 
-Settings loadSettings(const std::filesystem::path& path, std::vector<std::string>& warnings) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::error_code error;
-    if (std::filesystem::exists(path, error)) {
-      warnings.push_back(path.string() + ": cannot be read; using the default settings");
+Settings loadSettings(const std::filesystem::path& path, std::vector<std::string>& warnings,
+                      bool* isFolder) {
+  const std::string name = path.string();
+  // Only a regular file is read: a pipe would block the opening or the
+  // reading, a device may never end. So nothing blocks, and what was opened
+  // is looked at before it is read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    // A file that is not there, also below a folder that is not there or
+    // is a file, is no file: the caller looks at the folder.
+    if (errno != ENOENT && errno != ENOTDIR) {
+      warnings.push_back(name + ": " + std::strerror(errno) + "; using the default settings");
     }
     return Settings{};
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parseSettings(text.str(), path.string(), warnings);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const bool folder = S_ISDIR(info.st_mode);
+    ::close(fd);
+    if (isFolder != nullptr) *isFolder = folder;
+    warnings.push_back(name + (folder ? " is a folder" : " is not a regular file") +
+                       ", not a settings file; using the default settings" +
+                       (folder ? ", and none can be kept" : ""));
+    return Settings{};
+  }
+  // One byte more than is read tells a file that is too long.
+  std::string text(kLargestFile + 1, '\0');
+  std::size_t have = 0;
+  while (have < text.size()) {
+    const ssize_t n = ::read(fd, text.data() + have, text.size() - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    have += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  text.resize(have);
+  std::vector<std::string> tooLong;
+  if (have > kLargestFile) {
+    // The rest is not read; a line cut at the limit is not either.
+    text.resize(kLargestFile);
+    text.resize(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+    tooLong.push_back(name + ": longer than " + std::to_string(kLargestFile / 1024) +
+                      " KiB; the rest is not read, and its settings keep their defaults");
+  }
+  Settings settings = parseSettings(text, name, warnings);
+  warnings.insert(warnings.end(), tooLong.begin(), tooLong.end());
+  return settings;
+}
+
+SettingsKeeper::SettingsKeeper(std::optional<std::filesystem::path> path,
+                               std::function<void(const std::string&)> warn)
+    : path_(std::move(path)), warn_(std::move(warn)) {
+  if (!path_) {
+    warn_("settings are not kept: neither HOME nor XDG_CONFIG_HOME is set");
+    told_ = true;
+    return;
+  }
+  std::vector<std::string> warnings;
+  bool isFolder = false;
+  saved_ = loadSettings(*path_, warnings, &isFolder);
+  for (const std::string& warning : warnings) warn_(warning);
+  if (isFolder) {
+    told_ = true;  // the warning said so
+  } else if (const std::string problem = folderWriteProblem(path_->parent_path());
+             !problem.empty()) {
+    warn_("settings are not kept: " + problem);
+    told_ = true;
+  }
+}
+
+void SettingsKeeper::keep(const Settings& settings) {
+  saved_ = settings;
+  std::string error;
+  if (path_ && !saveSettings(*path_, saved_, &error) && !told_) {
+    warn_("settings are not kept: " + error);
+    told_ = true;
+  }
 }
 
 bool saveSettings(const std::filesystem::path& path, const Settings& settings, std::string* error) {

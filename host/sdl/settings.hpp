@@ -4,13 +4,27 @@
 // reported once and its setting keeps its default: the game always starts.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/game_folders.hpp"
+
 namespace host::sdl {
+
+// The settings file's name.
+constexpr const char* kFileName = "pelkaronde.conf";
+// The most of a settings file that is read; the file the game writes is
+// under 1 KiB.
+constexpr std::size_t kLargestFile = 64 * 1024;
+// A longer line is not read.
+constexpr std::size_t kLongestLine = 256;
+// The most warnings about one file; one more line counts the rest.
+constexpr std::size_t kMostWarnings = 5;
 
 // How the picture fills the window.
 enum class Scaling {
@@ -45,8 +59,11 @@ struct Settings {
   bool operator==(const Settings&) const = default;
 };
 
-// The settings in `text`; every line that cannot be understood adds one
-// warning naming `file`, its line, its value and the default kept.
+// The settings in `text`; every line that cannot be understood (or is
+// longer than kLongestLine) is told by a warning naming `file`, its line,
+// its value and the default kept: the first kMostWarnings, then one line
+// counting the rest. Text from the file is shown with control bytes and
+// bytes that are not UTF-8 escaped, and cut short.
 Settings parseSettings(std::string_view text, const std::string& file,
                        std::vector<std::string>& warnings);
 
@@ -58,18 +75,45 @@ std::string applySetting(Settings& settings, std::string_view key, std::string_v
 // The text of a settings file holding every setting, with a short comment.
 std::string formatSettings(const Settings& settings);
 
-// Where the settings file lives: $XDG_CONFIG_HOME/pelkaronde/pelkaronde.conf,
-// or ~/.config/pelkaronde/pelkaronde.conf; none without either variable.
-std::optional<std::filesystem::path> settingsPath();
+// Where the settings file of a game run from `folders` lives: in its build
+// folder for a game run from there, else
+// $XDG_CONFIG_HOME/pelkaronde/pelkaronde.conf, or
+// ~/.config/pelkaronde/pelkaronde.conf; none without either variable.
+std::optional<std::filesystem::path> settingsPath(const GameFolders& folders);
 
-// Reads the file; a missing file gives the defaults, silently. Warnings are
-// added as by parseSettings, and one when the file exists but cannot be read.
-Settings loadSettings(const std::filesystem::path& path, std::vector<std::string>& warnings);
+// Reads the file, as the game's files are read: only a regular file, opened
+// without blocking, and no more than kLargestFile of it (one warning when
+// there is more). A missing file gives the defaults, silently; one that
+// cannot be read or is not a regular file gives them with one warning, and
+// sets `isFolder` for a folder in its place. Else warnings as by
+// parseSettings.
+Settings loadSettings(const std::filesystem::path& path, std::vector<std::string>& warnings,
+                      bool* isFolder = nullptr);
 
 // Writes the settings beside the file and renames them over it, so the file
 // is always whole; makes its folder when needed. False with a reason when
 // it cannot be written.
 bool saveSettings(const std::filesystem::path& path, const Settings& settings, std::string* error);
+
+// The settings of a run: read at start-up, kept whenever one changes. What
+// keeps them from being kept is told once: no file (neither HOME nor
+// XDG_CONFIG_HOME), a folder in the file's place or a folder that cannot be
+// written at start-up, else the first write that fails.
+class SettingsKeeper {
+ public:
+  // Reads the file at `path`; each warning goes to `warn` as one line.
+  SettingsKeeper(std::optional<std::filesystem::path> path,
+                 std::function<void(const std::string&)> warn);
+  const Settings& saved() const { return saved_; }
+  // Keeps `settings` for the next run.
+  void keep(const Settings& settings);
+
+ private:
+  std::optional<std::filesystem::path> path_;
+  std::function<void(const std::string&)> warn_;
+  Settings saved_;
+  bool told_ = false;
+};
 
 // The words of the settings file, for command-line options too.
 std::optional<Scaling> scalingNamed(std::string_view word);

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace host::sdl {
 namespace {
@@ -139,6 +143,20 @@ TEST(Settings, EachBadLineGivesOneWarningAndTheDefault) {
       {"colour = green", "p.conf:3: unknown setting \"colour\"; line ignored"},
       {"just words", "p.conf:3: \"just words\" is not a setting (key = value); line ignored"},
       {"\x1b[2Jvolume\t= \x7f", "p.conf:3: unknown setting \"\\x1b[2Jvolume\"; line ignored"},
+      // UTF-8 is shown as it is; malformed bytes, C1 controls and
+      // surrogates are escaped.
+      {"aspect = \xc3\xa9\xff\xc2\x9b\xed\xa0\x80\xe2\x82",
+       "p.conf:3: aspect = \"\xc3\xa9\\xff\\xc2\\x9b\\xed\\xa0\\x80\\xe2\\x82\" is not 4:3 or 1:1; "
+       "using 4:3"},
+      {"scaling = 0123456789012345678901234567890123456789012345678901234567890123456789",
+       "p.conf:3: scaling = "
+       "\"0123456789012345678901234567890123456789012345678901234567890123...\" "
+       "is not sharp, integer or smooth; using sharp"},
+      {"volume = 7   ......................................................................"
+       "................................................................................"
+       "................................................................................"
+       "................................................................................",
+       "p.conf:3: longer than 256 bytes; line ignored"},
   };
   for (const auto& c : cases) {
     // The line spoils a setting given before it: that setting falls back to
@@ -150,7 +168,8 @@ TEST(Settings, EachBadLineGivesOneWarningAndTheDefault) {
     ASSERT_EQ(warnings.size(), 1u) << c.line;
     EXPECT_EQ(warnings[0], c.warning);
     EXPECT_TRUE(s.mute) << c.line;
-    const bool spoilsVolume = std::string(c.line).starts_with("volume");
+    const bool spoilsVolume =
+        std::string(c.line).starts_with("volume") && std::string(c.line).size() < kLongestLine;
     EXPECT_EQ(s.volume, spoilsVolume ? Settings::kDefaultVolume : 7) << c.line;
   }
 }
@@ -223,17 +242,142 @@ TEST_F(SettingsFile, AFolderInTheWayIsAnErrorWithAReason) {
   EXPECT_NE(error.find(path.string()), std::string::npos);
 }
 
-TEST(SettingsPath, FollowsXdgConfigHomeElseHome) {
+TEST(Settings, AFewWarningsThenOneLineCountingTheRest) {
+  std::string text;
+  for (int i = 0; i < 20; ++i) text += "volume = loud\n";
+  text += "mute = yes\n";
+  std::vector<std::string> warnings;
+  EXPECT_TRUE(parseSettings(text, "p.conf", warnings).mute);
+  ASSERT_EQ(warnings.size(), kMostWarnings + 1);
+  EXPECT_EQ(warnings[4],
+            "p.conf:5: volume = \"loud\" is not a whole number from 0 to 100; using 60");
+  EXPECT_EQ(warnings[5], "p.conf: and 15 more lines not understood");
+}
+
+TEST_F(SettingsFile, OnlyARegularFileIsReadAndOnlyItsFirst64KiB) {
+  std::filesystem::create_directories(dir_);
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+    std::string warning;  // after the file's name; empty: none
+    int volume;
+  };
+  std::string longFile;
+  while (longFile.size() <= kLargestFile) longFile += "volume = 7\n";
+  // A line at the limit, cut by it: not read.
+  longFile.insert(kLargestFile / 11 * 11, "volume = 8\n");
+  longFile += "mute = yes\n";
+  const Case cases[] = {
+      {"a pipe", [](const auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+       " is not a regular file, not a settings file; using the default settings",
+       Settings::kDefaultVolume},
+      {"a folder", [](const auto& p) { std::filesystem::create_directory(p); },
+       " is a folder, not a settings file; using the default settings, and none can be kept",
+       Settings::kDefaultVolume},
+      {"a link to a device", [](const auto& p) { std::filesystem::create_symlink("/dev/zero", p); },
+       " is not a regular file, not a settings file; using the default settings",
+       Settings::kDefaultVolume},
+      {"a link to a file",
+       [this](const auto& p) {
+         std::ofstream(dir_ / "real") << "volume = 9\n";
+         std::filesystem::create_symlink(dir_ / "real", p);
+       },
+       "", 9},
+      {"longer than 64 KiB", [&longFile](const auto& p) { std::ofstream(p) << longFile; },
+       ": longer than 64 KiB; the rest is not read, and its settings keep their defaults", 7},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = dir_ / ("case" + std::to_string(n++) + ".conf");
+    c.make(path);
+    std::vector<std::string> warnings;
+    const Settings s = loadSettings(path, warnings);
+    EXPECT_EQ(s.volume, c.volume);
+    EXPECT_FALSE(s.mute);
+    if (c.warning.empty()) {
+      EXPECT_TRUE(warnings.empty());
+    } else {
+      ASSERT_EQ(warnings.size(), 1u);
+      EXPECT_EQ(warnings[0], path.string() + c.warning);
+    }
+  }
+}
+
+TEST_F(SettingsFile, WhatKeepsSettingsFromBeingKeptIsToldOnce) {
+  std::filesystem::create_directories(dir_);
+  std::ofstream(dir_ / "file") << "x";
+  std::filesystem::create_directories(dir_ / "folder.conf");
+  struct Case {
+    const char* name;
+    std::optional<std::filesystem::path> path;
+    std::string warning;  // empty: none, and the settings are kept
+  };
+  const Case cases[] = {
+      {"no file", std::nullopt, "settings are not kept: neither HOME nor XDG_CONFIG_HOME is set"},
+      {"a folder in the file's place", dir_ / "folder.conf",
+       (dir_ / "folder.conf").string() +
+           " is a folder, not a settings file; using the default settings, and none can be kept"},
+      {"a file in the folder's place", dir_ / "file" / "pelkaronde" / "pelkaronde.conf",
+       "settings are not kept: " + (dir_ / "file").string() + " is not a folder"},
+      {"a folder to be made", dir_ / "made" / "pelkaronde.conf", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> told;
+    SettingsKeeper kept(c.path, [&told](const std::string& line) { told.push_back(line); });
+    EXPECT_EQ(kept.saved(), Settings{});
+    Settings changed;
+    changed.volume = 12;
+    kept.keep(changed);
+    changed.volume = 13;
+    kept.keep(changed);
+    EXPECT_EQ(kept.saved(), changed);
+    EXPECT_EQ(told,
+              c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.warning});
+    if (c.warning.empty()) {
+      std::vector<std::string> warnings;
+      EXPECT_EQ(loadSettings(*c.path, warnings), changed);
+    }
+  }
+}
+
+TEST_F(SettingsFile, AFolderThatCannotBeWrittenIsToldAtTheFirstFailedWrite) {
+  // A folder that is there and writable at start-up, gone at the write.
+  const auto path = dir_ / "gone" / "pelkaronde.conf";
+  std::filesystem::create_directories(path.parent_path());
+  std::vector<std::string> told;
+  SettingsKeeper kept(path, [&told](const std::string& line) { told.push_back(line); });
+  EXPECT_TRUE(told.empty());
+  std::filesystem::remove_all(dir_);
+  std::filesystem::create_directories(dir_);
+  std::ofstream(dir_ / "gone") << "now a file";
+  kept.keep(Settings{});
+  kept.keep(Settings{});
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_TRUE(told[0].starts_with("settings are not kept: cannot write " + path.string()))
+      << told[0];
+}
+
+TEST(SettingsPath, FollowsXdgConfigHomeElseHomeAndTheBuildFolderKeepsItsOwn) {
   const std::string oldConfig =
       std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
   const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  const GameFolders installed{"/usr/share/games/pelkaronde", "/h/.local/share/pelkaronde", true,
+                              false};
   setenv("XDG_CONFIG_HOME", "/c", 1);
   setenv("HOME", "/h", 1);
-  EXPECT_EQ(settingsPath(), std::filesystem::path("/c/pelkaronde/pelkaronde.conf"));
+  EXPECT_EQ(settingsPath(installed), std::filesystem::path("/c/pelkaronde/pelkaronde.conf"));
+  EXPECT_EQ(settingsPath({"", "/b", false, true}), std::filesystem::path("/b/pelkaronde.conf"));
+  EXPECT_EQ(settingsPath({"/b", "/p", true, true}), std::filesystem::path("/b/pelkaronde.conf"));
   setenv("XDG_CONFIG_HOME", "relative", 1);
-  EXPECT_EQ(settingsPath(), std::filesystem::path("/h/.config/pelkaronde/pelkaronde.conf"));
+  EXPECT_EQ(settingsPath(installed),
+            std::filesystem::path("/h/.config/pelkaronde/pelkaronde.conf"));
   unsetenv("XDG_CONFIG_HOME");
-  EXPECT_EQ(settingsPath(), std::filesystem::path("/h/.config/pelkaronde/pelkaronde.conf"));
+  EXPECT_EQ(settingsPath(installed),
+            std::filesystem::path("/h/.config/pelkaronde/pelkaronde.conf"));
+  unsetenv("HOME");
+  EXPECT_EQ(settingsPath(installed), std::nullopt);
   setenv("HOME", oldHome.c_str(), 1);
   if (!oldConfig.empty()) setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
 }

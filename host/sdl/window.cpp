@@ -15,6 +15,7 @@
 #include "host/sdl/keyboard_input.hpp"
 #include "host/sdl/layout.hpp"
 #include "host/sdl/screenshot.hpp"
+#include "host/sdl/video_drivers.hpp"
 
 namespace host::sdl {
 namespace {
@@ -121,6 +122,7 @@ Window::Window(const Settings& settings, Wall* wall, InputSource* source)
       keyboard_([this](Key key) { take(Input::typed(key)); }) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  leaveOutUnreachableVideoDrivers();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
   }
