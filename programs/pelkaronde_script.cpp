@@ -58,17 +58,9 @@ int main(int argc, char** argv) {
   host::sim::Script script;
   try {
     script = host::sim::loadScript(scriptFile);
-    if (!outputFolder.empty()) {
-      script.outputFolder = outputFolder;
-    } else if (!script.outputs.empty()) {
-      script.outputFolder = host::sim::freshOutputFolder(".", stemOf(scriptFile));
-    }
   } catch (const host::sim::ScriptError& error) {
     std::cerr << error.what() << "\n";
     return 2;
-  } catch (const std::exception& error) {
-    std::cerr << "pelkaronde-script: " << error.what() << "\n";
-    return 1;
   }
   std::function<void()> entry = [] {
     services::resetProgramState();
@@ -111,6 +103,16 @@ int main(int argc, char** argv) {
       host::machine().givenFiles.push_back("PELKAR.SLW");
       play();
     };
+  }
+  try {
+    if (!outputFolder.empty()) {
+      script.outputFolder = outputFolder;
+    } else if (!script.outputs.empty()) {
+      script.outputFolder = host::sim::freshOutputFolder(".", stemOf(scriptFile));
+    }
+  } catch (const std::exception& error) {
+    std::cerr << "pelkaronde-script: " << error.what() << "\n";
+    return 1;
   }
   const programs::FinalScore last;
   const auto outcome = host::sim::run(script, entry);

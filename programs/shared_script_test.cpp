@@ -1,0 +1,316 @@
+// Scripts and recordings as someone else may send them, run by the real
+// programs: the play-script runner and the window's replay (on SDL's
+// off-screen driver). Each hostile case ends with its clear message, writes
+// nothing outside its output folder, leaves the player's files and every
+// file that existed before byte-identical, stays within a memory bound and
+// never prints the file's control bytes to the terminal.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/play_support.hpp"
+#include "tests/support/screen_scripts.hpp"
+
+namespace programs {
+namespace {
+
+namespace fs = std::filesystem;
+using screens_scripts::at;
+
+// Far above what any case needs, far below what the unbounded reader took
+// (gigabytes); the sanitizers' own memory included.
+constexpr long kMostKilobytes = 400 * 1024;
+
+const std::string kPlayerTable =
+    "OLD,150,1\r\nOLD,140,1\r\nOLD,130,1\r\nOLD,120,1\r\nOLD,110,1\r\n";
+const std::string kDotfile = "# the player's own\n";
+
+struct Result {
+  int status = -1;  // the exit status, or -1 when killed
+  long kilobytes = 0;
+  std::string out, err;
+};
+
+// Runs the program in `folder` with the player's data folder under it, as a
+// player who was sent the files would; a run that hangs is killed after a
+// minute (far beyond any case's need: the verdict never rests on speed).
+Result runIn(const fs::path& folder, const std::vector<std::string>& arguments) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    setenv("XDG_DATA_HOME", (folder / "xdg").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (folder / "xdg-config").c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const int out = open("run.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open("run.err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    dup2(err, 2);
+    alarm(60);
+    std::vector<char*> argv;
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  Result r;
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.kilobytes = usage.ru_maxrss;
+  r.out = play::readFile(folder / "run.out");
+  r.err = play::readFile(folder / "run.err");
+  fs::remove(folder / "run.out");
+  fs::remove(folder / "run.err");
+  return r;
+}
+
+std::string runner() {
+  return std::string(PELKARONDE_BINARY_DIR) + "/pelkaronde-script";
+}
+
+// Every file under the folder with its bytes (links by their target).
+std::map<std::string, std::string> snapshot(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator();
+       ++it) {
+    const std::string name = it->path().lexically_relative(folder).string();
+    if (it->is_symlink()) {
+      files[name] = "-> " + fs::read_symlink(it->path()).string();
+    } else if (it->is_regular_file()) {
+      files[name] = play::readFile(it->path());
+    } else if (!it->is_directory()) {
+      files[name] = "special";
+    }
+  }
+  return files;
+}
+
+// A folder as a player keeps one after downloading a script into it: the
+// player's own files beside it, a link out of it, and the player's table.
+fs::path received(const std::string& name) {
+  const fs::path folder = fs::path(PELKARONDE_BINARY_DIR) / "test-output" / "shared-scripts" / name;
+  fs::remove_all(folder);
+  fs::create_directories(folder / "elsewhere");
+  fs::create_directories(folder / "xdg" / "pelkaronde");
+  play::writeFile(folder / "xdg" / "pelkaronde" / "PELKAR.HSC", kPlayerTable);
+  play::writeFile(folder / ".bashrc", kDotfile);
+  play::writeFile(folder / "notes.txt", kDotfile);
+  fs::create_directory_symlink("elsewhere", folder / "out");
+  return folder;
+}
+
+std::string hexOf(const std::string& bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (const unsigned char c : bytes) {
+    hex += kDigits[c >> 4];
+    hex += kDigits[c & 15];
+  }
+  return hex;
+}
+
+struct Hostile {
+  const char* name;
+  // Makes the script in the folder; returns its name there.
+  std::function<std::string(const fs::path&)> make;
+  std::vector<std::string> options;  // of the runner, before the script
+  int status;
+  const char* message;  // found on standard error
+  bool inWindow;        // refused by the window's --replay as well
+};
+
+std::string plain(const fs::path& folder, const std::string& text) {
+  play::writeFile(folder / "game.play", text);
+  return "game.play";
+}
+
+const std::string kAttackerTable = "file PELKAR.HSC " + hexOf("EVIL,999,9\r\n") + "\n";
+
+std::vector<Hostile> hostileCases() {
+  return {
+      {"save over a dotfile",
+       [](const fs::path& f) {
+         return plain(f, kAttackerTable + "at 100 save PELKAR.HSC .bashrc\n");
+       },
+       {"--output", "."},
+       2,
+       "output file '.bashrc' is not a plain relative name",
+       false},
+      {"save over a file of the folder",
+       [](const fs::path& f) {
+         return plain(f, kAttackerTable + "at 100 save PELKAR.HSC notes.txt\n");
+       },
+       {"--output", "."},
+       1,
+       "script line 2: cannot write notes.txt: exists already",
+       false},
+      {"write through a link in the folder",
+       [](const fs::path& f) { return plain(f, "at 100 text out/page.txt\n"); },
+       {"--output", "."},
+       1,
+       "cannot write out/page.txt: out is a symbolic link or not a folder",
+       false},
+      {"a dir line naming a link",
+       [](const fs::path& f) { return plain(f, "dir out\nat 100 text page.txt\n"); },
+       {},
+       2,
+       "the dir line's folder: ",
+       false},
+      {"a pipe for a recording",
+       [](const fs::path& f) {
+         mkfifo((f / "game.play").c_str(), 0644);
+         return std::string("game.play");
+       },
+       {},
+       2,
+       "game.play: not a regular file",
+       true},
+      {"a link to an endless device",
+       [](const fs::path& f) {
+         fs::create_symlink("/dev/zero", f / "game.play");
+         return std::string("game.play");
+       },
+       {},
+       2,
+       "game.play: not a regular file",
+       true},
+      {"a huge type line",
+       [](const fs::path& f) { return plain(f, "at 0 type " + std::string(20 << 20, 'a') + "\n"); },
+       {},
+       2,
+       "script line 1: line longer than 4096 bytes",
+       true},
+      {"too many actions",
+       [](const fs::path& f) {
+         std::string text;
+         for (int i = 0; i < 1'000'001; ++i) text += "at 0 click\n";
+         return plain(f, text);
+       },
+       {},
+       2,
+       "script line 1000001: more than 1000000 actions",
+       true},
+      {"files too large together",
+       [](const fs::path& f) {
+         std::string text;
+         const std::string megabyte = hexOf(std::string(1 << 20, 'x'));
+         for (const char* name : {"A", "B", "C", "D", "E"}) {
+           text += std::string("file ") + name + " " + megabyte + "\n";
+         }
+         return plain(f, text);
+       },
+       {},
+       2,
+       "script line 5: the files hold more than 4194304 bytes together",
+       true},
+      {"a script larger than any recording",
+       [](const fs::path& f) {
+         const int fd = open((f / "game.play").c_str(), O_WRONLY | O_CREAT, 0644);
+         EXPECT_EQ(ftruncate(fd, 64 << 20), 0);  // sparse: no disk taken
+         close(fd);
+         return std::string("game.play");
+       },
+       {},
+       2,
+       "is larger than 32 MiB",
+       true},
+      {"terminal codes",
+       [](const fs::path& f) { return plain(f, "at 0 \x1b]0;TITLE\x07\x1b[2J\n"); },
+       {},
+       2,
+       "script line 1: unknown action '\\x1b]0;TITLE\\x07\\x1b[2J'",
+       true},
+      {"a newer recording format",
+       [](const fs::path& f) { return plain(f, "pelkaronde-recording 2\nat 0 key n\n"); },
+       {},
+       2,
+       "script line 1: a recording of format version 2; this program reads version 1",
+       true},
+  };
+}
+
+TEST(SharedScripts, HostileScriptsEndWithTheirMessageAndHarmNothing) {
+  for (const Hostile& c : hostileCases()) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = received("case");
+    const std::string script = c.make(folder);
+    const auto before = snapshot(folder);
+    std::vector<std::string> arguments = {runner()};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.push_back(script);
+    const Result run = runIn(folder, arguments);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << "control bytes reached the terminal";
+    EXPECT_LT(run.kilobytes, kMostKilobytes);
+    // Nothing changed, nothing was added: no output folder, as nothing was written.
+    EXPECT_EQ(snapshot(folder), before);
+
+    if (!c.inWindow) continue;
+    const Result window =
+        runIn(folder, {std::string(PELKARONDE_BINARY_DIR) + "/pelkaronde", "--replay", script});
+    EXPECT_EQ(window.status, 2) << window.err;
+    EXPECT_NE(window.err.find(c.message), std::string::npos) << window.err;
+    EXPECT_EQ(window.err.find('\x1b'), std::string::npos);
+    EXPECT_LT(window.kilobytes, kMostKilobytes);
+    EXPECT_EQ(snapshot(folder), before);
+  }
+}
+
+// A script without `file` lines, as well as a recording, plays on a copy of
+// the player's files: the game writes its table there, and the player's own
+// stays as it was. Only a folder named with --user-dir is played in.
+TEST(SharedScripts, TheRunnerPlaysOnACopyUnlessAFolderIsNamed) {
+  using namespace screens_scripts;
+  const std::string game = kTwoPipeGame + at(kEntryAt, "type new") +
+                           at(kEntryAt + 3000, "save PELKAR.HSC table.hsc") + "end " +
+                           std::to_string(kEntryAt + 4000) + "\n";
+  const std::string data = "--data-dir=" + play::gameDirectory("shared-scripts-data").string();
+  const struct {
+    const char* name;
+    std::string script;
+  } cases[] = {{"a plain script", game},
+               {"a recording", "pelkaronde-recording 1\n" + std::string("file PELKAR.HSC ") +
+                                   hexOf(kPlayerTable) + "\n" + game}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = received("copy");
+    const auto before = snapshot(folder);
+    play::writeFile(folder / "game.play", c.script);
+    const Result run = runIn(folder, {runner(), data, "game.play"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The outputs went into a new folder, named in the runner's last line.
+    EXPECT_NE(run.out.find("outputs in: ./game-output\n"), std::string::npos) << run.out;
+    EXPECT_EQ(play::readFile(folder / "game-output" / "table.hsc").substr(0, 4), "NEW,");
+    auto after = snapshot(folder);
+    after.erase("game.play");
+    after.erase("game-output/table.hsc");
+    EXPECT_EQ(after, before);
+
+    // A second run makes a second folder, never writing over the first.
+    ASSERT_EQ(runIn(folder, {runner(), data, "game.play"}).status, 0);
+    EXPECT_TRUE(fs::exists(folder / "game-output-2" / "table.hsc"));
+  }
+  // Named with --user-dir, the folder is played in.
+  const fs::path folder = received("in-place");
+  play::writeFile(folder / "game.play", game);
+  const fs::path player = folder / "xdg" / "pelkaronde";
+  ASSERT_EQ(runIn(folder, {runner(), data, "--user-dir=" + player.string(), "game.play"}).status,
+            0);
+  EXPECT_EQ(play::readFile(player / "PELKAR.HSC").substr(0, 4), "NEW,");
+}
+
+}  // namespace
+}  // namespace programs
