@@ -1,6 +1,10 @@
 // Which games the player's folder keeps a recording of: those whose result
 // the table took, and no other, even when the game end rewrites the table.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -9,6 +13,7 @@
 
 #include "host/files.hpp"
 #include "host/machine.hpp"
+#include "host/sim/script.hpp"
 #include "programs/recording.hpp"
 #include "screens/score_table.hpp"
 #include "tests/support/play_support.hpp"
@@ -83,6 +88,70 @@ TEST(KeptRecording, OnlyAGameWhoseResultTheTableTookIsKept) {
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].filename().string().rfind(c.kept, 0), 0u) << kept[0];
   }
+}
+
+// The kept recordings follow the table: a game that left it loses its
+// recording, as many of a row's name stay as the table has such rows (the
+// newest), and files the game did not keep are left alone.
+TEST(KeptRecording, RecordingsOfGamesThatLeftTheTableGo) {
+  const fs::path dir = play::gameDirectory("kept-recording-forget") / "replays";
+  fs::create_directories(dir);
+  const std::vector<std::string> before = {"AAA-900-L3-20261201-100000.play",
+                                           "OUT-100-L1-20261201-100000.play",
+                                           "TWO-500-L1-20261201-100000.play",
+                                           "TWO-500-L1-20261202-100000.play",
+                                           "TWO-500-L1-20261203-100000.play",
+                                           "a__-990-L4-20261201-100000-2.play",
+                                           "my own game.play",
+                                           "notes.txt"};
+  for (const auto& name : before) play::writeFile(dir / name, "x");
+  fs::create_symlink("AAA-900-L3-20261201-100000.play", dir / "LNK-1-L1-20261201-100000.play");
+  forgetLeftRecordings(dir, {{"AAA", "900", "3"},
+                             {"a/.", "990", "4"},
+                             {"TWO", "500", "1"},
+                             {"TWO", "500", "1"},
+                             {"---", "0", "-"}});
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir)) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{
+                      "AAA-900-L3-20261201-100000.play", "LNK-1-L1-20261201-100000.play",
+                      "TWO-500-L1-20261202-100000.play", "TWO-500-L1-20261203-100000.play",
+                      "a__-990-L4-20261201-100000-2.play", "my own game.play", "notes.txt"}));
+}
+
+// A recording file that can no longer be written (here: past the file size
+// limit, as on a full disk) is told once; the game goes on, and the file
+// keeps whole lines that replay.
+TEST(KeptRecording, ARecordingThatCannotBeWrittenIsToldAndKeepsWholeLines) {
+  const fs::path dir = play::gameDirectory("kept-recording-full");
+  const fs::path file = dir / "game.play";
+  std::string keys;
+  for (int i = 1; i <= 200; ++i) keys += "at " + std::to_string(i * 100) + " key x\n";
+  const pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{900, 900};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    int told = 0;
+    const auto outcome = host::sim::run(host::sim::parseScript(keys + "end 30000\n", dir), [&] {
+      host::machine().gameDirectory = dir;
+      GameRecording recording(file, dir, [&told](const std::string&) { ++told; });
+      host::sleepUntil(25 * host::kSecond);  // the keys come and go
+      recording.finish(host::now());
+    });
+    _exit(told == 1 && outcome.exitCode == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "told once, and the run went on";
+  const std::string kept = play::readFile(file);
+  EXPECT_LE(kept.size(), 900u);
+  EXPECT_GT(kept.size(), 300u);
+  EXPECT_EQ(kept.back(), '\n');
+  const auto script = host::sim::parseScript(kept, dir);
+  EXPECT_TRUE(script.recording);
+  EXPECT_FALSE(script.actions.empty());
 }
 
 }  // namespace
