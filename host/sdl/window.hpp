@@ -123,6 +123,8 @@ class Window final : public FrontEnd {
   PointerGeometry pointerGeometry() const;
   void presentIfDue();
   void present(bool blinkOn);
+  void show(Band band);
+  void outputSize(int& width, int& height) const;
   SDL_Rect pictureRect() const;
   Nanos waitFor(Nanos target) const;
   void wallWork();
@@ -143,8 +145,11 @@ class Window final : public FrontEnd {
   std::function<void(const Settings&, unsigned)> remember_;
   Audio* audio_ = nullptr;
   SDL_Window* window_ = nullptr;
+  // With a GPU, a renderer and the frame in a texture; without, the
+  // window's own pixels (renderer_ is none).
   SDL_Renderer* renderer_ = nullptr;
-  SharpScaler scaler_;
+  SDL_Texture* texture_ = nullptr;
+  Scaler scaler_;
   Nanos lastLook_ = -kSecond;  // wall time the picture was last compared with the one shown
   ShownPicture shownPicture_;
   bool dirtyWindow_ = true;
