@@ -29,8 +29,13 @@ constexpr Nanos kLead = kFramePeriod;
 // machine) and then catches up; beyond it the wall clock is held back, so
 // that a long stop is not followed by a fast-forward.
 constexpr Nanos kMostBehind = 250 * kMillisecond;
-// While the window does not sleep, it still takes events this often.
+// While the window does not sleep, it still takes events this often; a wait
+// that asks for them does not ask again when they were taken this recently.
 constexpr Nanos kPumpGap = 2 * kMillisecond;
+constexpr Nanos kJustPumped = kMillisecond / 2;
+// The picture is compared with the one shown at most this often, and shown
+// at most once a display refresh (kFramePeriod).
+constexpr Nanos kLookGap = kMillisecond;
 constexpr Nanos kMessageTime = 2 * kSecond;  // a message stays this long in the title
 constexpr Nanos kSettleTime = kSecond;       // a moved or resized window is remembered after this
 constexpr int kVolumeStep = 10;
@@ -257,10 +262,16 @@ void Window::sleepOnWall(Nanos target) {
 bool Window::pumpEvents(bool force) {
   const Nanos w = wall_->now();
   if (!force && w - lastPump_ < kPumpGap) return false;
-  lastPump_ = w;
+  // Asked again a moment after the system's events were last taken: only
+  // those already in SDL's queue, without asking the system anew.
+  const bool pump = w - lastPump_ >= kJustPumped;
+  if (pump) lastPump_ = w;
   const std::size_t before = pending_.size();
   SDL_Event event;
-  while (SDL_PollEvent(&event)) handle(event);
+  while (pump ? SDL_PollEvent(&event) != 0
+              : SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    handle(event);
+  }
   wallWork();
   return pending_.size() != before;
 }
@@ -310,9 +321,9 @@ Nanos Window::waitFor(Nanos target) const {
   if (displayBlinks(machine())) {
     gap = std::min(gap, wallUntil(nextBlink(now_)));
   }
-  // A change not shown yet goes out with the next frame; the picture is only
-  // compared when that frame would come before the wait ends anyway.
-  const Nanos frame = lastLook_ + kFramePeriod - w;
+  // A change not shown yet goes out as soon as a present is due again; the
+  // picture is only compared when that would come before the wait ends anyway.
+  const Nanos frame = std::max(lastPresent_ + kFramePeriod, lastLook_ + kLookGap) - w;
   if (frame < gap && (dirtyWindow_ || shownPicture_.changed(machine(), blinkOn(now_)))) {
     gap = frame;
   }
@@ -320,12 +331,15 @@ Nanos Window::waitFor(Nanos target) const {
 }
 
 void Window::presentIfDue() {
-  // At most one look at the picture a frame, however often the program wakes.
+  // A change after a quiet spell is shown at once; while the picture keeps
+  // changing, once a display refresh. The picture is compared at most once
+  // a kLookGap, however often the program wakes.
   const Nanos w = wall_->now();
-  if (w - lastLook_ < kFramePeriod) return;
+  if (w - lastPresent_ < kFramePeriod || w - lastLook_ < kLookGap) return;
   lastLook_ = w;
   const bool blink = blinkOn(now_);
   if (!dirtyWindow_ && !shownPicture_.changed(machine(), blink)) return;
+  lastPresent_ = w;
   present(blink);
 }
 

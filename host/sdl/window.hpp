@@ -150,7 +150,8 @@ class Window final : public FrontEnd {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   Scaler scaler_;
-  Nanos lastLook_ = -kSecond;  // wall time the picture was last compared with the one shown
+  Nanos lastLook_ = -kSecond;     // wall time the picture was last compared with the one shown
+  Nanos lastPresent_ = -kSecond;  // wall time a frame was last shown
   ShownPicture shownPicture_;
   bool dirtyWindow_ = true;
   KeyboardInput keyboard_;
