@@ -218,6 +218,16 @@ void Mixer::render(float* out, int frames) {
   if (!active_) active_ = takeNext();
   const float wanted = std::clamp(wantedLevel_.load(), 0.0f, 1.0f);
   if (sample_ == 0) level_ = wanted;  // the level set before the first sample needs no glide
+  if (!active_ && gain_ == 0 && sample_ - quietSince_ > 2 * kStepHalfWidth) {
+    // Rung out, and nothing to play: silence, with no work a sample (the
+    // device may go on asking through a silence). The level needs no glide.
+    std::fill(out, out + frames, 0.0f);
+    sample_ += frames;
+    level_ = wanted;
+    reachedLevel_.store(level_);
+    silent_.store(true);
+    return;
+  }
   for (int i = 0; i < frames; ++i) {
     if (level_ < wanted) {
       level_ = std::min(wanted, level_ + levelStep_);
