@@ -3,9 +3,14 @@
 # the game takes at a prompt and in play, beside an emulator of the PC
 # running a small DOS program that waits on the BIOS tick, as games of its
 # time did. Both run on the same X display, one after the other, for the
-# same time; the script prints both and their ratio.
+# same time; the script prints both and their ratio, and for each thread
+# its share of a core and how often it woke up (its context switches).
 #
 #   bash bench/window.sh [DISPLAY_NUMBER]   (default 99)
+#
+# The game plays its sound on SDL's dummy audio driver, which asks for
+# blocks at the pace of a sound card (BENCH_AUDIO=disk, or none for no sound
+# at all, chooses otherwise).
 #
 # An X server already on that display is used as it is; otherwise the script
 # starts Xvfb there, with openbox as the window manager, and stops it after.
@@ -43,32 +48,48 @@ fi
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
 mkdir -p "$HOME"
 
-# Processor time of a process so far, in nanoseconds: the sum over its
-# threads of the time the scheduler gave them.
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ sum += $1 } END { print sum }'; }
+# Per thread: id, name, processor time so far in nanoseconds (what the
+# scheduler gave it) and context switches (each a wake-up, or a preemption).
+threads() {
+  local task
+  for task in /proc/"$1"/task/*; do
+    [[ -r $task/schedstat ]] || continue
+    printf '%s %s %s %s\n' "${task##*/}" "$(tr ' ' '_' <"$task/comm")" \
+      "$(awk '{ print $1 }' "$task/schedstat" 2>/dev/null)" \
+      "$(awk '/^(non)?voluntary_ctxt_switches/ { n += $2 } END { print n }' "$task/status" 2>/dev/null)"
+  done
+}
 field() { awk -v key="$2:" '$1 == key { print $2 }' "/proc/$1/status"; }
 
-# measure NAME PID: prints one line and sets `share` to the percentage of one core.
+# measure NAME PID: prints the process's share of a core, then one line per
+# thread, and sets `share` to the percentage of one core.
 measure() {
-  local name=$1 pid=$2 before after
-  before=$(cpu_ns "$pid")
-  local t0
+  local name=$1 pid=$2 t0 t1
+  threads "$pid" >"$work/before"
   t0=$(date +%s.%N)
   sleep "$seconds"
-  after=$(cpu_ns "$pid")
-  share=$(awk -v a="$after" -v b="$before" -v t0="$t0" -v t1="$(date +%s.%N)" \
-    'BEGIN { printf "%.2f", (a - b) / 1e9 / (t1 - t0) * 100 }')
+  threads "$pid" >"$work/after"
+  t1=$(date +%s.%N)
+  share=$(awk -v t="$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')" '
+    NR == FNR { cpu[$1] = $3; sw[$1] = $4; next }
+    { sum += $3 - cpu[$1] } END { printf "%.2f", sum / 1e9 / t * 100 }' "$work/before" "$work/after")
   printf '%-34s %6s %% of one core, peak memory %4d MB, %s threads\n' "$name" "$share" \
     $(($(field "$pid" VmHWM) / 1024)) "$(field "$pid" Threads)"
+  awk -v t="$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')" '
+    NR == FNR { cpu[$1] = $3; sw[$1] = $4; next }
+    { c = ($3 - cpu[$1]) / 1e9 / t * 100; w = ($4 - sw[$1]) / t
+      if (c > 0.005 || w > 0.05) printf "    thread %-16s %6.2f %% of one core, %6.1f wake-ups a second\n", $2, c, w }
+  ' "$work/before" "$work/after"
 }
 
 # The game: at its first prompt, then in a level's countdown.
 cp build/PELKAR.SCR build/PELKAR.HLP "$work/" 2>/dev/null || true
-"$game" >"$work/game.log" 2>&1 &
+audio=${BENCH_AUDIO-dummy}
+SDL_AUDIODRIVER=$audio SDL_DISKAUDIOFILE=/dev/null "$game" >"$work/game.log" 2>&1 &
 game_pid=$!
 pids+=($game_pid)
 sleep 6
-measure "pelkaronde at a prompt" "$game_pid"
+measure "pelkaronde at a prompt (sound: ${audio:-none})" "$game_pid"
 window=$(xdotool search --pid "$game_pid" --name PELKARONDE | head -1)
 xdotool windowactivate --sync "$window" key n
 sleep 4
@@ -87,5 +108,5 @@ dosbox_share=$share
 kill "$dosbox_pid"
 
 awk -v g="$game_share" -v d="$dosbox_share" 'BEGIN {
-  if (d > 0) printf "game in play / emulator: %.3f (goal: under 0.7 %% of one core and at most 0.1)\n", g / d
+  if (d > 0) printf "game in play / emulator: %.3f (goal: under 0.3 %% of one core and at most 0.05)\n", g / d
 }'

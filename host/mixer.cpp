@@ -13,6 +13,7 @@ constexpr double kCutoff = 0.45;             // of the sample rate
 constexpr double kFadeSeconds = 0.001;       // where sound starts or stops
 constexpr double kLevelGlideSeconds = 0.01;  // from silence to full level when the level changes
 constexpr std::int64_t kTimerDivisorBase = 1193180;
+__extension__ using Wide = __int128;  // samples times nanoseconds per second
 
 // What a band-limited unit step adds to an ideal one, from -W to +W samples
 // around the step. The table holds the band-limited step itself, the
@@ -72,28 +73,58 @@ Mixer::Mixer(int sampleRate, std::function<Nanos()> clock)
   residual();  // built here rather than on the first note
 }
 
-std::int64_t Mixer::samplesForTicks(std::uint64_t ticks) const {
-  const auto num = static_cast<std::int64_t>(ticks) * speaker::kMusicTickDivisor * rate_;
-  return (num + kPitHz / 2) / kPitHz;
+std::int64_t Mixer::sampleAt(Nanos t) const {
+  // To the nearest sample; the same instant always gives the same sample,
+  // so an entry that starts where the one before it ends joins it exactly.
+  const Wide num = static_cast<Wide>(t - timeHost_) * rate_;
+  const Wide half = kSecond / 2;
+  const Wide whole = num >= 0 ? (num + half) / kSecond : -((-num + half - 1) / kSecond);
+  return timeSample_ + static_cast<std::int64_t>(whole);
 }
 
-bool Mixer::takeNext(bool continuing) {
+Nanos Mixer::hostAt(std::int64_t at) const {
+  return timeHost_ + static_cast<Nanos>(static_cast<Wide>(at - timeSample_) * kSecond / rate_);
+}
+
+bool Mixer::takeNext() {
   speaker::Scheduled s;
   std::uint64_t generation = 0;
+  bool looked = false;
+  Nanos hostNow = 0;
   while (speaker::takeForAudio(s, generation)) {
     generation_ = generation;
-    if (clock_ && s.end < clock_() - kMostLag) {
-      continuing = false;  // skipped: what comes next starts from here
-      continue;
+    if (clock_ && !looked) {
+      hostNow = clock_();
+      looked = true;
     }
-    if (continuing) {
-      runTicks_ += s.entry.ticks;
-    } else {
-      runStart_ = sample_;
-      runTicks_ = s.entry.ticks;
+    if (!placed_) {
+      // The first entry: the timeline starts here, delay_ behind host time,
+      // or at the entry itself when there is no host clock to look at.
+      timeHost_ = clock_ ? hostNow - delay_ : s.start;
+      timeSample_ = sample_;
+      placed_ = true;
+    } else if (clock_) {
+      const Nanos late = hostNow - delay_ - hostAt(sample_);
+      if (late > kMostLate || late < -kMostLate) {
+        // Fallen behind (or run ahead after the device stood still): the
+        // timeline is shifted once, to play on time from here.
+        timeHost_ = hostNow - delay_;
+        timeSample_ = sample_;
+      }
     }
-    entryEnd_ = runStart_ + samplesForTicks(runTicks_);
-    begin(s.entry);
+    std::int64_t start = sampleAt(s.start);
+    std::int64_t end = sampleAt(s.end);
+    if (end <= sample_) continue;  // wholly past, or of no length: left out whole
+    if (start < sample_) {
+      // Begun already: the timeline moves on so that it plays whole from here.
+      timeSample_ += sample_ - start;
+      end += sample_ - start;
+      start = sample_;
+    }
+    entry_ = s.entry;
+    entryStart_ = start;
+    entryEnd_ = end;
+    begun_ = false;
     return true;
   }
   return false;
@@ -144,12 +175,13 @@ void Mixer::oscillate() {
 }
 
 float Mixer::next() {
-  while (active_ && sample_ >= entryEnd_) {
-    if (!takeNext(true)) {
-      active_ = false;
-      sounding_ = false;
-    }
+  while (active_ && sample_ >= entryEnd_) active_ = takeNext();
+  if (active_ && !begun_ && sample_ >= entryStart_) {
+    begin(entry_);
+    begun_ = true;
   }
+  // Between entries, and after the last, the sound stops.
+  if (!active_ || !begun_) sounding_ = false;
   if (gain_ > 0 || sounding_) oscillate();
   ring_[static_cast<std::size_t>(sample_ & (kRing - 1))] += sign_ * gain_;
   // Fade towards the level of the entry playing.
@@ -178,9 +210,24 @@ void Mixer::render(float* out, int frames) {
     active_ = false;
     sounding_ = false;
   }
-  if (!active_) active_ = takeNext(false);
+  // The device may ask for its blocks that much later than host time.
+  if (frames > largestBlock_) {
+    largestBlock_ = frames;
+    delay_ = static_cast<Nanos>(static_cast<Wide>(frames) * kSecond / rate_) + kSlack;
+  }
+  if (!active_) active_ = takeNext();
   const float wanted = std::clamp(wantedLevel_.load(), 0.0f, 1.0f);
   if (sample_ == 0) level_ = wanted;  // the level set before the first sample needs no glide
+  if (!active_ && gain_ == 0 && sample_ - quietSince_ > 2 * kStepHalfWidth) {
+    // Rung out, and nothing to play: silence, with no work a sample (the
+    // device may go on asking through a silence). The level needs no glide.
+    std::fill(out, out + frames, 0.0f);
+    sample_ += frames;
+    level_ = wanted;
+    reachedLevel_.store(level_);
+    silent_.store(true);
+    return;
+  }
   for (int i = 0; i < frames; ++i) {
     if (level_ < wanted) {
       level_ = std::min(wanted, level_ + levelStep_);

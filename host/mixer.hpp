@@ -1,9 +1,13 @@
 // Turns the speaker's entries into samples: a square wave at the pitch the
 // PC's timer makes (divisor floor(1193180 / frequency)), band-limited so high
-// notes do not alias, each entry exactly as long as its music ticks, entries
-// joined without gaps, and short fades where the sound starts or stops so
-// that nothing clicks. It runs where the front end makes its sound (the
-// window's audio thread, the page's audio callback) and knows nothing of either.
+// notes do not alias, and short fades where the sound starts or stops so
+// that nothing clicks. Every entry sounds from its own start instant on the
+// output's sample clock: host time is mapped to samples once and the mapping
+// carried forward, so entries that follow each other are joined, a gap stays
+// exactly as long as it was in host time and every entry exactly as long as
+// its music ticks, however large the blocks the device asks for and however
+// late it asks. It runs where the front end makes its sound (the window's
+// audio thread, the page's audio callback) and knows nothing of either.
 #pragma once
 
 #include <array>
@@ -21,11 +25,21 @@ class Mixer {
   // Half the width of a band-limited step, in samples: the output comes
   // this much later than the square it follows.
   static constexpr int kStepHalfWidth = 32;
-  // Entries that should have ended this long ago are skipped, so the sound
-  // catches up with host time after the audio output fell behind.
-  static constexpr Nanos kMostLag = 200 * kMillisecond;
+  // The output plays host time this much later than one block the device
+  // asks for: an entry that comes just after a block was made, at an
+  // instant the host's pacing let run a little ahead of the wall clock,
+  // still starts at its own instant in the next block.
+  static constexpr Nanos kSlack = 20 * kMillisecond;
+  // When the output has fallen further behind host time than this (the
+  // device stalled, or stood still while host time went on), the timeline
+  // is shifted once, at the next entry, to play on time again: entries
+  // wholly past by then are left out whole, the next one plays whole from
+  // the start of the shift.
+  static constexpr Nanos kMostLate = 100 * kMillisecond;
 
-  // clock: host time, to notice lagging; none to never skip.
+  // clock: host time, read when entries are taken, to place the timeline
+  // and notice lagging; without one the first entry starts at once, and
+  // host time is carried forward from there.
   explicit Mixer(int sampleRate, std::function<Nanos()> clock = {});
 
   // Fills frames mono samples.
@@ -42,11 +56,14 @@ class Mixer {
   bool silent() const { return silent_.load(); }
 
   int sampleRate() const { return rate_; }
-  // Samples an entry of that many ticks ends after the start of its run.
-  std::int64_t samplesForTicks(std::uint64_t ticks) const;
 
  private:
-  bool takeNext(bool continuing);
+  // The sample at which host instant t sounds, on the timeline as it stands.
+  std::int64_t sampleAt(Nanos t) const;
+  // The host instant that sample `at` plays.
+  Nanos hostAt(std::int64_t at) const;
+  // Where the next entry sounds, once its start is reached: false when none waits.
+  bool takeNext();
   void begin(const speaker::Entry& entry);
   void oscillate();
   void addStep(double fraction, float height);
@@ -59,11 +76,19 @@ class Mixer {
   std::uint64_t generation_ = 0;
   float rampStep_;
 
-  // Where the entries are: a run is a stretch of entries played back to back.
+  // The timeline: host instant timeHost_ sounds at sample timeSample_.
+  bool placed_ = false;
+  Nanos timeHost_ = 0;
+  std::int64_t timeSample_ = 0;
+  Nanos delay_ = kSlack;  // how much later than host time the output plays
+  int largestBlock_ = 0;
+
+  // The entry taken: it waits for its first sample, then sounds until its end.
   bool active_ = false;
-  std::int64_t sample_ = 0;     // samples made so far
-  std::int64_t runStart_ = 0;   // the sample at which the run began
-  std::uint64_t runTicks_ = 0;  // ticks of the run up to the end of the entry playing
+  bool begun_ = false;
+  speaker::Entry entry_;
+  std::int64_t sample_ = 0;  // samples made so far
+  std::int64_t entryStart_ = 0;
   std::int64_t entryEnd_ = 0;
 
   // The square: phase in cycles, +1 in its first half and -1 in its second.

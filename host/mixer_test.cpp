@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <complex>
+#include <functional>
 #include <numbers>
 #include <thread>
 #include <vector>
@@ -187,15 +188,195 @@ TEST(Mixer, SkipsWhatShouldHaveEndedLongAgo) {
     speaker::start();
     Mixer mixer(48000, [] { return 10 * kSecond; });
     std::vector<float> out(12000);
-    mixer.render(out.data(), 12000);
-    // Only the second entry sounds, from the start.
+    for (int at = 0; at < 12000; at += 480) mixer.render(out.data() + at, 480);
+    // Only the second entry sounds, one block and the slack after its instant.
+    const int delay = 480 + static_cast<int>(Mixer::kSlack * 48000 / kSecond);
     const auto stretches = soundingStretches(out);
     ASSERT_EQ(stretches.size(), 1u);
-    EXPECT_NEAR(stretches[0].first, kW + 24, 3);
+    EXPECT_NEAR(stretches[0].first, delay + kW + 24, 3);
     int rising = 0;
-    for (int i = 1000; i < 7000; ++i) rising += out[i - 1] < 0 && out[i] >= 0;
+    for (int i = 3000; i < 9000; ++i) rising += out[i - 1] < 0 && out[i] >= 0;
     EXPECT_NEAR(rising, timerPitch(880) * 6000 / 48000, 1.0);
   });
+}
+
+// The game's sounds as the program queues them: runs of entries, each
+// started at its host instant (or queued behind the one still playing).
+struct Queued {
+  Nanos at;
+  std::vector<Entry> entries;
+};
+
+constexpr Nanos kBiosTick = 54'925'494;  // 65536 periods of the PC's timer
+
+std::vector<Queued> countdownTicks() {  // pairs of ticks a few ms apart
+  std::vector<Queued> runs;
+  for (int i = 0; i < 8; ++i) {
+    runs.push_back({i * 300 * kMillisecond, {{100, 3}}});
+    runs.push_back({i * 300 * kMillisecond + 8 * kMillisecond, {{100, 3}}});
+  }
+  return runs;
+}
+
+std::vector<Queued> endSweep() {  // a tone at every BIOS tick, falling then rising
+  std::vector<Queued> runs;
+  Nanos at = 0;
+  for (int hz = 600; hz >= 100; hz -= 10, at += kBiosTick) runs.push_back({at, {{hz, 6}}});
+  for (int hz = 100; hz <= 300; hz += 20, at += kBiosTick) runs.push_back({at, {{hz, 3}}});
+  return runs;
+}
+
+std::vector<Queued> longNotes() {  // a tune in one run, then a long note and a short one
+  std::vector<Entry> tune;
+  for (int i = 0; i < 6; ++i) {
+    tune.push_back({87, 130});
+    tune.push_back({0, 19});
+    tune.push_back({82, 130});
+    tune.push_back({0, 19});
+  }
+  return {{0, tune}, {3200 * kMillisecond, {{200, 1200}}}, {5300 * kMillisecond, {{200, 16}}}};
+}
+
+std::vector<Queued> closeTicks() {  // short tones with gaps of about 3 ms
+  std::vector<Queued> runs;
+  for (int i = 0; i < 20; ++i) runs.push_back({i * 8 * kMillisecond, {{440, 3}}});
+  return runs;
+}
+
+// A stretch of sound the output should hold, in host time.
+struct Sound {
+  Nanos start, end;
+};
+
+// Where the device asks for a block: block k at host instant
+// k * frames / rate + lateness(k), each of `frames` samples.
+struct Device {
+  const char* name;
+  int rate;
+  int frames;
+  std::function<Nanos(int)> lateness;
+};
+
+// Plays the runs at their host instants with the device asking as given;
+// returns the output and, through `sounds`, the tones as the queue timed them.
+std::vector<float> playOnDevice(const std::vector<Queued>& runs, const Device& device,
+                                std::vector<Sound>& sounds) {
+  std::vector<float> out;
+  sim::simulate([&] {
+    speaker::connectAudio(true);
+    Mixer mixer(device.rate, [] { return now(); });
+    const Nanos lastEnd = [&] {
+      Nanos end = runs.back().at;
+      for (const Entry& e : runs.back().entries) end += speaker::ticksToNanos(e.ticks);
+      return end;
+    }();
+    std::size_t next = 0;
+    std::vector<float> block(static_cast<std::size_t>(device.frames));
+    for (int k = 0;; ++k) {
+      const Nanos pull =
+          static_cast<Nanos>(k) * device.frames * kSecond / device.rate + device.lateness(k);
+      // What the program does before the device asks again.
+      while (next < runs.size() && runs[next].at <= pull) {
+        sleepUntil(runs[next].at);
+        Nanos at = speaker::queueEnd();
+        for (const Entry& e : runs[next].entries) {
+          speaker::add(e);
+          const Nanos end = at + speaker::ticksToNanos(e.ticks);
+          if (e.frequency > 0) sounds.push_back({at, end});
+          at = end;
+        }
+        speaker::start();
+        ++next;
+      }
+      sleepUntil(pull);
+      mixer.render(block.data(), device.frames);
+      out.insert(out.end(), block.begin(), block.end());
+      if (next == runs.size() && pull > lastEnd + kSecond) break;
+    }
+  });
+  return out;
+}
+
+std::int64_t samplesFor(Nanos t, int rate) {
+  return static_cast<std::int64_t>(std::llround(static_cast<double>(t) * rate / kSecond));
+}
+
+TEST(Mixer, EveryEntrySoundsAtItsInstantForItsLengthHoweverTheDeviceAsks) {
+  // Lateness that keeps within a block, but changes from block to block.
+  const auto uneven = [](int k) { return static_cast<Nanos>((k * 7919) % 37) * kMillisecond; };
+  const auto earlyLate = [](int k) { return (k % 2 == 0 ? -8 : 8) * kMillisecond; };
+  const Device devices[] = {
+      {"on time, 40 ms blocks", 48000, 1920, [](int) { return Nanos{0}; }},
+      {"small blocks", 48000, 128, [](int) { return Nanos{0}; }},
+      {"large blocks", 48000, 4096, [](int) { return Nanos{0}; }},
+      {"early and late", 48000, 1920, earlyLate},
+      {"late by up to a block", 48000, 2048, uneven},
+      {"44.1 kHz, late", 44100, 1024,
+       [](int k) { return static_cast<Nanos>(k % 3) * 7 * kMillisecond; }},
+  };
+  const std::pair<const char*, std::vector<Queued>> sequences[] = {
+      {"countdown ticks", countdownTicks()},
+      {"end sweep", endSweep()},
+      {"long notes", longNotes()},
+      {"close ticks", closeTicks()},
+  };
+  for (const auto& [sequence, runs] : sequences) {
+    for (const Device& device : devices) {
+      std::vector<Sound> sounds;
+      const auto out = playOnDevice(runs, device, sounds);
+      const auto stretches = soundingStretches(out);
+      ASSERT_EQ(stretches.size(), sounds.size()) << sequence << ", " << device.name;
+      // Every tone where the first one puts the timeline, for its whole length.
+      const int rate = device.rate;
+      for (std::size_t i = 0; i < sounds.size(); ++i) {
+        const auto expectedStart =
+            stretches[0].first + samplesFor(sounds[i].start - sounds[0].start, rate);
+        const auto expectedLength = samplesFor(sounds[i].end - sounds[i].start, rate);
+        // Within a few samples: where the square crosses zero as the sound
+        // fades, the look at its level may end a sample or two early.
+        EXPECT_NEAR(stretches[i].first, expectedStart, 4)
+            << sequence << ", " << device.name << ": tone " << i;
+        EXPECT_NEAR(stretches[i].second - stretches[i].first, expectedLength, 4)
+            << sequence << ", " << device.name << ": tone " << i;
+      }
+      // And the first one a block and the slack after its own instant.
+      const auto firstPull = samplesFor(sounds[0].start, rate) / device.frames;
+      const auto delay = device.frames + samplesFor(Mixer::kSlack, rate);
+      EXPECT_NEAR(stretches[0].first - kW - rate / 2000, delay + samplesFor(sounds[0].start, rate),
+                  device.frames + 2)
+          << sequence << ", " << device.name << " (first pull " << firstPull << ")";
+    }
+  }
+}
+
+// The device stops asking for a while in the middle of a sweep, then goes on
+// at its pace: the output is behind host time from then on. It shifts its
+// timeline once and plays on time again; no tone is joined to another or
+// cut, those wholly past are left out.
+TEST(Mixer, FallenBehindItShiftsOnceAndNeverJoinsOrCuts) {
+  for (const Nanos stall : {150 * kMillisecond, 400 * kMillisecond, 2 * kSecond}) {
+    std::vector<Queued> runs;
+    for (int i = 0; i < 40; ++i) runs.push_back({i * kBiosTick, {{400, 6}}});
+    const Device device{"stalled", 48000, 1920, [stall](int k) { return k >= 20 ? stall : 0; }};
+    std::vector<Sound> sounds;
+    const auto out = playOnDevice(runs, device, sounds);
+    const auto stretches = soundingStretches(out);
+    const auto length = samplesFor(speaker::ticksToNanos(6), 48000);
+    const auto spacing = samplesFor(kBiosTick, 48000);
+    ASSERT_GE(stretches.size(), 40u - static_cast<std::size_t>(stall / kBiosTick) - 1) << stall;
+    ASSERT_LE(stretches.size(), 40u) << stall;
+    int shifts = 0;
+    for (std::size_t i = 0; i < stretches.size(); ++i) {
+      EXPECT_NEAR(stretches[i].second - stretches[i].first, length, 4) << stall << ": tone " << i;
+      if (i > 0 && std::abs(stretches[i].first - stretches[i - 1].first - spacing) > 4) ++shifts;
+    }
+    EXPECT_LE(shifts, 1) << stall;
+    // On time again: the output skipped the stretch it stood still for.
+    if (stall < 39 * kBiosTick - 20 * 40 * kMillisecond) {
+      const auto onTime = stretches[0].first + 39 * spacing - samplesFor(stall, 48000);
+      EXPECT_NEAR(stretches.back().first, onTime, device.frames + 2) << stall;
+    }
+  }
 }
 
 TEST(Mixer, ALevelChangeGlidesSoMutingMidToneDoesNotClick) {
@@ -253,9 +434,10 @@ TEST(Mixer, SilentOnlyOnceTheLastEntryHasRungOut) {
 TEST(Mixer, RendersOnItsOwnThreadWhileTheProgramQueues) {
   std::atomic<bool> done{false};
   std::atomic<long> loudBlocks{0};
+  std::atomic<Nanos> hostTime{0};  // as a front end publishes it
   sim::simulate([&] {
     speaker::connectAudio(true);
-    Mixer mixer(48000);
+    Mixer mixer(48000, [&] { return hostTime.load(); });
     std::thread audio([&] {
       std::vector<float> block(256);
       while (!done.load()) {
@@ -275,6 +457,7 @@ TEST(Mixer, RendersOnItsOwnThreadWhileTheProgramQueues) {
       if (i % 97 == 0) speaker::stop();
       if (i % 501 == 0) speaker::bell();
       sleepUntil(now() + speaker::ticksToNanos(4));
+      hostTime.store(now());
     }
     done.store(true);
     audio.join();

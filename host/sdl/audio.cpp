@@ -11,7 +11,11 @@ namespace host::sdl {
 namespace {
 
 constexpr int kWantedRate = 48000;
-constexpr Uint16 kBlockFrames = 512;            // about 11 ms at 48 kHz
+// Blocks of 40 ms at 48 kHz: the audio thread wakes 25 times a second while
+// the device is open, and the mixer plays host time a block and its slack
+// later (see Mixer::kSlack). A whole number of milliseconds, so that SDL's
+// drivers that pace themselves by milliseconds (disk, dummy) keep the rate.
+constexpr Uint16 kBlockFrames = 1920;
 constexpr std::chrono::seconds kCloseAfter{3};  // of quiet, before the device is closed
 constexpr Nanos kFadeLook = 5 * kMillisecond;   // while fading out: how often to look
 
@@ -117,6 +121,7 @@ void Audio::setVolume(int volume, bool mute) {
 }
 
 void Audio::wake() {
+  quiet_ = false;
   if (usable_ && !held_) run();
 }
 
@@ -129,7 +134,6 @@ void Audio::run() {
     return;
   }
   if (running_) return;
-  announced_.store(false);
   running_ = true;
   SDL_PauseAudioDevice(device_, 0);
 }
@@ -142,28 +146,38 @@ void Audio::stop() {
 
 void Audio::rest() {
   if (device_ == 0) return;
-  if (held_) {
-    // Faded out: the device stops here, and goes on from here.
-    if (running_ && mixer_->level() == 0) stop();
-    if (running_) return;
-  }
-  if (!running_) {
-    if (std::chrono::steady_clock::now() - quietSince_ >= kCloseAfter) {
-      SDL_CloseAudioDevice(device_);
-      device_ = 0;
+  // Held: once faded out, the device stops here, and goes on from here.
+  if (held_ && running_ && mixer_->level() == 0) stop();
+  if (held_ && running_) return;
+  if (running_) {
+    // The device runs on through short silences, so that the mixer's
+    // sample clock keeps time with host time from one sound to the next.
+    if (!mixer_->silent() || speaker::audioWaiting()) {
+      quiet_ = false;
+      return;
     }
-    return;
+    if (!quiet_) {
+      quiet_ = true;
+      quietSince_ = std::chrono::steady_clock::now();
+    }
   }
-  if (!mixer_->silent()) return;
+  if (std::chrono::steady_clock::now() - quietSince_ < kCloseAfter) return;
   // Looked at again with the callback held off: it may be taking an entry.
   SDL_LockAudioDevice(device_);
-  if (mixer_->silent() && !speaker::audioWaiting()) stop();
+  const bool quiet = !running_ || (mixer_->silent() && !speaker::audioWaiting());
   SDL_UnlockAudioDevice(device_);
+  if (!quiet) return;
+  SDL_CloseAudioDevice(device_);  // and with it SDL's audio thread
+  device_ = 0;
+  running_ = false;
+  quiet_ = false;
 }
 
 Nanos Audio::restIn() const {
-  if (device_ != 0 && held_ && running_) return kFadeLook;
-  if (device_ == 0 || running_) return kForever;
+  if (device_ == 0) return kForever;
+  if (held_ && running_) return kFadeLook;
+  // Sounding: the audio thread tells when it has played out (an event).
+  if (running_ && !quiet_) return kForever;
   const auto left = quietSince_ + kCloseAfter - std::chrono::steady_clock::now();
   return std::max<Nanos>(0, std::chrono::duration_cast<std::chrono::nanoseconds>(left).count());
 }
@@ -180,8 +194,11 @@ void Audio::hold(bool on) {
 void Audio::fill(void* self, Uint8* stream, int bytes) {
   auto* audio = static_cast<Audio*>(self);
   audio->mixer_->render(reinterpret_cast<float*>(stream), bytes / static_cast<int>(sizeof(float)));
-  // Played out: wake the program's thread so that it pauses the device.
-  if (audio->mixer_->silent() && !audio->announced_.exchange(true)) {
+  // Played out: wake the program's thread once, so that it closes the
+  // device after a while of quiet.
+  if (!audio->mixer_->silent()) {
+    audio->announced_.store(false);
+  } else if (!audio->announced_.exchange(true)) {
     SDL_Event event{};
     event.type = audio->quietEvent_;
     SDL_PushEvent(&event);

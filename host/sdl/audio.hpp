@@ -2,11 +2,11 @@
 // SDL audio device. Without a device the game goes on silently; the queue
 // keeps host time either way, and the sound only follows it.
 //
-// The device asks for samples only while there is something to hear: it is
-// paused once the speaker has gone quiet and started again by the next
-// entry, which then plays from its very start. After a few seconds of
-// quiet it is closed, and with it SDL's audio thread, and opened again by
-// the next entry.
+// The device runs while there is something to hear and through the short
+// silences between sounds, so that every entry sounds at its own instant.
+// After a few seconds of quiet it is closed, and with it SDL's audio thread,
+// and opened again by the next entry. While the window is away it fades out
+// and stops where it is, and goes on from there when the window is back.
 #pragma once
 
 #include <SDL.h>
@@ -35,8 +35,8 @@ class Audio {
   void setVolume(int volume, bool mute);
   // Held, the device stops where it is and goes on from there when let go.
   void hold(bool on);
-  // From the program's thread whenever it waits: pauses the device when the
-  // last entry has been played out, and closes it after a while of quiet.
+  // From the program's thread whenever it waits: stops the device once it
+  // has faded out while held, and closes it after a while of quiet.
   void rest();
   // How long until rest() has something to do again; kForever when only
   // the audio thread can tell (it then pushes an event).
@@ -62,6 +62,7 @@ class Audio {
   Uint32 quietEvent_ = 0;               // pushed by the audio thread when the sound has ended
   std::atomic<bool> announced_{false};  // that event was pushed for this silence
   bool running_ = false;                // the device asks for samples
+  bool quiet_ = false;                  // running, with nothing left to play since quietSince_
   bool held_ = false;
 };
 

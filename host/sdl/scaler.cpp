@@ -2,83 +2,171 @@
 
 #include <algorithm>
 
+#include "host/sdl/layout.hpp"
+
 namespace host::sdl {
+namespace {
 
-SharpScaler::~SharpScaler() {
-  release();
+constexpr int kOne = 1 << 7;  // the filters' fractions are 128ths
+
+// The nearest source pixel for each of `to` output pixels from `from`, as
+// SDL's software stretch picks it: 16.16 fixed point from the middle of a step.
+std::vector<int> nearestTaps(int from, int to) {
+  std::vector<int> taps(static_cast<std::size_t>(to));
+  const std::uint32_t step =
+      (static_cast<std::uint32_t>(from) << 16) / static_cast<std::uint32_t>(to);
+  std::uint32_t at = step / 2;
+  for (int i = 0; i < to; ++i, at += step)
+    taps[static_cast<std::size_t>(i)] = static_cast<int>(at >> 16);
+  return taps;
 }
 
-void SharpScaler::release() {
-  if (source_ != nullptr) SDL_DestroyTexture(source_);
-  if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
-  source_ = enlarged_ = nullptr;
-  last_ = Picture{};
-  width_ = height_ = factorX_ = factorY_ = 0;
+// The pair of source pixels and their mix for each of `to` output pixels
+// from `from`, as SDL's software linear stretch computes them: pixel centres
+// mapped in 16.16 fixed point, fractions in 128ths, the edges padded with
+// the outermost pixel: along a row the last two pixels mixed all the way to
+// the last, down the rows the outermost row alone.
+template <typename Tap>
+std::vector<Tap> linearTaps(int from, int to, bool rows) {
+  const int step =
+      static_cast<int>((static_cast<std::uint32_t>(from) << 16) / static_cast<std::uint32_t>(to));
+  const int half = 1 << 15;
+  // The first centre, rounded as SDL rounds it, less half a pixel.
+  const auto start =
+      static_cast<int>(static_cast<std::int64_t>(step) * (half >> 16) +
+                       ((static_cast<std::int64_t>(step) * (half & 0xFFFF) + 0x8000) >> 16)) -
+      half;
+  std::vector<Tap> taps(static_cast<std::size_t>(to));
+  int leftPad = 0, rightPad = 0;
+  for (int i = 0, sum = start; i < to; ++i, sum += step) {
+    if (sum < 0) {
+      ++leftPad;
+    } else if (static_cast<int>(static_cast<std::uint32_t>(sum) >> 16) > from - 2) {
+      ++rightPad;
+    }
+  }
+  for (int i = 0, sum = start; i < to; ++i, sum += step) {
+    Tap& tap = taps[static_cast<std::size_t>(i)];
+    if (i < leftPad) {
+      tap = rows ? Tap{0, 0, 0} : Tap{0, 1, 0};
+    } else if (i > to - 1 - rightPad) {
+      tap = rows ? Tap{from - 1, 0, 0} : Tap{from - 2, 1, kOne};
+    } else {
+      tap = {static_cast<int>(static_cast<std::uint32_t>(sum) >> 16), 1,
+             static_cast<int>(static_cast<std::uint32_t>(sum >> 9) & (kOne - 1))};
+    }
+  }
+  return taps;
 }
 
-void SharpScaler::setScaling(Scaling scaling) {
+// One output pixel of the linear stretch: across first, then along; each
+// byte mixed in 128ths twice and shifted once, as SDL's vector code does.
+std::uint32_t mix(const std::uint32_t* top, const std::uint32_t* bottom, int down, int across) {
+  std::uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const auto byte = [shift](std::uint32_t p) { return static_cast<int>((p >> shift) & 0xFF); };
+    const int left = (kOne - down) * byte(top[0]) + down * byte(bottom[0]);
+    const int right = (kOne - down) * byte(top[1]) + down * byte(bottom[1]);
+    const int value = ((kOne - across) * left + across * right) >> 14;
+    out |= static_cast<std::uint32_t>(std::min(value, 255)) << shift;
+  }
+  return out;
+}
+
+}  // namespace
+
+void Scaler::setScaling(Scaling scaling) {
   scaling_ = scaling;
 }
 
-void SharpScaler::draw(SDL_Renderer* renderer, const Picture& picture, const SDL_Rect& target) {
-  if (target.w <= 0 || target.h <= 0) return;
-  // The smallest whole multiples that reach the target's size.
-  const bool sharp = scaling_ == Scaling::sharp;
-  const int fx = sharp ? std::max(1, (target.w + picture.width - 1) / picture.width) : 1;
-  const int fy = sharp ? std::max(1, (target.h + picture.height - 1) / picture.height) : 1;
-  if (picture.width != width_ || picture.height != height_ || fx != factorX_ || fy != factorY_) {
-    release();
-    width_ = picture.width;
-    height_ = picture.height;
-    factorX_ = fx;
-    factorY_ = fy;
-    source_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                width_, height_);
-    if (source_ == nullptr) return;
-    SDL_SetTextureScaleMode(
-        source_, scaling_ == Scaling::smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-    if (sharp) {
-      enlarged_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET,
-                                    width_ * fx, height_ * fy);
-      if (enlarged_ != nullptr) SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear);
-      enlargedWhole_ = false;
+void Scaler::layOut(const Picture& picture, int width, int height, const SDL_Rect& target) {
+  width_ = width;
+  height_ = height;
+  target_ = target;
+  laidOutFor_ = scaling_;
+  frame_.assign(static_cast<std::size_t>(width) * height, 0);
+  last_ = Picture{};
+  enlarged_ = Picture{};
+  rows_.clear();
+  columns_.clear();
+  if (target.w <= 0 || target.h <= 0 || picture.width <= 0 || picture.height <= 0) return;
+  int sourceW = picture.width, sourceH = picture.height;
+  if (scaling_ == Scaling::sharp) {
+    // The smallest whole multiples that reach the target's size.
+    factorX_ = std::max(1, (target.w + picture.width - 1) / picture.width);
+    factorY_ = std::max(1, (target.h + picture.height - 1) / picture.height);
+    sourceW *= factorX_;
+    sourceH *= factorY_;
+  }
+  if (scaling_ == Scaling::integer) {
+    for (int at : nearestTaps(sourceW, target.w)) columns_.push_back({at, 0, 0});
+    for (int at : nearestTaps(sourceH, target.h)) rows_.push_back({at, 0, 0});
+  } else {
+    columns_ = linearTaps<Tap>(sourceW, target.w, false);
+    rows_ = linearTaps<Tap>(sourceH, target.h, true);
+  }
+}
+
+Band Scaler::update(const Picture& picture, int width, int height, const SDL_Rect& target) {
+  const bool whole = width != width_ || height != height_ || target.x != target_.x ||
+                     target.y != target_.y || target.w != target_.w || target.h != target_.h ||
+                     scaling_ != laidOutFor_ || picture.width != last_.width ||
+                     picture.height != last_.height;
+  if (whole) layOut(picture, width, height, target);
+  if (rows_.empty()) return whole ? Band{0, height} : Band{};
+  // The picture's rows that differ from the picture shown.
+  int first = 0, end = picture.height;
+  if (!whole) {
+    const auto same = [&](int y) {
+      const auto from = static_cast<std::ptrdiff_t>(y) * picture.width;
+      return std::equal(picture.pixels.begin() + from,
+                        picture.pixels.begin() + from + picture.width, last_.pixels.begin() + from);
+    };
+    while (first < end && same(first)) ++first;
+    while (end > first && same(end - 1)) --end;
+    if (first == end) return {};
+  }
+  last_ = picture;
+  // Sharp: those rows enlarged again, and the source of the filter is the enlargement.
+  if (scaling_ == Scaling::sharp) {
+    if (whole) enlarged_ = enlarge(picture, {factorX_, factorY_});
+    const int w = enlarged_.width;
+    for (int y = first * factorY_; y < end * factorY_; ++y) {
+      const std::uint32_t* from =
+          &picture.pixels[static_cast<std::size_t>(y / factorY_) * picture.width];
+      std::uint32_t* to = &enlarged_.pixels[static_cast<std::size_t>(y) * w];
+      for (int x = 0; x < w; ++x) to[x] = from[x / factorX_];
+    }
+    first *= factorY_;
+    end *= factorY_;
+  }
+  // The output rows that take anything from those rows.
+  int top = 0;
+  while (top < target.h && rows_[top].at + rows_[top].next < first) ++top;
+  int bottom = target.h;
+  while (bottom > top && rows_[bottom - 1].at >= end) --bottom;
+  scaleRows(top, bottom);
+  if (whole) return {0, height};
+  return {target.y + top, target.y + bottom};
+}
+
+void Scaler::scaleRows(int first, int end) {
+  const Picture& source = scaling_ == Scaling::sharp ? enlarged_ : last_;
+  for (int i = first; i < end; ++i) {
+    const Tap& row = rows_[static_cast<std::size_t>(i)];
+    std::uint32_t* out = &frame_[static_cast<std::size_t>(target_.y + i) * width_ +
+                                 static_cast<std::size_t>(target_.x)];
+    const std::uint32_t* top = &source.pixels[static_cast<std::size_t>(row.at) * source.width];
+    if (scaling_ == Scaling::integer) {
+      for (int j = 0; j < target_.w; ++j) out[j] = top[columns_[static_cast<std::size_t>(j)].at];
+      continue;
+    }
+    const std::uint32_t* bottom = top + static_cast<std::ptrdiff_t>(row.next) * source.width;
+    for (int j = 0; j < target_.w; ++j) {
+      const Tap& column = columns_[static_cast<std::size_t>(j)];
+      out[j] = mix(top + column.at, bottom + column.at, row.fraction, column.fraction);
     }
   }
-  if (source_ == nullptr) return;
-  // The rows that differ from the picture uploaded last.
-  int first = 0, end = picture.height;
-  if (last_.pixels.size() == picture.pixels.size()) {
-    const auto row = [&](int y) {
-      return std::equal(picture.pixels.begin() + y * picture.width,
-                        picture.pixels.begin() + (y + 1) * picture.width,
-                        last_.pixels.begin() + y * picture.width);
-    };
-    while (first < end && row(first)) ++first;
-    while (end > first && row(end - 1)) --end;
-  }
-  if (first < end) {
-    const SDL_Rect rows{0, first, picture.width, end - first};
-    SDL_UpdateTexture(source_, &rows, picture.pixels.data() + first * picture.width,
-                      picture.width * static_cast<int>(sizeof(std::uint32_t)));
-    last_ = picture;
-  }
-  if (enlarged_ == nullptr || SDL_SetRenderTarget(renderer, enlarged_) != 0) {
-    // Integer or smooth scaling, or no render targets: straight to the window.
-    SDL_RenderCopy(renderer, source_, nullptr, &target);
-    return;
-  }
-  if (!enlargedWhole_) {
-    first = 0;
-    end = picture.height;
-    enlargedWhole_ = true;
-  }
-  if (first < end) {
-    const SDL_Rect from{0, first, picture.width, end - first};
-    const SDL_Rect to{0, first * fy, picture.width * fx, (end - first) * fy};
-    SDL_RenderCopy(renderer, source_, &from, &to);
-  }
-  SDL_SetRenderTarget(renderer, nullptr);
-  SDL_RenderCopy(renderer, enlarged_, nullptr, &target);
 }
 
 }  // namespace host::sdl

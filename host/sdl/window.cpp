@@ -30,8 +30,13 @@ constexpr Nanos kLead = kFramePeriod;
 // machine) and then catches up; beyond it the wall clock is held back, so
 // that a long stop is not followed by a fast-forward.
 constexpr Nanos kMostBehind = 250 * kMillisecond;
-// While the window does not sleep, it still takes events this often.
+// While the window does not sleep, it still takes events this often; a wait
+// that asks for them does not ask again when they were taken this recently.
 constexpr Nanos kPumpGap = 2 * kMillisecond;
+constexpr Nanos kJustPumped = kMillisecond / 2;
+// The picture is compared with the one shown at most this often, and shown
+// at most once a display refresh (kFramePeriod).
+constexpr Nanos kLookGap = kMillisecond;
 constexpr Nanos kMessageTime = 2 * kSecond;  // a message stays this long in the title
 constexpr Nanos kSettleTime = kSecond;       // a moved or resized window is remembered after this
 constexpr int kVolumeStep = 10;
@@ -66,17 +71,18 @@ bool gpuPresent() {
   return false;
 }
 
+// A renderer of a GPU, or of the player's choice of driver (SDL_RENDER_DRIVER),
+// taken as it is; none when the frame is better put in the window's own
+// pixels, shared with the X server where it can, row by row as it changes.
 SDL_Renderer* makeRenderer(SDL_Window* window) {
-  // The player's choice of driver (SDL_RENDER_DRIVER) is taken as it is.
   if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr) return SDL_CreateRenderer(window, -1, 0);
   if (gpuPresent()) {
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (renderer != nullptr && renderedInHardware(renderer)) return renderer;
     if (renderer != nullptr) SDL_DestroyRenderer(renderer);
   }
-  // Drawn in the window's own pixels, shared with the X server where it can.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  return nullptr;
 }
 
 // Why the video driver SDL chose shows nothing to anyone, or "" when it
@@ -142,7 +148,7 @@ Window::Window(const Settings& settings, Wall* wall, InputSource* source)
   }
   SDL_SetWindowMinimumSize(window_, Settings::kMinWidth, Settings::kMinHeight);
   renderer_ = makeRenderer(window_);
-  if (renderer_ == nullptr) {
+  if (renderer_ == nullptr && SDL_GetWindowSurface(window_) == nullptr) {
     throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
   }
   scaler_.setScaling(settings_.scaling);
@@ -163,7 +169,7 @@ void Window::setIcon(const Picture& icon) {
 
 Window::~Window() {
   if (unsaved_ != 0 && remember_) remember_(settings_, unsaved_);
-  scaler_.release();
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -258,10 +264,16 @@ void Window::sleepOnWall(Nanos target) {
 bool Window::pumpEvents(bool force) {
   const Nanos w = wall_->now();
   if (!force && w - lastPump_ < kPumpGap) return false;
-  lastPump_ = w;
+  // Asked again a moment after the system's events were last taken: only
+  // those already in SDL's queue, without asking the system anew.
+  const bool pump = w - lastPump_ >= kJustPumped;
+  if (pump) lastPump_ = w;
   const std::size_t before = pending_.size();
   SDL_Event event;
-  while (SDL_PollEvent(&event)) handle(event);
+  while (pump ? SDL_PollEvent(&event) != 0
+              : SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    handle(event);
+  }
   wallWork();
   return pending_.size() != before;
 }
@@ -311,9 +323,9 @@ Nanos Window::waitFor(Nanos target) const {
   if (displayBlinks(machine())) {
     gap = std::min(gap, wallUntil(nextBlink(now_)));
   }
-  // A change not shown yet goes out with the next frame; the picture is only
-  // compared when that frame would come before the wait ends anyway.
-  const Nanos frame = lastLook_ + kFramePeriod - w;
+  // A change not shown yet goes out as soon as a present is due again; the
+  // picture is only compared when that would come before the wait ends anyway.
+  const Nanos frame = std::max(lastPresent_ + kFramePeriod, lastLook_ + kLookGap) - w;
   if (frame < gap && (dirtyWindow_ || shownPicture_.changed(machine(), blinkOn(now_)))) {
     gap = frame;
   }
@@ -321,18 +333,29 @@ Nanos Window::waitFor(Nanos target) const {
 }
 
 void Window::presentIfDue() {
-  // At most one look at the picture a frame, however often the program wakes.
+  // A change after a quiet spell is shown at once; while the picture keeps
+  // changing, once a display refresh. The picture is compared at most once
+  // a kLookGap, however often the program wakes.
   const Nanos w = wall_->now();
-  if (w - lastLook_ < kFramePeriod) return;
+  if (w - lastPresent_ < kFramePeriod || w - lastLook_ < kLookGap) return;
   lastLook_ = w;
   const bool blink = blinkOn(now_);
   if (!dirtyWindow_ && !shownPicture_.changed(machine(), blink)) return;
+  lastPresent_ = w;
   present(blink);
+}
+
+void Window::outputSize(int& width, int& height) const {
+  if (renderer_ != nullptr) {
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+  } else {
+    SDL_GetWindowSizeInPixels(window_, &width, &height);
+  }
 }
 
 SDL_Rect Window::pictureRect() const {
   int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  outputSize(w, h);
   const bool graphics = machine().display.mode == 1;
   return sdl::pictureRect(w, h, graphics ? kScreenWidth : 2 * kScreenWidth, kScreenHeight,
                           settings_.scaling, settings_.aspect);
@@ -341,12 +364,53 @@ SDL_Rect Window::pictureRect() const {
 void Window::present(bool blink) {
   const auto& m = machine();
   const Picture picture = renderDisplay(m, blink);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  scaler_.draw(renderer_, picture, pictureRect());
-  SDL_RenderPresent(renderer_);
+  int w = 0, h = 0;
+  outputSize(w, h);
+  Band band = scaler_.update(picture, w, h, pictureRect());
+  // The window itself was dirtied (shown again, resized): all of it goes out.
+  if (dirtyWindow_) band = {0, scaler_.height()};
   dirtyWindow_ = false;
   shownPicture_.shown(m, blink);
+  if (!band.empty()) show(band);
+}
+
+void Window::show(Band band) {
+  const int w = scaler_.width(), h = scaler_.height();
+  const std::uint32_t* rows = scaler_.frame().data() + static_cast<std::ptrdiff_t>(band.first) * w;
+  if (renderer_ == nullptr) {
+    // Only the rows that changed are written and sent to the X server.
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr || surface->w != w || surface->h != h) {
+      dirtyWindow_ = true;  // resized meanwhile: all of it, at the next frame
+      return;
+    }
+    SDL_ConvertPixels(w, band.end - band.first, SDL_PIXELFORMAT_RGB888, rows, w * 4,
+                      surface->format->format,
+                      static_cast<std::uint8_t*>(surface->pixels) +
+                          static_cast<std::ptrdiff_t>(band.first) * surface->pitch,
+                      surface->pitch);
+    const SDL_Rect changed{0, band.first, w, band.end - band.first};
+    SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+    return;
+  }
+  // A GPU draws the whole frame anyway; only the changed rows are uploaded.
+  int textureW = 0, textureH = 0;
+  if (texture_ != nullptr) SDL_QueryTexture(texture_, nullptr, nullptr, &textureW, &textureH);
+  if (texture_ != nullptr && (textureW != w || textureH != h)) {
+    SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+  }
+  if (texture_ == nullptr) {
+    texture_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (texture_ == nullptr) return;
+    band = {0, h};
+    rows = scaler_.frame().data();
+  }
+  const SDL_Rect changed{0, band.first, w, band.end - band.first};
+  SDL_UpdateTexture(texture_, &changed, rows, w * 4);
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
 }
 
 void Window::goAway(bool away) {
@@ -393,7 +457,9 @@ void Window::handle(const SDL_Event& event) {
     }
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-      scaler_.release();  // what the textures held is gone
+      // What the texture held is gone.
+      if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+      texture_ = nullptr;
       dirtyWindow_ = true;
       break;
     default:
@@ -402,8 +468,12 @@ void Window::handle(const SDL_Event& event) {
 }
 
 void Window::handleWindowEvent(const SDL_WindowEvent& event) {
-  dirtyWindow_ = true;
   switch (event.event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESIZED:
+      dirtyWindow_ = true;  // to be drawn again, all of it
+      break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       // Keys and buttons let go elsewhere never come back up here.
       if (source_ == nullptr) {
@@ -421,8 +491,11 @@ void Window::handleWindowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
       minimized_ = false;
+      dirtyWindow_ = true;
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+      dirtyWindow_ = true;
+      [[fallthrough]];
     case SDL_WINDOWEVENT_MOVED: {
       // The window's own place, not the one full screen gives it.
       if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED)) break;
@@ -563,7 +636,7 @@ PointerGeometry Window::pointerGeometry() const {
   const SDL_Rect r = pictureRect();
   PointerGeometry g{Rect{r.x, r.y, r.w, r.h}, 0, 0, 0, 0};
   SDL_GetWindowSize(window_, &g.windowW, &g.windowH);
-  SDL_GetRendererOutputSize(renderer_, &g.outputW, &g.outputH);
+  outputSize(g.outputW, g.outputH);
   return g;
 }
 

@@ -124,6 +124,8 @@ class Window final : public FrontEnd {
   PointerGeometry pointerGeometry() const;
   void presentIfDue();
   void present(bool blinkOn);
+  void show(Band band);
+  void outputSize(int& width, int& height) const;
   SDL_Rect pictureRect() const;
   Nanos waitFor(Nanos target) const;
   void wallWork();
@@ -144,9 +146,13 @@ class Window final : public FrontEnd {
   std::function<void(const Settings&, unsigned)> remember_;
   Audio* audio_ = nullptr;
   SDL_Window* window_ = nullptr;
+  // With a GPU, a renderer and the frame in a texture; without, the
+  // window's own pixels (renderer_ is none).
   SDL_Renderer* renderer_ = nullptr;
-  SharpScaler scaler_;
-  Nanos lastLook_ = -kSecond;  // wall time the picture was last compared with the one shown
+  SDL_Texture* texture_ = nullptr;
+  Scaler scaler_;
+  Nanos lastLook_ = -kSecond;     // wall time the picture was last compared with the one shown
+  Nanos lastPresent_ = -kSecond;  // wall time a frame was last shown
   ShownPicture shownPicture_;
   bool dirtyWindow_ = true;
   KeyboardInput keyboard_;
