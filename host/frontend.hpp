@@ -4,7 +4,8 @@
 
 #include <functional>
 
-#include "host/host.hpp"
+#include "host/machine.hpp"
+#include "host/time.hpp"
 
 namespace host {
 

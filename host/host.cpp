@@ -12,7 +12,6 @@ namespace {
 constexpr Nanos kDay = 86'400 * kSecond;
 __extension__ using Wide = __int128;  // products of host time and the timer's rate
 
-Machine theMachine;
 FrontEnd* current = nullptr;
 Nanos lastEmptyPoll = -1;
 std::function<std::string()> stateReporter;
@@ -39,15 +38,10 @@ std::uint64_t ticks64() {
 
 }  // namespace
 
-Machine& machine() {
-  return theMachine;
-}
-
 void attachFrontEnd(FrontEnd* frontEnd) {
   current = frontEnd;
   if (frontEnd == nullptr) return;
-  theMachine = Machine{};
-  blankTextCells(theMachine, 0, kTextPageBytes * kTextPages / 2);
+  resetMachine();
   lastEmptyPoll = -1;
   stateReporter = nullptr;
   speaker::reset();
@@ -76,7 +70,7 @@ Nanos tickStart(std::uint64_t k) {
 }
 
 TimeOfDay timeOfDay() {
-  Nanos t = (now() + theMachine.timeOfDayOffset) % kDay;
+  Nanos t = (now() + machine().timeOfDayOffset) % kDay;
   if (t < 0) t += kDay;
   const auto hundredths = t / (10 * kMillisecond);
   return TimeOfDay{static_cast<int>(hundredths / 360000), static_cast<int>(hundredths / 6000 % 60),
@@ -88,7 +82,7 @@ void setTimeOfDay(int hours, int minutes, int seconds) {
   // Keep the sub-hundredth part of host time out of the reading, so that the
   // hundredths read 0 right after setting.
   const Nanos t = now();
-  theMachine.timeOfDayOffset = wanted - (t - t % (10 * kMillisecond));
+  machine().timeOfDayOffset = wanted - (t - t % (10 * kMillisecond));
 }
 
 void sleepUntil(Nanos deadline, const std::function<bool()>& wake) {
@@ -115,21 +109,21 @@ void emptyPoll() {
 }
 
 void waitForKey() {
-  sleepUntil(kForever, [] { return !theMachine.keyboard.keys.empty(); });
+  sleepUntil(kForever, [] { return !machine().keyboard.keys.empty(); });
 }
 
 void typeKey(Key key) {
   tell(Input::typed(key));
-  auto& keys = theMachine.keyboard.keys;
+  auto& keys = machine().keyboard.keys;
   if (keys.size() < KeyboardBuffer::kCapacity) {
     keys.push_back(key);
   } else {
-    bell();
+    if (current != nullptr) speaker::bell();  // the buffer is full
   }
 }
 
 void movePointer(int x, int y) {
-  auto& m = theMachine.mouse;
+  auto& m = machine().mouse;
   const int newX = std::clamp(x, m.minX, std::max(m.minX, m.maxX));
   const int newY = std::clamp(y, m.minY, std::max(m.minY, m.maxY));
   // A move that leaves the driver as it was changes nothing a replay could miss.
@@ -140,7 +134,7 @@ void movePointer(int x, int y) {
 }
 
 void pressButton(int button, bool down) {
-  auto& m = theMachine.mouse;
+  auto& m = machine().mouse;
   if (button < 0 || button > 2 || m.down[button] == down) return;
   tell(Input::buttonChange(button, down));
   if (down) ++m.presses[button];
@@ -162,10 +156,6 @@ void closeProgram() {
 
 void pointerMovedByProgram() {
   if (current != nullptr) current->pointerMovedByProgram();
-}
-
-void bell() {
-  if (current != nullptr) speaker::bell();
 }
 
 void exitProgram(int status) {

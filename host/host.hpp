@@ -10,21 +10,12 @@
 #include <string_view>
 
 #include "host/machine.hpp"
+#include "host/time.hpp"
 
 namespace host {
 
-using Nanos = std::int64_t;
-constexpr Nanos kForever = INT64_MAX;
-constexpr Nanos kSecond = 1'000'000'000;
-constexpr Nanos kMillisecond = 1'000'000;
-constexpr std::int64_t kPitHz = 1193182;      // the PC's timer input clock
-constexpr std::int64_t kTickDivisor = 65536;  // BIOS clock tick: about 18.2065 a second
-constexpr Nanos kScanLine = 63694;            // one scan line at 15.7 kHz
+// ---- time (host time itself: host/time.hpp) ----
 
-// ---- time ----
-
-// Host time since the program started.
-Nanos now();
 // BIOS tick count: whole tick periods since the program started.
 std::uint32_t tickCount();
 // Host time at which tick count k begins.
@@ -57,9 +48,6 @@ void waitForKey();
 // The driver's position changed under program control (MOUSEPUT): the front
 // end moves the host's pointer along.
 void pointerMovedByProgram();
-
-// ---- the console bell ----
-void bell();
 
 // ---- the end of the program ----
 

@@ -3,6 +3,20 @@
 #include <algorithm>
 
 namespace host {
+namespace {
+
+Machine theMachine;
+
+}  // namespace
+
+Machine& machine() {
+  return theMachine;
+}
+
+void resetMachine() {
+  theMachine = Machine{};
+  blankTextCells(theMachine, 0, kTextPageBytes * kTextPages / 2);
+}
 
 void blankTextCells(Machine& m, int first, int count, std::uint8_t attribute) {
   for (int cell = first; cell < first + count; ++cell) {

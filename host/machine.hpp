@@ -98,6 +98,8 @@ inline void setVideoPixel(std::uint8_t* video, int x, int y, int colour) {
 
 // The one machine. Front ends reset it when a program starts.
 Machine& machine();
+// The machine as it is switched on: everything zero, the text pages blank.
+void resetMachine();
 
 // Light grey on black: the attribute of a cleared text screen.
 constexpr std::uint8_t kPlainTextAttribute = 0x07;

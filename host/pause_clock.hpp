@@ -4,7 +4,7 @@
 // the focus, the page's tab hidden) and goes on where it stopped.
 #pragma once
 
-#include "host/host.hpp"
+#include "host/time.hpp"
 
 namespace host {
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "host/host.hpp"
+#include "host/time.hpp"
 
 namespace host::speaker {
 

@@ -2,7 +2,7 @@
 // starts, to set the emulated PC's time of day.
 #pragma once
 
-#include "host/host.hpp"
+#include "host/time.hpp"
 
 namespace host {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/frontend.hpp"
+#include "host/host.hpp"
 #include "host/sdl/audio.hpp"
 #include "host/sdl/settings.hpp"
 #include "host/speaker.hpp"

@@ -4,12 +4,12 @@
 // its `quit`, ends the program.
 #pragma once
 
-#include "host/sdl/window.hpp"
+#include "host/pacer.hpp"
 #include "host/sim/script.hpp"
 
 namespace programs {
 
-class ReplayInput final : public host::sdl::InputSource {
+class ReplayInput final : public host::InputSource {
  public:
   explicit ReplayInput(const host::sim::Script& script) : script_(script) {}
 

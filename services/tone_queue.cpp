@@ -1,5 +1,6 @@
 #include "services/tone_queue.hpp"
 
+#include "host/host.hpp"
 #include "host/speaker.hpp"
 
 namespace services {

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "host/host.hpp"
+#include "host/speaker.hpp"
 #include "services/errors.hpp"
 #include "services/music.hpp"
 #include "services/music_timing.hpp"
@@ -35,7 +36,7 @@ void playTone(int frequency, double duration) {
 
 void beep() {
   waitToneQueueEmpty();
-  host::bell();
+  host::speaker::bell();
 }
 
 }  // namespace services

@@ -20,16 +20,6 @@
 namespace host::sdl {
 namespace {
 
-constexpr Nanos kFramePeriod = kSecond / 60;
-// Host time may run ahead of the wall clock by this much before the window
-// sleeps: a loop of short waits (a poll loop's milliseconds, a screen's scan
-// lines) then runs a frame's worth at a time and sleeps once, instead of
-// waking for every millisecond.
-constexpr Nanos kLead = kFramePeriod;
-// Host time may fall behind the wall clock by this much (a stall, a slow
-// machine) and then catches up; beyond it the wall clock is held back, so
-// that a long stop is not followed by a fast-forward.
-constexpr Nanos kMostBehind = 250 * kMillisecond;
 // While the window does not sleep, it still takes events this often; a wait
 // that asks for them does not ask again when they were taken this recently.
 constexpr Nanos kPumpGap = 2 * kMillisecond;
@@ -121,9 +111,28 @@ bool Wall::wait(SDL_Event& event, Nanos most) {
   return false;
 }
 
+// The window's side of the pacing: its wall clock, its sleep and its events.
+class Window::Pacing final : public Pacer::Clock {
+ public:
+  explicit Pacing(Window& window) : w_(window) {}
+  Nanos reached() override { return w_.reached(); }
+  void holdBack(Nanos ns) override { w_.away_.holdBack(ns); }
+  bool away() override { return w_.away_.paused(); }
+  void sleep(Nanos target) override { w_.sleepOnWall(target); }
+  bool takeEvents(bool force) override { return w_.pumpEvents(force); }
+  void showFrame() override { w_.presentIfDue(); }
+  Nanos nextRepeat() override { return w_.keyboard_.nextRepeat(); }
+  void repeat(Nanos at) override { w_.keyboard_.repeat(at); }
+
+ private:
+  Window& w_;
+};
+
 Window::Window(const Settings& settings, Wall* wall, InputSource* source)
     : wall_(wall != nullptr ? wall : &ownWall_),
       source_(source),
+      pacing_(std::make_unique<Pacing>(*this)),
+      pacer_(*pacing_, source),
       settings_(settings),
       keyboard_([this](Key key) { take(Input::typed(key)); }) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -183,11 +192,6 @@ void Window::onChange(std::function<void(const Settings&, unsigned)> remember) {
   remember_ = std::move(remember);
 }
 
-void Window::setNow(Nanos t) {
-  now_ = t;
-  published_.store(t, std::memory_order_relaxed);
-}
-
 Nanos Window::reached() const {
   return away_.read(wall_->now());
 }
@@ -198,54 +202,7 @@ Nanos Window::wallUntil(Nanos t) const {
 }
 
 void Window::sleepUntil(Nanos deadline, const std::function<bool()>& wake) {
-  // The simulation's loop, with the wall clock between its steps. Input may
-  // reach the machine at host instant t only where the simulation would
-  // perform a script action at t: at a step where wake() is false, with
-  // t <= deadline, and never at an instant that an earlier wait has already
-  // let pass without input (floor_). A recording of what reached the machine,
-  // and when, then replays exactly.
-  // A wait of a millisecond or more (not a scan line's) looks for events first.
-  if (deadline - now_ >= kMillisecond) pumpEvents(true);
-  for (;;) {
-    if (wake && wake()) return;
-    const Nanos earliest = std::max(floor_, now_);
-    if (!pending_.empty() && earliest <= deadline) {
-      const Pending next = pending_.front();
-      pending_.pop_front();
-      setNow(std::min(std::max(next.taken, earliest), deadline));
-      floor_ = now_;
-      deliver(next.input);
-      continue;
-    }
-    const Nanos replayed = source_ != nullptr ? source_->nextAt(now_) : kForever;
-    const Nanos due = std::min(keyboard_.nextRepeat(), replayed);
-    const Nanos target = std::min(deadline, due);
-    // Fallen too far behind: the wall clock is held back.
-    if (reached() - now_ > kMostBehind) away_.holdBack(reached() - now_ - kMostBehind);
-    // Away, the PC stands still; else host time may lead the wall clock a little.
-    if (target > now_ && (away_.paused() || target - reached() > kLead)) {
-      sleepOnWall(target);
-      continue;
-    }
-    // Running ahead of the wall clock or catching up with it: events are
-    // still taken, and frames shown, now and then.
-    if (pumpEvents(false)) continue;
-    presentIfDue();
-    if (due <= deadline) {
-      setNow(std::max(now_, due));
-      if (replayed == due) {
-        floor_ = now_;
-        source_->deliverNext();
-      } else {
-        takingAt_ = now_;
-        keyboard_.repeat(now_);  // into pending_, handed over at once
-      }
-      continue;
-    }
-    setNow(std::max(now_, deadline));
-    if (deadline < kForever) floor_ = std::max(floor_, deadline + 1);
-    return;
-  }
+  pacer_.sleepUntil(deadline, wake);
 }
 
 void Window::sleepOnWall(Nanos target) {
@@ -256,9 +213,6 @@ void Window::sleepOnWall(Nanos target) {
     handle(event);
     pumpEvents(true);
   }
-  // Within a wait host time goes with the wall clock: the program cannot
-  // see it move, and input then comes in at the wall clock's instant.
-  setNow(std::max(now_, std::min(target, reached())));
 }
 
 bool Window::pumpEvents(bool force) {
@@ -268,34 +222,14 @@ bool Window::pumpEvents(bool force) {
   // those already in SDL's queue, without asking the system anew.
   const bool pump = w - lastPump_ >= kJustPumped;
   if (pump) lastPump_ = w;
-  const std::size_t before = pending_.size();
+  const std::size_t before = pacer_.taken();
   SDL_Event event;
   while (pump ? SDL_PollEvent(&event) != 0
               : SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     handle(event);
   }
   wallWork();
-  return pending_.size() != before;
-}
-
-void Window::take(const Input& input) {
-  pending_.push_back(Pending{input, takingAt_});
-}
-
-void Window::deliver(const Input& input) {
-  switch (input.kind) {
-    case Input::Kind::Key:
-      typeKey(input.key);
-      break;
-    case Input::Kind::Pointer:
-      movePointer(input.x, input.y);
-      break;
-    case Input::Kind::Button:
-      pressButton(input.button, input.down);
-      break;
-    case Input::Kind::Close:
-      closeProgram();
-  }
+  return pacer_.taken() != before;
 }
 
 void Window::wallWork() {
@@ -321,12 +255,12 @@ Nanos Window::waitFor(Nanos target) const {
   if (audio_ != nullptr) gap = std::min(gap, audio_->restIn());
   gap = std::min(gap, wallUntil(target));
   if (displayBlinks(machine())) {
-    gap = std::min(gap, wallUntil(nextBlink(now_)));
+    gap = std::min(gap, wallUntil(nextBlink(pacer_.now())));
   }
   // A change not shown yet goes out as soon as a present is due again; the
   // picture is only compared when that would come before the wait ends anyway.
   const Nanos frame = std::max(lastPresent_ + kFramePeriod, lastLook_ + kLookGap) - w;
-  if (frame < gap && (dirtyWindow_ || shownPicture_.changed(machine(), blinkOn(now_)))) {
+  if (frame < gap && (dirtyWindow_ || shownPicture_.changed(machine(), blinkOn(pacer_.now())))) {
     gap = frame;
   }
   return std::max<Nanos>(gap, 0);
@@ -339,7 +273,7 @@ void Window::presentIfDue() {
   const Nanos w = wall_->now();
   if (w - lastPresent_ < kFramePeriod || w - lastLook_ < kLookGap) return;
   lastLook_ = w;
-  const bool blink = blinkOn(now_);
+  const bool blink = blinkOn(pacer_.now());
   if (!dirtyWindow_ && !shownPicture_.changed(machine(), blink)) return;
   lastPresent_ = w;
   present(blink);
@@ -423,7 +357,7 @@ void Window::handle(const SDL_Event& event) {
   // The player's input is taken at the host instant the wall clock has
   // reached, and handed to the machine at the next step of a wait. While a
   // recording is replayed, only the closing of the window is taken.
-  takingAt_ = reached();
+  pacer_.takingAt(reached());
   const bool playerInput = source_ == nullptr;
   switch (event.type) {
     case SDL_QUIT:
@@ -439,7 +373,7 @@ void Window::handle(const SDL_Event& event) {
       if (playerInput) keyboard_.keyUp(event.key.keysym.scancode);
       break;
     case SDL_TEXTINPUT:
-      if (playerInput) keyboard_.text(event.text.text, takingAt_);
+      if (playerInput) keyboard_.text(event.text.text, pacer_.takingAt());
       break;
     case SDL_MOUSEMOTION:
       handleMotion(event.motion);
@@ -566,7 +500,7 @@ void Window::changeVolume(int step, bool toggleMute) {
 
 void Window::screenshot() {
   const auto& m = machine();
-  const Picture picture = renderDisplay(m, blinkOn(now_));
+  const Picture picture = renderDisplay(m, blinkOn(pacer_.now()));
   std::string error;
   const Factors f = screenshotFactors(picture.width, picture.height, settings_.aspect);
   const auto saved = saveScreenshot(enlarge(picture, f), screenshotFolder(m.gameDirectory),
@@ -629,7 +563,7 @@ void Window::handleKeyDown(const SDL_KeyboardEvent& key) {
   if (key.repeat == 0 && hostKey(key.keysym)) return;
   if (source_ != nullptr) return;
   keyboard_.keyDown(keyName(key.keysym.sym), key.keysym.scancode, keyMods(key.keysym.mod),
-                    key.repeat != 0, takingAt_);
+                    key.repeat != 0, pacer_.takingAt());
 }
 
 PointerGeometry Window::pointerGeometry() const {

@@ -16,13 +16,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "host/frontend.hpp"
 #include "host/key_events.hpp"
+#include "host/pacer.hpp"
 #include "host/pause_clock.hpp"
 #include "host/pointer_map.hpp"
 #include "host/render.hpp"
@@ -46,18 +47,6 @@ class Wall {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-// Input from elsewhere than the player: a recording being replayed. While
-// the window has one, the player's keys and pointer are ignored.
-class InputSource {
- public:
-  virtual ~InputSource() = default;
-  // The host instant of the next input; kForever when none is left. `now`
-  // is host time, for a source that ends at once when it runs out.
-  virtual Nanos nextAt(Nanos now) const = 0;
-  // Hands the next input to the machine, at host time nextAt().
-  virtual void deliverNext() = 0;
-};
-
 // What the player changed while playing, to be remembered in the settings file.
 enum Changed : unsigned {
   kChangedGeometry = 1,    // size and position of the window
@@ -76,7 +65,7 @@ class Window final : public FrontEnd {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  Nanos now() override { return now_; }
+  Nanos now() override { return pacer_.now(); }
   void sleepUntil(Nanos deadline, const std::function<bool()>& wake) override;
   void pointerMovedByProgram() override;
 
@@ -94,21 +83,16 @@ class Window final : public FrontEnd {
   // Shows a message in the title for a few seconds.
   void say(const std::string& message);
   // Host time as last published, for other threads (the audio output).
-  Nanos publishedNow() const { return published_.load(std::memory_order_relaxed); }
+  Nanos publishedNow() const { return pacer_.publishedNow(); }
 
  private:
-  struct Pending {
-    Input input;
-    Nanos taken = 0;  // host instant at which the window took it
-  };
+  class Pacing;
 
-  void setNow(Nanos t);
   // The host instant the wall clock has reached, and the wall time until it
   // reaches host instant t (kForever while away).
   Nanos reached() const;
   Nanos wallUntil(Nanos t) const;
-  void deliver(const Input& input);
-  void take(const Input& input);
+  void take(const Input& input) { pacer_.take(input); }
   bool pumpEvents(bool force);
   void sleepOnWall(Nanos target);
   void handle(const SDL_Event& event);
@@ -133,14 +117,9 @@ class Window final : public FrontEnd {
   Wall ownWall_;
   Wall* wall_;
   InputSource* source_;
-
-  // Host time, and the earliest instant at which input may reach the machine
-  // without breaking the simulation's order (see sleepUntil).
-  Nanos now_ = 0;
-  Nanos floor_ = 0;
-  std::atomic<Nanos> published_{0};
-  std::deque<Pending> pending_;
-  Nanos takingAt_ = 0;  // the host instant given to input being taken
+  // Host time, kept by the simulation's rules on the wall clock.
+  std::unique_ptr<Pacing> pacing_;
+  Pacer pacer_;
   Nanos lastPump_ = 0;  // wall time events were last taken
   Settings settings_;
   std::function<void(const Settings&, unsigned)> remember_;

@@ -26,15 +26,12 @@ void pelkaronde_ended(int status, const char* error);
 namespace host::web {
 namespace {
 
-constexpr const char* kCanvas = "#canvas";  // the page's canvas
-constexpr Nanos kFramePeriod = kSecond / 60;
-constexpr Nanos kGatherPace = 2 * kMillisecond;    // shorter paces are gathered into one sleep
-constexpr Nanos kMostBehind = 100 * kMillisecond;  // host time never falls further behind
-constexpr double kYieldEveryMs = 50;               // the page gets its turn at least this often
-constexpr Nanos kIdleGap = 5 * kMillisecond;       // idle polls closer than this make a run
-constexpr int kIdleRunToDoze = 50;                 // after this many the loop dozes
-constexpr Nanos kDoze = 15 * kMillisecond;         // a doze's sleeps are this much longer
-constexpr double kHiddenWaitMs = 1000;             // while hidden, only an event wakes the program
+constexpr const char* kCanvas = "#canvas";    // the page's canvas
+constexpr double kYieldEveryMs = 50;          // the page gets its turn at least this often
+constexpr Nanos kIdleGap = 5 * kMillisecond;  // idle polls closer than this make a run
+constexpr int kIdleRunToDoze = 50;            // after this many the loop dozes
+constexpr Nanos kDoze = 15 * kMillisecond;    // a doze's sleeps are this much longer
+constexpr double kHiddenWaitMs = 1000;        // while hidden, only an event wakes the program
 
 Browser* current = nullptr;
 
@@ -132,7 +129,28 @@ void listen(bool on) {
 
 }  // namespace
 
-Browser::Browser() : startWall_(emscripten_get_now()), lastYield_(startWall_) {
+// The page's side of the pacing: its clock, its sleep and its events.
+class Browser::Pacing final : public Pacer::Clock {
+ public:
+  explicit Pacing(Browser& browser) : b_(browser) {}
+  Nanos reached() override { return b_.pacingClock(emscripten_get_now()); }
+  void holdBack(Nanos ns) override { b_.clock_.holdBack(ns); }
+  bool away() override { return b_.clock_.paused(); }
+  void sleep(Nanos target) override { b_.sleepOnClock(target); }
+  bool takeEvents(bool force) override { return b_.takeEvents(force); }
+  void showFrame() override { b_.presentIfDue(); }
+  Nanos nextRepeat() override { return b_.keyboard_.nextRepeat(); }
+  void repeat(Nanos at) override { b_.keyboard_.repeat(at); }
+
+ private:
+  Browser& b_;
+};
+
+Browser::Browser()
+    : pacing_(std::make_unique<Pacing>(*this)),
+      pacer_(*pacing_, nullptr),
+      startWall_(emscripten_get_now()),
+      lastYield_(startWall_) {
   current = this;
   EmscriptenVisibilityChangeEvent visibility{};
   if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS &&
@@ -158,19 +176,21 @@ Nanos Browser::pacingClock(double wall) const {
 }
 
 void Browser::take(const PageEvent& e) {
+  // Input comes in at the instant the page's clock had reached when it happened.
+  pacer_.takingAt(std::max(pacer_.now(), pacingClock(e.wall)));
   switch (e.kind) {
     case PageEvent::Kind::keyDown:
-      keyboard_.keyDown(e.name, e.place, e.mods, e.repeat, now_);
-      if (!e.text.empty()) keyboard_.text(e.text, now_);
+      keyboard_.keyDown(e.name, e.place, e.mods, e.repeat, pacer_.takingAt());
+      if (!e.text.empty()) keyboard_.text(e.text, pacer_.takingAt());
       break;
     case PageEvent::Kind::keyUp:
       keyboard_.keyUp(e.place);
       break;
     case PageEvent::Kind::pointer:
-      movePointer(e.x, e.y);
+      pacer_.take(Input::pointer(e.x, e.y));
       break;
     case PageEvent::Kind::button:
-      pressButton(e.button, e.down);
+      pacer_.take(Input::buttonChange(e.button, e.down));
       break;
     case PageEvent::Kind::hidden:
       // The PC stands still while nobody looks: host time, and the sound with it.
@@ -180,7 +200,7 @@ void Browser::take(const PageEvent& e) {
     case PageEvent::Kind::blur:
       // Keys and buttons let go elsewhere never come back up here.
       keyboard_.releaseAll();
-      for (int button = 0; button < 3; ++button) pressButton(button, false);
+      for (int button = 0; button < 3; ++button) pacer_.take(Input::buttonChange(button, false));
       break;
     case PageEvent::Kind::shown:
       clock_.pause(false, fromMs(e.wall - startWall_));
@@ -190,76 +210,67 @@ void Browser::take(const PageEvent& e) {
 }
 
 void Browser::sleepUntil(Nanos deadline, const std::function<bool()>& wake) {
-  for (;;) {
-    while (!events_.empty()) {
-      const PageEvent event = std::move(events_.front());
-      events_.pop_front();
-      take(event);
-    }
-    keyboard_.repeat(now_);
-    if (wake && wake()) return;
-    presentIfDue();
-    if (now_ >= deadline) return;
-    const double wall = emscripten_get_now();
-    Nanos clock = pacingClock(wall);
-    if (clock - now_ > kMostBehind) {
-      // Far behind (the page was busy or stopped): the lag beyond this is
-      // dropped rather than run through at full speed.
-      clock_.holdBack(clock - now_ - kMostBehind);
-      clock = now_ + kMostBehind;
-    }
-    const Nanos until = nextWake(deadline);
-    if (clock >= until && wall - lastYield_ < kYieldEveryMs) {
-      now_ = until;
-      continue;
-    }
-    double ms = std::max(0.0, toMs(until - clock));
-    if (dozing_ && ms > 0) ms += toMs(kDoze);
-    if (clock_.paused()) ms = kHiddenWaitMs;
-    pelkaronde_wait(ms);
-    lastYield_ = emscripten_get_now();
-    now_ = std::max(now_, std::min(pacingClock(lastYield_), until));
-  }
+  pacer_.sleepUntil(deadline, wake);
 }
 
-void Browser::pace(Nanos ns) {
-  const Nanos target = now_ + ns;
-  if (events_.empty() && target - pacingClock(emscripten_get_now()) < kGatherPace &&
-      now_ - lastLook_ < kFramePeriod) {
-    now_ = target;
-    return;
+bool Browser::takeEvents(bool force) {
+  // The page's handlers run only while the program yields: it does so now
+  // and then even while it runs ahead of the clock or catches up.
+  const double wall = emscripten_get_now();
+  if (!force && wall - lastYield_ < kYieldEveryMs) return false;
+  if (events_.empty() && wall - lastYield_ >= kYieldEveryMs) {
+    pelkaronde_wait(0);
+    lastYield_ = emscripten_get_now();
   }
-  sleepUntil(target, {});
+  const std::size_t before = pacer_.taken();
+  while (!events_.empty()) {
+    const PageEvent event = std::move(events_.front());
+    events_.pop_front();
+    take(event);
+  }
+  return pacer_.taken() != before;
+}
+
+void Browser::sleepOnClock(Nanos target) {
+  presentIfDue();
+  const Nanos until = nextWake(target);
+  double ms = std::max(0.0, toMs(until - pacingClock(emscripten_get_now())));
+  if (dozing_ && ms > 0) ms += toMs(kDoze);
+  if (clock_.paused()) ms = kHiddenWaitMs;
+  if (events_.empty()) pelkaronde_wait(ms);
+  lastYield_ = emscripten_get_now();
+  takeEvents(true);
 }
 
 void Browser::idle(Nanos deadline) {
   // A loop that keeps finding nothing (a prompt, the pause) sleeps longer
   // at a time; host time still moves by exactly what each poll costs, and
   // any event of the page wakes it at once.
-  idleRun_ = now_ - lastIdle_ <= kIdleGap ? idleRun_ + 1 : 0;
+  idleRun_ = pacer_.now() - lastIdle_ <= kIdleGap ? idleRun_ + 1 : 0;
   dozing_ = idleRun_ >= kIdleRunToDoze;
   sleepUntil(deadline, {});
   dozing_ = false;
-  lastIdle_ = now_;
+  lastIdle_ = pacer_.now();
 }
 
 Nanos Browser::nextWake(Nanos deadline) const {
+  const Nanos now = pacer_.now();
   Nanos until = std::min(deadline, keyboard_.nextRepeat());
   if (displayBlinks(machine())) {
-    until = std::min(until, nextBlink(now_));
+    until = std::min(until, nextBlink(now));
   }
   // A change not shown yet goes out with the next frame; the picture is only
   // compared when that frame would come before the wait ends anyway.
   const Nanos frame = lastLook_ + kFramePeriod;
-  if (frame < until && shownPicture_.changed(machine(), blinkOn(now_))) until = frame;
-  return std::max(until, now_);
+  if (frame < until && shownPicture_.changed(machine(), blinkOn(now))) until = frame;
+  return std::max(until, now);
 }
 
 void Browser::presentIfDue() {
   // At most one look at the picture a frame, however often the program wakes.
-  if (now_ - lastLook_ < kFramePeriod) return;
-  lastLook_ = now_;
-  const bool blink = blinkOn(now_);
+  if (pacer_.now() - lastLook_ < kFramePeriod) return;
+  lastLook_ = pacer_.now();
+  const bool blink = blinkOn(pacer_.now());
   if (shownPicture_.changed(machine(), blink)) present(blink);
 }
 
@@ -271,13 +282,13 @@ void Browser::present(bool blink) {
 }
 
 const Picture& Browser::picture() {
-  picture_ = renderDisplay(machine(), blinkOn(now_));
+  picture_ = renderDisplay(machine(), blinkOn(pacer_.now()));
   return picture_;
 }
 
 void Browser::startAudio(int sampleRate) {
   if (mixer_) return;
-  mixer_ = std::make_unique<Mixer>(sampleRate, [this] { return now_; });
+  mixer_ = std::make_unique<Mixer>(sampleRate, [this] { return pacer_.publishedNow(); });
   // The page lets its sound rest while the speaker is quiet; an entry for
   // the speaker wakes it.
   speaker::connectAudio(true, [] { pelkaronde_audio_wake(); });

@@ -1,10 +1,10 @@
 // The browser front end: the game on a page, compiled to WebAssembly. Host
-// time moves only in the program's waits, as in the simulation, and is kept
-// in step with the page's clock by sleeping (through Asyncify, which lets
-// the page run meanwhile). The page's events come in through Emscripten's
-// HTML5 API and are handed to the host at the host instant at which a wait
-// takes them. The picture goes to a canvas when it changed, the speaker to
-// Web Audio, and the player's files to the browser's own store.
+// time is kept by the same pacer as the window's (host/pacer.hpp), on the
+// page's clock, sleeping through Asyncify (which lets the page run
+// meanwhile). The page's events come in through Emscripten's HTML5 API and
+// reach the machine where the pacer lets input in, so a game in the page
+// records and replays exactly as one in the window. The picture goes to a canvas when it changed,
+// the speaker to Web Audio, and the player's files to the browser's own store.
 #pragma once
 
 #include <array>
@@ -17,6 +17,7 @@
 #include "host/game_folders.hpp"
 #include "host/key_events.hpp"
 #include "host/mixer.hpp"
+#include "host/pacer.hpp"
 #include "host/pause_clock.hpp"
 #include "host/render.hpp"
 
@@ -44,9 +45,8 @@ class Browser final : public FrontEnd {
   Browser(const Browser&) = delete;
   Browser& operator=(const Browser&) = delete;
 
-  Nanos now() override { return now_; }
+  Nanos now() override { return pacer_.now(); }
   void sleepUntil(Nanos deadline, const std::function<bool()>& wake) override;
-  void pace(Nanos ns) override;
   void idle(Nanos deadline) override;
 
   // From the page's event handlers.
@@ -59,13 +59,18 @@ class Browser final : public FrontEnd {
   const Picture& picture();
 
  private:
+  class Pacing;
+
   Nanos pacingClock(double wall) const;
   void take(const PageEvent& event);
+  bool takeEvents(bool force);
+  void sleepOnClock(Nanos target);
   void presentIfDue();
   void present(bool blinkOn);
   Nanos nextWake(Nanos deadline) const;
 
-  Nanos now_ = 0;
+  std::unique_ptr<Pacing> pacing_;
+  Pacer pacer_;
   double startWall_ = 0;  // the page's clock (ms) at host time 0
   PauseClock clock_;      // the page's clock since then, stopped while the tab is hidden
   double lastYield_ = 0;
@@ -73,7 +78,7 @@ class Browser final : public FrontEnd {
   Nanos lastIdle_ = -kSecond;
   int idleRun_ = 0;
   std::deque<PageEvent> events_;
-  KeyboardInput keyboard_;
+  KeyboardInput keyboard_{[this](Key key) { pacer_.take(Input::typed(key)); }};
   std::unique_ptr<Mixer> mixer_;
 
   Nanos lastLook_ = -kSecond;
