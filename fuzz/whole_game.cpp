@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "fuzz/support.hpp"
-#include "game/pelkar.hpp"
+#include "screens/pelkar.hpp"
 #include "host/keys.hpp"
 #include "host/sim/simulation.hpp"
 #include "services/program.hpp"
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fs::remove(dir / "PELKAR.HSC");
   host::sim::run(scriptOf(data, size, dir), [] {
     services::resetProgramState();
-    game::PELKAR();
+    screens::PELKAR();
   });
   services::dropOpenFiles();
   return 0;

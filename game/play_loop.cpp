@@ -15,10 +15,6 @@
 #include "game/sounds.hpp"
 #include "game/state.hpp"
 #include "game/windows.hpp"
-#include "screens/boss_screen.hpp"
-#include "screens/help_viewer.hpp"
-#include "screens/prompts.hpp"
-#include "screens/score_table.hpp"
 #include "services/display.hpp"
 #include "services/images.hpp"
 #include "services/program.hpp"
@@ -74,56 +70,9 @@ void wipeTitles() {
   }
 }
 
-void askForInstructions() {
-  frameWindow(12, 5, 14, 37, services::kMagenta, services::kBlack, services::kWhite,
-              " PELKARONDE ");
-  devices::GPRINTFG("DO YOU NEED INSTRUCTIONS? (Y/N)", 13, 6, services::kCyan, services::kBlack);
-  std::string answer = " ";
-  devices::KEYWAIT("YN", answer);
-  if (answer == "Y") screens::showHelp();
-  for (int row = 4; row <= grid::kRows; ++row) {
-    for (int col = 1; col <= grid::kColumns; ++col) putCell(emptyCellImage, col, row);
-  }
-}
-
-void dispatchKey() {
-  switch (keyCode) {
-    case 'B':
-    case 'b':
-      screens::showBossScreen();
-      break;
-    case 'O':
-    case 'o':
-      screens::showOptionsMenu();
-      break;
-    case 'p':
-    case 'P':
-      screens::pauseGame();
-      break;
-    case 'H':
-    case 'h':
-      screens::showTopScores();
-      break;
-    case 'I':
-    case 'i':
-      screens::showHelp();
-      break;
-    case 'S':
-    case 's':
-      toggleSound();
-      break;
-    case 'Q':
-    case 'q':
-      screens::askQuit();
-      break;
-    default:
-      break;
-  }
-}
-
 }  // namespace
 
-void startGame() {
+void startUp() {
   services::reportStateWith(stateJson);
   services::setScreenMode(services::kGraphicsScreen);
   devices::MOUSEON(mouseButtons);
@@ -133,20 +82,25 @@ void startGame() {
   if (slow != 0) flowPeriod = 1;
   capturePictures();
   wipeTitles();
-  askForInstructions();
-  captureImage(96, 176, 120, 196, obstacleImage);
-
-  // Level after level: the liquid's end decides whether the next one comes.
-  // A new game only needs the next startLevel, which begins at level 1.
-  for (;;) {
-    startLevel();
-    playLoop();
-    // A lost level ends the game: the table, then a new game or the end.
-    if (!endLevel()) screens::enterTopScore();
-  }
 }
 
-void playLoop() {
+bool askForInstructions() {
+  frameWindow(12, 5, 14, 37, services::kMagenta, services::kBlack, services::kWhite,
+              " PELKARONDE ");
+  devices::GPRINTFG("DO YOU NEED INSTRUCTIONS? (Y/N)", 13, 6, services::kCyan, services::kBlack);
+  std::string answer = " ";
+  devices::KEYWAIT("YN", answer);
+  return answer == "Y";
+}
+
+void clearPlayfield() {
+  for (int row = 4; row <= grid::kRows; ++row) {
+    for (int col = 1; col <= grid::kColumns; ++col) putCell(emptyCellImage, col, row);
+  }
+  captureImage(96, 176, 120, 196, obstacleImage);
+}
+
+void playLoop(void (*dispatchKey)()) {
   for (;;) {
     Int scan = 0, middle = 0, right = 0;
     if (mouseButtons != 3) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "data/icon/window_icon.hpp"
-#include "game/pelkar.hpp"
+#include "screens/pelkar.hpp"
 #include "host/fatal.hpp"
 #include "host/sdl/audio.hpp"
 #include "host/sdl/settings.hpp"
@@ -41,7 +41,7 @@ int play() {
   try {
     return host::runProgram([] {
       services::resetProgramState();
-      game::PELKAR();
+      screens::PELKAR();
     });
   } catch (const host::RuntimeError& error) {
     std::cerr << error.report() << "\n";

@@ -7,7 +7,7 @@
 #include <iostream>
 #include <string>
 
-#include "game/pelkar.hpp"
+#include "screens/pelkar.hpp"
 #include "host/shown_text.hpp"
 #include "host/sim/output_folder.hpp"
 #include "host/sim/simulation.hpp"
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   }
   std::function<void()> entry = [] {
     services::resetProgramState();
-    game::PELKAR();
+    screens::PELKAR();
   };
   // Plays in place only in a folder the person running it named.
   const bool inPlace = files.userDir && script.files.empty();

@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "game/pelkar.hpp"
+#include "screens/pelkar.hpp"
 #include "host/fatal.hpp"
 #include "host/speaker.hpp"
 #include "host/wall_clock.hpp"
@@ -23,7 +23,7 @@ int main() {
     try {
       status = host::runProgram([] {
         services::resetProgramState();
-        game::PELKAR();
+        screens::PELKAR();
       });
     } catch (const host::RuntimeError& stopped) {
       error = stopped.report();

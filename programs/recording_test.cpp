@@ -16,7 +16,7 @@
 #include <random>
 #include <string>
 
-#include "game/pelkar.hpp"
+#include "screens/pelkar.hpp"
 #include "host/files.hpp"
 #include "host/memory_image.hpp"
 #include "host/pointer_map.hpp"
@@ -292,7 +292,7 @@ fs::path gameWithTable(const std::string& name) {
 // The program as the programs run it.
 void entry() {
   services::resetProgramState();
-  game::PELKAR();
+  screens::PELKAR();
 }
 
 void useOffscreenDriver() {

@@ -14,15 +14,14 @@ set(layers
   "programs            : programs screens game windows devices services data host host/sdl host/sim host/web"
   "screens             : screens game windows devices services"
   "game                : game windows devices services"
-  # The play loop opens the screens of its keys (options, scores, help).
-  "game/play_loop.cpp  : screens"
   "windows             : windows devices services"
   "devices             : devices services host"
   "services            : services host"
   # The picture tool draws the game's picture in the simulated PC.
   "data                : data game services host host/sim"
-  # The software centre's screenshots are enlarged as the window's are.
-  "data/screenshots    : host/sdl"
+  # The software centre's screenshots: the whole program played, enlarged
+  # as the window enlarges its picture.
+  "data/screenshots    : screens host/sdl"
   "tests               : tests programs screens game windows devices services data host host/sdl host/sim host/web"
   # Fuzz targets feed untrusted bytes to the readers, as the programs do.
   "fuzz                : fuzz screens game windows devices services host host/sim"

@@ -7,7 +7,7 @@
 #include <iostream>
 #include <string>
 
-#include "game/pelkar.hpp"
+#include "screens/pelkar.hpp"
 #include "host/machine.hpp"
 #include "host/png.hpp"
 #include "host/render.hpp"
@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     script.directoryNamed = true;
     const auto outcome = host::sim::run(script, [] {
       services::resetProgramState();
-      game::PELKAR();
+      screens::PELKAR();
     });
     if (outcome.exitCode != 0 || outcome.reason != "end") {
       std::cerr << "draw-screenshots: " << shot.file
