@@ -11,6 +11,7 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <optional>
 
 #include "host/frontend.hpp"
 
@@ -82,6 +83,13 @@ class Pacer {
   // Input taken from the player, to reach the machine in the next wait.
   void take(const Input& input) { pending_.push_back(Pending{input, takingAt_}); }
   std::size_t taken() const { return pending_.size(); }
+  // The last input of that kind taken and not yet handed to the machine.
+  std::optional<Input> lastTaken(Input::Kind kind) const {
+    for (auto p = pending_.rbegin(); p != pending_.rend(); ++p) {
+      if (p->input.kind == kind) return p->input;
+    }
+    return std::nullopt;
+  }
 
   // The wait of FrontEnd::sleepUntil. Input goes in at host instant t only
   // where the simulation would perform a script action at t: at a step where

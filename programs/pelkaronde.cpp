@@ -19,6 +19,7 @@
 #include "host/speaker.hpp"
 #include "host/wall_clock.hpp"
 #include "programs/game_files.hpp"
+#include "programs/game_grid.hpp"
 #include "programs/options.hpp"
 #include "programs/recording.hpp"
 #include "programs/replay_input.hpp"
@@ -33,6 +34,11 @@ constexpr const char* kWindowKeys =
     "  F12                   screenshot into $XDG_PICTURES_DIR/pelkaronde\n"
     "  Ctrl+F11, Ctrl+F12    volume down, up\n"
     "  Alt+F12               sound off or on\n"
+    "  F9                    pointer keys on or off: the arrow keys move the pointer a\n"
+    "                        cell, Space or Enter is the left button\n"
+    "A game controller: the left stick moves the pointer, the D-pad a cell a press,\n"
+    "A is the left button; B = N, Y = Y, X = P, Start = Enter, Back = Esc, the\n"
+    "shoulders S and H (controller-NAME lines of the settings file change them).\n"
     "Settings are kept in $XDG_CONFIG_HOME/pelkaronde/pelkaronde.conf (in the build\n"
     "folder for a game run from there); the options above hold for one run.\n";
 
@@ -149,6 +155,7 @@ int main(int argc, char** argv) {
 
     host::sdl::Window window(settings, nullptr, replayed ? &*replayed : nullptr);
     window.setIcon(icon::windowIcon());
+    window.setPointerGrid(programs::kGameGrid);
     // What the player changes is kept for the next time.
     window.onChange([&kept](const Settings& now, unsigned what) {
       Settings saved = kept.saved();

@@ -12,6 +12,7 @@
 #include <functional>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "host/shown_text.hpp"
 
@@ -64,95 +65,118 @@ std::string positionText(const Settings& s) {
 // One setting: its key, what it means, what its values look like, how the
 // value is read into the settings (false when it cannot be) and written.
 struct Field {
-  const char* key;
+  std::string key;
   const char* comment;
   const char* expected;
   std::function<bool(std::string_view, Settings&)> read;
   std::function<std::string(const Settings&)> write;
 };
 
-const std::array<Field, 8>& fields() {
-  static const std::array<Field, 8> table{{
-      {"size", "the window's size in points, WIDTHxHEIGHT", "a size such as 960x720",
-       [](std::string_view v, Settings& s) {
-         const auto x = v.find('x');
-         if (x == std::string_view::npos) return false;
-         const auto w = wholeNumber(trim(v.substr(0, x)));
-         const auto h = wholeNumber(trim(v.substr(x + 1)));
-         if (!w || !h || *w < Settings::kMinWidth || *h < Settings::kMinHeight ||
-             *w > Settings::kMaxSide || *h > Settings::kMaxSide) {
-           return false;
-         }
-         s.width = *w;
-         s.height = *h;
-         return true;
-       },
-       sizeText},
-      {"position", "where the window's top left corner goes, X,Y, or centred",
-       "centred or a position such as 100,80",
-       [](std::string_view v, Settings& s) {
-         if (v == "centred" || v == "centered") {
-           s.x.reset();
-           s.y.reset();
+// A line for each controller button, `controller-NAME = use`; the first
+// says what they mean.
+void addControllerFields(std::vector<Field>& table) {
+  for (int i = 0; i < kControllerButtons; ++i) {
+    table.push_back(
+        Field{std::string("controller-") + kButtonNames[static_cast<std::size_t>(i)],
+              i == 0 ? "a game controller's buttons: click (the left button), none, or a key: "
+                       "a letter, a digit, enter, esc, space, f1 ..."
+                     : "",
+              "click, none, a letter, a digit or a key such as enter",
+              [i](std::string_view v, Settings& s) {
+                const auto use = buttonUse(v);
+                if (use) s.controller[static_cast<std::size_t>(i)] = *use;
+                return use.has_value();
+              },
+              [i](const Settings& s) { return s.controller[static_cast<std::size_t>(i)]; }});
+  }
+}
+
+const std::vector<Field>& fields() {
+  static const std::vector<Field> table = [] {
+    std::vector<Field> base{{
+        {"size", "the window's size in points, WIDTHxHEIGHT", "a size such as 960x720",
+         [](std::string_view v, Settings& s) {
+           const auto x = v.find('x');
+           if (x == std::string_view::npos) return false;
+           const auto w = wholeNumber(trim(v.substr(0, x)));
+           const auto h = wholeNumber(trim(v.substr(x + 1)));
+           if (!w || !h || *w < Settings::kMinWidth || *h < Settings::kMinHeight ||
+               *w > Settings::kMaxSide || *h > Settings::kMaxSide) {
+             return false;
+           }
+           s.width = *w;
+           s.height = *h;
            return true;
-         }
-         const auto comma = v.find(',');
-         if (comma == std::string_view::npos) return false;
-         const auto x = wholeNumber(trim(v.substr(0, comma)));
-         const auto y = wholeNumber(trim(v.substr(comma + 1)));
-         if (!x || !y || std::abs(*x) > Settings::kMaxSide || std::abs(*y) > Settings::kMaxSide) {
-           return false;
-         }
-         s.x = *x;
-         s.y = *y;
-         return true;
-       },
-       positionText},
-      {"fullscreen", "yes: start in full screen", "yes or no",
-       [](std::string_view v, Settings& s) {
-         const auto on = yesNo(v);
-         if (on) s.fullscreen = *on;
-         return on.has_value();
-       },
-       [](const Settings& s) { return std::string(yesNoName(s.fullscreen)); }},
-      {"scaling", "sharp, integer (whole multiples only) or smooth", "sharp, integer or smooth",
-       [](std::string_view v, Settings& s) {
-         const auto mode = scalingNamed(v);
-         if (mode) s.scaling = *mode;
-         return mode.has_value();
-       },
-       [](const Settings& s) { return std::string(scalingName(s.scaling)); }},
-      {"aspect", "4:3 as a monitor of its time, or 1:1 for square pixels", "4:3 or 1:1",
-       [](std::string_view v, Settings& s) {
-         const auto shape = aspectNamed(v);
-         if (shape) s.aspect = *shape;
-         return shape.has_value();
-       },
-       [](const Settings& s) { return std::string(aspectName(s.aspect)); }},
-      {"volume", "0 (silent) to 100", "a whole number from 0 to 100",
-       [](std::string_view v, Settings& s) {
-         const auto n = wholeNumber(v);
-         if (!n || *n < 0 || *n > 100) return false;
-         s.volume = *n;
-         return true;
-       },
-       [](const Settings& s) { return std::to_string(s.volume); }},
-      {"mute", "yes: no sound at all", "yes or no",
-       [](std::string_view v, Settings& s) {
-         const auto on = yesNo(v);
-         if (on) s.mute = *on;
-         return on.has_value();
-       },
-       [](const Settings& s) { return std::string(yesNoName(s.mute)); }},
-      {"pause-when-away", "yes: the game stands still while the window is not in front",
-       "yes or no",
-       [](std::string_view v, Settings& s) {
-         const auto on = yesNo(v);
-         if (on) s.pauseWhenAway = *on;
-         return on.has_value();
-       },
-       [](const Settings& s) { return std::string(yesNoName(s.pauseWhenAway)); }},
-  }};
+         },
+         sizeText},
+        {"position", "where the window's top left corner goes, X,Y, or centred",
+         "centred or a position such as 100,80",
+         [](std::string_view v, Settings& s) {
+           if (v == "centred" || v == "centered") {
+             s.x.reset();
+             s.y.reset();
+             return true;
+           }
+           const auto comma = v.find(',');
+           if (comma == std::string_view::npos) return false;
+           const auto x = wholeNumber(trim(v.substr(0, comma)));
+           const auto y = wholeNumber(trim(v.substr(comma + 1)));
+           if (!x || !y || std::abs(*x) > Settings::kMaxSide || std::abs(*y) > Settings::kMaxSide) {
+             return false;
+           }
+           s.x = *x;
+           s.y = *y;
+           return true;
+         },
+         positionText},
+        {"fullscreen", "yes: start in full screen", "yes or no",
+         [](std::string_view v, Settings& s) {
+           const auto on = yesNo(v);
+           if (on) s.fullscreen = *on;
+           return on.has_value();
+         },
+         [](const Settings& s) { return std::string(yesNoName(s.fullscreen)); }},
+        {"scaling", "sharp, integer (whole multiples only) or smooth", "sharp, integer or smooth",
+         [](std::string_view v, Settings& s) {
+           const auto mode = scalingNamed(v);
+           if (mode) s.scaling = *mode;
+           return mode.has_value();
+         },
+         [](const Settings& s) { return std::string(scalingName(s.scaling)); }},
+        {"aspect", "4:3 as a monitor of its time, or 1:1 for square pixels", "4:3 or 1:1",
+         [](std::string_view v, Settings& s) {
+           const auto shape = aspectNamed(v);
+           if (shape) s.aspect = *shape;
+           return shape.has_value();
+         },
+         [](const Settings& s) { return std::string(aspectName(s.aspect)); }},
+        {"volume", "0 (silent) to 100", "a whole number from 0 to 100",
+         [](std::string_view v, Settings& s) {
+           const auto n = wholeNumber(v);
+           if (!n || *n < 0 || *n > 100) return false;
+           s.volume = *n;
+           return true;
+         },
+         [](const Settings& s) { return std::to_string(s.volume); }},
+        {"mute", "yes: no sound at all", "yes or no",
+         [](std::string_view v, Settings& s) {
+           const auto on = yesNo(v);
+           if (on) s.mute = *on;
+           return on.has_value();
+         },
+         [](const Settings& s) { return std::string(yesNoName(s.mute)); }},
+        {"pause-when-away", "yes: the game stands still while the window is not in front",
+         "yes or no",
+         [](std::string_view v, Settings& s) {
+           const auto on = yesNo(v);
+           if (on) s.pauseWhenAway = *on;
+           return on.has_value();
+         },
+         [](const Settings& s) { return std::string(yesNoName(s.pauseWhenAway)); }},
+    }};
+    addControllerFields(base);
+    return base;
+  }();
   return table;
 }
 
@@ -258,9 +282,12 @@ std::string formatSettings(const Settings& settings) {
       "# PELKARONDE's window settings, written by the game whenever one changes.\n"
       "# Lines are `key = value`; # starts a comment.\n";
   for (const Field& f : fields()) {
-    out += "\n# ";
-    out += f.comment;
     out += "\n";
+    if (*f.comment != '\0') {
+      out += "# ";
+      out += f.comment;
+      out += "\n";
+    }
     out += f.key;
     out += " = ";
     out += f.write(settings);

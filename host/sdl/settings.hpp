@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/controller_buttons.hpp"
 #include "host/game_folders.hpp"
 
 namespace host::sdl {
@@ -55,6 +56,8 @@ struct Settings {
   int volume = kDefaultVolume;  // 0-100
   bool mute = false;
   bool pauseWhenAway = true;
+  // What each game controller button does, as `controller-b = n` lines.
+  ButtonUses controller = defaultButtonUses();
 
   bool operator==(const Settings&) const = default;
 };

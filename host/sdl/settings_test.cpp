@@ -25,6 +25,7 @@ Settings changedEverywhere() {
   s.volume = 0;
   s.mute = true;
   s.pauseWhenAway = false;
+  s.controller = {"none", "q", "f10", "click", "space", "7", "enter", "esc", "click", "y"};
   return s;
 }
 
@@ -109,6 +110,30 @@ TEST(Settings, GoodLines) {
          s.pauseWhenAway = false;
          return s;
        }},
+      {"controller-b = Q",
+       [] {
+         Settings s;
+         s.controller[static_cast<std::size_t>(ControllerButton::b)] = "q";
+         return s;
+       }},
+      {"controller-left-shoulder = click",
+       [] {
+         Settings s;
+         s.controller[static_cast<std::size_t>(ControllerButton::leftShoulder)] = "click";
+         return s;
+       }},
+      {"controller-a = none",
+       [] {
+         Settings s;
+         s.controller[static_cast<std::size_t>(ControllerButton::a)] = "none";
+         return s;
+       }},
+      {"controller-right-stick = F1",
+       [] {
+         Settings s;
+         s.controller[static_cast<std::size_t>(ControllerButton::rightStick)] = "f1";
+         return s;
+       }},
   };
   for (const auto& c : cases) {
     std::vector<std::string> warnings;
@@ -140,6 +165,13 @@ TEST(Settings, EachBadLineGivesOneWarningAndTheDefault) {
       {"aspect = 16:9", "p.conf:3: aspect = \"16:9\" is not 4:3 or 1:1; using 4:3"},
       {"mute = 2", "p.conf:3: mute = \"2\" is not yes or no; using no"},
       {"pause-when-away = y", "p.conf:3: pause-when-away = \"y\" is not yes or no; using yes"},
+      {"controller-start = pause",
+       "p.conf:3: controller-start = \"pause\" is not click, none, a letter, a digit or a key "
+       "such as enter; using enter"},
+      {"controller-b = nn",
+       "p.conf:3: controller-b = \"nn\" is not click, none, a letter, a digit or a key such as "
+       "enter; using n"},
+      {"controller-dpup = n", "p.conf:3: unknown setting \"controller-dpup\"; line ignored"},
       {"colour = green", "p.conf:3: unknown setting \"colour\"; line ignored"},
       {"just words", "p.conf:3: \"just words\" is not a setting (key = value); line ignored"},
       {"\x1b[2Jvolume\t= \x7f", "p.conf:3: unknown setting \"\\x1b[2Jvolume\"; line ignored"},

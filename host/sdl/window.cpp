@@ -32,6 +32,11 @@ constexpr Nanos kSettleTime = kSecond;       // a moved or resized window is rem
 constexpr int kVolumeStep = 10;
 constexpr const char* kTitle = "PELKARONDE";
 
+// The window's title, with a note while the pointer keys are on.
+std::string titleOf(bool pointerKeys) {
+  return std::string(kTitle) + (pointerKeys ? " - pointer keys (F9)" : "");
+}
+
 // Whether a GPU renders for this renderer: a software rasterizer behind
 // OpenGL (as under a virtual X server) costs more than SDL's own software
 // renderer, and loads threads and memory for nothing.
@@ -134,7 +139,13 @@ Window::Window(const Settings& settings, Wall* wall, InputSource* source)
       pacing_(std::make_unique<Pacing>(*this)),
       pacer_(*pacing_, source),
       settings_(settings),
-      keyboard_([this](Key key) { take(Input::typed(key)); }) {
+      keyboard_([this](Key key) { take(Input::typed(key)); }),
+      pointerMoves_([this](const Input& input) { take(input); }, [this] { return pointerAt(); }),
+      controllers_(pointerMoves_, settings.controller,
+                   [this](Key key) { take(Input::typed(key)); }),
+      pointerKeys_(pointerMoves_, [this] {
+        say(pointerKeys_.on() ? "pointer keys on: arrows, Space" : "pointer keys off");
+      }) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   leaveOutUnreachableVideoDrivers();
@@ -212,6 +223,8 @@ void Window::sleepOnWall(Nanos target) {
   if (wall_->wait(event, waitFor(target))) {
     handle(event);
     pumpEvents(true);
+  } else {
+    wallWork();
   }
 }
 
@@ -237,8 +250,11 @@ void Window::wallWork() {
   const Nanos w = wall_->now();
   if (w >= titleUntil_) {
     titleUntil_ = kForever;
-    SDL_SetWindowTitle(window_, kTitle);
+    SDL_SetWindowTitle(window_, titleOf(pointerKeys_.on()).c_str());
   }
+  // The sticks' moves of the pointer are taken at the wall clock's instant.
+  pacer_.takingAt(reached());
+  controllers_.tick(w, away_.paused());
   if (w >= rememberAt_) {
     rememberAt_ = kForever;
     if (remember_ && unsaved_ != 0) remember_(settings_, unsaved_);
@@ -252,6 +268,7 @@ Nanos Window::waitFor(Nanos target) const {
   // close, and the next frame while the picture may change.
   const Nanos w = wall_->now();
   Nanos gap = std::min(titleUntil_, rememberAt_) - w;
+  if (!away_.paused()) gap = std::min(gap, controllers_.nextTick() - w);
   if (audio_ != nullptr) gap = std::min(gap, audio_->restIn());
   gap = std::min(gap, wallUntil(target));
   if (displayBlinks(machine())) {
@@ -359,6 +376,8 @@ void Window::handle(const SDL_Event& event) {
   // recording is replayed, only the closing of the window is taken.
   pacer_.takingAt(reached());
   const bool playerInput = source_ == nullptr;
+  // Game controllers and the pointer keys, which move the pointer as the mouse does.
+  if (playerInput && (controllers_.handle(event) || pointerKeys_.handle(event))) return;
   switch (event.type) {
     case SDL_QUIT:
       take(Input::close());
@@ -413,6 +432,8 @@ void Window::handleWindowEvent(const SDL_WindowEvent& event) {
       if (source_ == nullptr) {
         keyboard_.releaseAll();
         for (int button = 0; button < 3; ++button) take(Input::buttonChange(button, false));
+        pointerMoves_.letGo();
+        pointerKeys_.letGo();
       }
       focusLost_ = true;
       break;
@@ -473,7 +494,7 @@ void Window::changed(unsigned what) {
 }
 
 void Window::say(const std::string& message) {
-  SDL_SetWindowTitle(window_, (std::string(kTitle) + " - " + message).c_str());
+  SDL_SetWindowTitle(window_, (titleOf(pointerKeys_.on()) + " - " + message).c_str());
   titleUntil_ = wall_->now() + kMessageTime;
 }
 
@@ -585,6 +606,17 @@ void Window::handleMotion(const SDL_MouseMotionEvent& motion) {
   if (source_ != nullptr) return;
   const Point units = driverUnits(g, at);
   take(Input::pointer(units.x, units.y));
+}
+
+Point Window::pointerAt() const {
+  // Where the last move not yet delivered puts it, or where it is, as the
+  // driver's limits hold it.
+  const auto& mouse = machine().mouse;
+  if (const auto moved = pacer_.lastTaken(Input::Kind::Pointer)) {
+    return {std::clamp(moved->x, mouse.minX, std::max(mouse.minX, mouse.maxX)),
+            std::clamp(moved->y, mouse.minY, std::max(mouse.minY, mouse.maxY))};
+  }
+  return {mouse.x, mouse.y};
 }
 
 void Window::pointerMovedByProgram() {

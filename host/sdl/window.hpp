@@ -25,8 +25,12 @@
 #include "host/key_events.hpp"
 #include "host/pacer.hpp"
 #include "host/pause_clock.hpp"
+#include "host/pointer_grid.hpp"
 #include "host/pointer_map.hpp"
 #include "host/render.hpp"
+#include "host/sdl/controllers.hpp"
+#include "host/sdl/pointer_keys.hpp"
+#include "host/sdl/pointer_moves.hpp"
 #include "host/sdl/scaler.hpp"
 #include "host/sdl/settings.hpp"
 
@@ -82,6 +86,8 @@ class Window final : public FrontEnd {
   bool away() const { return away_.paused(); }
   // Shows a message in the title for a few seconds.
   void say(const std::string& message);
+  // The game's grid, for the pointers that move a cell at a time.
+  void setPointerGrid(const PointerGrid& grid) { pointerMoves_.setGrid(grid); }
   // Host time as last published, for other threads (the audio output).
   Nanos publishedNow() const { return pacer_.publishedNow(); }
 
@@ -100,6 +106,8 @@ class Window final : public FrontEnd {
   void handleKeyDown(const SDL_KeyboardEvent& key);
   bool hostKey(const SDL_Keysym& key);
   void handleMotion(const SDL_MouseMotionEvent& motion);
+  // The pointer in driver units, with the moves taken but not yet delivered.
+  Point pointerAt() const;
   void toggleFullscreen();
   void changeVolume(int step, bool toggleMute);
   void screenshot();
@@ -135,6 +143,10 @@ class Window final : public FrontEnd {
   ShownPicture shownPicture_;
   bool dirtyWindow_ = true;
   KeyboardInput keyboard_;
+  // The pointer moved without a mouse: by game controllers and the pointer keys.
+  PointerMoves pointerMoves_;
+  Controllers controllers_;
+  PointerKeys pointerKeys_;
   // Where the program last put the player's pointer: the motion that this
   // move itself causes is not taken for the player's.
   std::optional<Point> warpedTo_;

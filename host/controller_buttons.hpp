@@ -1,0 +1,56 @@
+// What a game controller's buttons do, as the player sets it: each button
+// stands for the pointer's left button, for one key the game reads, or for
+// nothing. The D-pad and the left stick always move the pointer. The names
+// and the defaults are the same for every front end; a controller button
+// never reaches the game as anything but these keys and the pointer.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/machine.hpp"
+
+namespace host {
+
+// The buttons that can be set, in the order of kButtonNames.
+enum class ControllerButton {
+  a,
+  b,
+  x,
+  y,
+  back,
+  start,
+  leftShoulder,
+  rightShoulder,
+  leftStick,
+  rightStick,
+};
+constexpr int kControllerButtons = 10;
+
+// The words a button's use is written in: "click" (the left button),
+// "none", a letter or digit, or a key's play-script name (enter, esc, space,
+// f1 ...). Each button's, by ControllerButton.
+using ButtonUses = std::array<std::string, kControllerButtons>;
+
+// Each button's name as the settings name it (after "controller-"): a, b,
+// x, y, back, start, left-shoulder, right-shoulder, left-stick, right-stick.
+extern const std::array<const char*, kControllerButtons> kButtonNames;
+
+// A gives the left button; B = N, Y = Y, X = P, Start = Enter, Back = Esc,
+// the left shoulder S, the right one H; the sticks' clicks nothing.
+ButtonUses defaultButtonUses();
+
+// The word for a use as written by the player (letters of any case), or
+// none when it names no use.
+std::optional<std::string> buttonUse(std::string_view word);
+
+// What a use's word does: the left button, a key, or nothing.
+struct ButtonAction {
+  bool click = false;
+  std::optional<Key> key;
+};
+ButtonAction buttonAction(std::string_view use);
+
+}  // namespace host

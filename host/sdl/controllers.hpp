@@ -1,0 +1,62 @@
+// Game controllers in the window (SDL's game controller API), any number at
+// once, plugged in and out while the game runs. The left stick moves the
+// pointer, slowly near its middle and quickly at its edge; the D-pad moves
+// it one grid cell a press; the other buttons do what the player set
+// (host/controller_buttons). What they do reaches the machine as the mouse's
+// moves and buttons and as typed keys, never otherwise.
+#pragma once
+
+#include <SDL.h>
+
+#include <functional>
+#include <vector>
+
+#include "host/controller_buttons.hpp"
+#include "host/sdl/pointer_moves.hpp"
+
+namespace host::sdl {
+
+class Controllers {
+ public:
+  // type: hands a key to the machine. Opens the controllers plugged in;
+  // without SDL's controller support there are none, and the game plays on.
+  Controllers(PointerMoves& moves, const ButtonUses& uses, std::function<void(Key)> type);
+  ~Controllers();
+  Controllers(const Controllers&) = delete;
+  Controllers& operator=(const Controllers&) = delete;
+
+  // Takes a controller's event; false for any other.
+  bool handle(const SDL_Event& event);
+  // Moves the pointer for the sticks, for the wall time since the last
+  // move; `still`: the window is away, and nothing moves.
+  void tick(Nanos wall, bool still);
+  // The wall time of the next move, kForever while no stick is pushed.
+  Nanos nextTick() const;
+
+  // How many controllers are open.
+  std::size_t count() const { return pads_.size(); }
+
+ private:
+  struct Pad {
+    SDL_GameController* controller;
+    SDL_JoystickID id;
+    bool clicking = false;  // its button that clicks is down
+  };
+
+  void open(int deviceIndex);
+  void close(SDL_JoystickID id);
+  void button(SDL_JoystickID id, int button, bool down);
+  // The pointer's speed for the sticks as they stand, in driver units a second.
+  bool speed(double& x, double& y) const;
+
+  PointerMoves& moves_;
+  std::vector<ButtonAction> actions_;  // by ControllerButton
+  std::function<void(Key)> type_;
+  bool ready_ = false;
+  std::vector<Pad> pads_;
+  bool moving_ = false;    // a stick is pushed
+  bool starting_ = false;  // since the last tick
+  Nanos lastTick_ = 0;
+};
+
+}  // namespace host::sdl
