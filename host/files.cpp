@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::function<void(const fs::path&)> writeListener;
+Listeners<fs::path> writeListeners;
 
 // How long a writer waits for another to finish before it gives up. A write
 // of a game file takes milliseconds; only a copy of the game stopped in the
@@ -315,8 +315,8 @@ FileError writeOutput(OutputFile& file, std::string_view bytes) {
   return FileError::none;
 }
 
-void noticeWrites(std::function<void(const fs::path&)> listener) {
-  writeListener = std::move(listener);
+Subscription noticeWrites(std::function<void(const fs::path&)> listener) {
+  return writeListeners.add(std::move(listener));
 }
 
 FileError commitOutput(OutputFile& file) {
@@ -336,7 +336,7 @@ FileError commitOutput(OutputFile& file) {
   }
   unlockDirectory(file.lock);
   file = OutputFile{};
-  if (result == FileError::none && writeListener) writeListener(target);
+  if (result == FileError::none) writeListeners.tell(target);
   return result;
 }
 

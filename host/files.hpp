@@ -22,6 +22,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/listeners.hpp"
+
 namespace host {
 
 enum class FileError {
@@ -75,9 +77,9 @@ FileError writeOutput(OutputFile& file, std::string_view bytes);
 // Flushes the new contents to the disk and puts them in the target's place.
 // On failure the temporary file is removed and the target keeps its old bytes.
 FileError commitOutput(OutputFile& file);
-// Tells the listener of each file whose new contents took its place (for
-// the window's keeping of recordings). Unset with {}.
-void noticeWrites(std::function<void(const std::filesystem::path&)> listener);
+// Tells the listener of each file whose new contents took its place, until
+// the subscription ends.
+[[nodiscard]] Subscription noticeWrites(std::function<void(const std::filesystem::path&)> listener);
 // Drops the new contents; the target keeps its old bytes.
 void discardOutput(OutputFile& file);
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "host/listeners.hpp"
 #include "host/machine.hpp"
 #include "host/time.hpp"
 
@@ -74,11 +75,13 @@ struct Input {
 };
 // Tells the listener of every input at the host instant it reaches the
 // machine: each key typed, each pointer move and button change that changed
-// the mouse driver, and the player's closing of the program. Unset with {}.
-void listenToInput(std::function<void(Nanos, const Input&)> listener);
+// the mouse driver, and the player's closing of the program; until the
+// subscription ends.
+[[nodiscard]] Subscription listenToInput(std::function<void(Nanos, const Input&)> listener);
 // Calls the watcher as every wait of the program begins, so that a program can
-// follow what the game holds over time without a poll of its own. Unset with {}.
-void watchWaits(std::function<void()> watcher);
+// follow what the game holds over time without a poll of its own; until the
+// subscription ends.
+[[nodiscard]] Subscription watchWaits(std::function<void()> watcher);
 // The player closed the program (the window's close button): ends it with
 // status 0 at this host instant.
 [[noreturn]] void closeProgram();

@@ -15,15 +15,15 @@ __extension__ using Wide = __int128;  // products of host time and the timer's r
 FrontEnd* current = nullptr;
 Nanos lastEmptyPoll = -1;
 std::function<std::string()> stateReporter;
-std::function<void(Nanos, const Input&)> inputListener;
-std::function<void()> waitWatcher;
+Listeners<Nanos, Input> inputListeners;
+Listeners<> waitWatchers;
 
 void waitBegins() {
-  if (waitWatcher) waitWatcher();
+  waitWatchers.tell();
 }
 
 void tell(const Input& input) {
-  if (inputListener) inputListener(now(), input);
+  if (!inputListeners.empty()) inputListeners.tell(now(), input);
 }
 
 FrontEnd& fe() {
@@ -141,12 +141,12 @@ void pressButton(int button, bool down) {
   m.down[button] = down;
 }
 
-void watchWaits(std::function<void()> watcher) {
-  waitWatcher = std::move(watcher);
+Subscription watchWaits(std::function<void()> watcher) {
+  return waitWatchers.add(std::move(watcher));
 }
 
-void listenToInput(std::function<void(Nanos, const Input&)> listener) {
-  inputListener = std::move(listener);
+Subscription listenToInput(std::function<void(Nanos, const Input&)> listener) {
+  return inputListeners.add(std::move(listener));
 }
 
 void closeProgram() {

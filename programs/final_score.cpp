@@ -1,22 +1,23 @@
 #include "programs/final_score.hpp"
 
 #include "game/state.hpp"
-#include "host/frontend.hpp"
+#include "services/game_over.hpp"
 
 namespace programs {
 
-FinalScore::FinalScore() {
-  host::watchWaits([this] {
-    // Between games the level reads 0; the last game's result stays here.
-    if (game::level > 0) {
-      score_ = static_cast<long long>(game::score);
-      level_ = game::level;
-    }
-  });
+FinalScore::FinalScore()
+    : gameOver_(services::onGameOver([this](const services::GameOver& over) {
+        score_ = over.score;
+        level_ = over.level;
+      })) {}
+
+// Between games the level reads 0; during one, the game's own figures.
+long long FinalScore::score() const {
+  return game::level > 0 ? static_cast<long long>(game::score) : score_;
 }
 
-FinalScore::~FinalScore() {
-  host::watchWaits({});
+int FinalScore::level() const {
+  return game::level > 0 ? static_cast<int>(game::level) : level_;
 }
 
 }  // namespace programs

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "data/icon/window_icon.hpp"
-#include "screens/pelkar.hpp"
 #include "host/fatal.hpp"
 #include "host/sdl/audio.hpp"
 #include "host/sdl/settings.hpp"
@@ -23,6 +22,7 @@
 #include "programs/options.hpp"
 #include "programs/recording.hpp"
 #include "programs/replay_input.hpp"
+#include "screens/pelkar.hpp"
 #include "services/program.hpp"
 
 namespace {

@@ -7,13 +7,13 @@
 #include <iostream>
 #include <string>
 
-#include "screens/pelkar.hpp"
 #include "host/shown_text.hpp"
 #include "host/sim/output_folder.hpp"
 #include "host/sim/simulation.hpp"
 #include "programs/final_score.hpp"
 #include "programs/game_files.hpp"
 #include "programs/options.hpp"
+#include "screens/pelkar.hpp"
 #include "services/program.hpp"
 
 namespace {

@@ -3,11 +3,11 @@
 #include <exception>
 #include <string>
 
-#include "screens/pelkar.hpp"
 #include "host/fatal.hpp"
 #include "host/speaker.hpp"
 #include "host/wall_clock.hpp"
 #include "host/web/browser.hpp"
+#include "screens/pelkar.hpp"
 #include "services/program.hpp"
 
 int main() {

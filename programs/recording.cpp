@@ -17,6 +17,7 @@
 #include "host/files.hpp"
 #include "host/host.hpp"
 #include "host/shown_text.hpp"
+#include "services/game_over.hpp"
 
 namespace programs {
 namespace {
@@ -32,24 +33,6 @@ std::optional<std::string> readBytes(const fs::path& path) {
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
-}
-
-// The records of a table file's first five lines, as the game reads them: a
-// line ends with CR LF, or with a CR or a LF alone.
-std::vector<screens::ScoreRecord> rows(const std::string& bytes) {
-  std::vector<screens::ScoreRecord> records;
-  std::size_t at = 0;
-  for (int line = 0; line < screens::kScoreRecords && at < bytes.size(); ++line) {
-    const std::size_t end = std::min(bytes.find_first_of("\r\n", at), bytes.size());
-    const auto fields = screens::splitRecordLine(bytes.substr(at, end - at));
-    if (screens::isScoreRecord(fields)) records.push_back({fields[0], fields[1], fields[2]});
-    at = end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-  }
-  return records;
-}
-
-bool sameRecord(const screens::ScoreRecord& a, const screens::ScoreRecord& b) {
-  return a.initials == b.initials && a.score == b.score && a.level == b.level;
 }
 
 // Letters and digits as they are, anything else as '_': a safe file name.
@@ -150,7 +133,6 @@ GameRecording::GameRecording(const std::optional<fs::path>& file, fs::path keep,
       file_(file),
       tell_(std::move(tell)),
       keep_(std::move(keep)) {
-  table_ = playerFiles().front().bytes;
   if (file) {
     out_ = ::open(file->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0644);
     if (out_ < 0) {
@@ -159,18 +141,23 @@ GameRecording::GameRecording(const std::optional<fs::path>& file, fs::path keep,
     }
     write();
   }
-  host::listenToInput([this](host::Nanos at, const host::Input& input) {
+  inputs_ = host::listenToInput([this](host::Nanos at, const host::Input& input) {
     recorder_.add(at, input);
     if (input.kind == host::Input::Kind::Close) closed_ = true;
     // A pointer's many moves go out with the next key or button.
     if (input.kind != host::Input::Kind::Pointer) write();
   });
-  host::noticeWrites([this](const fs::path& path) { tableWritten(path); });
+  // A game whose result the table took is kept; those that left it go.
+  gameOver_ = services::onGameOver([this](const services::GameOver& over) {
+    if (over.row < 1 || over.row > static_cast<int>(over.table.size())) return;
+    std::vector<screens::ScoreRecord> table;
+    for (const auto& row : over.table) table.push_back({row.initials, row.score, row.level});
+    this->keep(table[static_cast<std::size_t>(over.row - 1)], over.row);
+    forgetLeftRecordings(keep_ / "replays", table);
+  });
 }
 
 GameRecording::~GameRecording() {
-  host::listenToInput({});
-  host::noticeWrites({});
   if (out_ >= 0) ::close(out_);
 }
 
@@ -204,31 +191,14 @@ void GameRecording::finish(host::Nanos now) {
   write();
 }
 
-void GameRecording::tableWritten(const fs::path& path) {
-  if (path.filename() != screens::kScoreFile) return;
-  const auto bytes = readBytes(path);
-  if (!bytes) return;
-  auto before = rows(table_.value_or(std::string()));
-  const auto after = rows(*bytes);
-  table_ = bytes;
-  // Rows the file lacked read as the table's default rows.
-  while (before.size() < after.size()) before.push_back(screens::ScoreRecord{});
-  // The new entry is the first row that differs from the table before.
-  std::size_t row = 0;
-  while (row < after.size() && row < before.size() && sameRecord(before[row], after[row])) ++row;
-  if (row >= after.size() || sameRecord(after[row], screens::ScoreRecord{})) return;
-  keep(after[row], row);
-  forgetLeftRecordings(keep_ / "replays", after);
-}
-
-void GameRecording::keep(const screens::ScoreRecord& entry, std::size_t row) {
+void GameRecording::keep(const screens::ScoreRecord& entry, int row) {
   std::error_code error;
   const fs::path folder = keep_ / "replays";
   fs::create_directories(folder, error);
   const std::string stem = keptName(entry) + dateAndTime();
   const std::string text = recorder_.text() + "end " +
                            host::sim::scriptTime(host::now() + kAfterTheTable) + "\n" +
-                           "# entered the top-five table in row " + std::to_string(row + 1) + ": " +
+                           "# entered the top-five table in row " + std::to_string(row) + ": " +
                            entry.initials + " " + entry.score + " level " + entry.level + "\n";
   // A new file of its own: never one that exists, nor through a link.
   for (int n = 1; n <= 100; ++n) {

@@ -42,19 +42,18 @@ class GameRecording {
 
  private:
   void write();
-  void tableWritten(const std::filesystem::path& path);
-  void keep(const screens::ScoreRecord& entry, std::size_t row);
+  void keep(const screens::ScoreRecord& entry, int row);
 
-  std::optional<std::string> table_;  // the table file as it last stood
   host::sim::Recorder recorder_;
   std::optional<std::filesystem::path> file_;
-  int out_ = -1;       // the file asked for, while it can be written
-  long written_ = 0;   // its bytes so far: whole lines
+  int out_ = -1;      // the file asked for, while it can be written
+  long written_ = 0;  // its bytes so far: whole lines
   std::function<void(const std::string&)> tell_;
   std::filesystem::path keep_;
   std::vector<std::filesystem::path> kept_;
   bool closed_ = false;  // the player closed the program
   FinalScore finalScore_;
+  host::Subscription inputs_, gameOver_;
 };
 
 // The player's files a recording starts from: those the game reads and

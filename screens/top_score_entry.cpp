@@ -13,6 +13,7 @@
 #include "screens/prompts.hpp"
 #include "screens/score_table.hpp"
 #include "services/display.hpp"
+#include "services/game_over.hpp"
 #include "services/images.hpp"
 #include "services/music.hpp"
 #include "services/numbers.hpp"
@@ -78,6 +79,31 @@ std::string paddedInitials(std::string entry) {
   return entry;
 }
 
+// Tells who follows the games that this one is over: its result, the table
+// as it now stands, and the row the result filled (0 for none).
+void tellGameOver(const ScoreTable& table, int row) {
+  services::GameOver over;
+  over.score = static_cast<long long>(game::score);
+  over.level = static_cast<int>(game::level);
+  over.row = row;
+  for (int k = 1; k <= kScoreRecords; ++k) {
+    over.table.push_back({table[k].initials, table[k].score, table[k].level});
+  }
+  services::tellGameOver(over);
+}
+
+// The row the entry took in the ordered table: the first that holds it, as
+// a tie goes above; 0 when it fell out. (The table is written with its
+// levels stripped.)
+int rowOf(ScoreRecord entry, const ScoreTable& table) {
+  windows::STRIP(entry.level);
+  for (int k = 1; k <= kScoreRecords; ++k) {
+    const ScoreRecord& r = table[k];
+    if (r.initials == entry.initials && r.score == entry.score && r.level == entry.level) return k;
+  }
+  return 0;
+}
+
 }  // namespace
 
 void enterTopScore() {
@@ -107,11 +133,15 @@ void enterTopScore() {
     table[6].initials = paddedInitials(typeInitials());
 
     drawScoreWindow();
-    addScoreRecord(table[6], table);
+    const ScoreRecord entry = table[6];
+    addScoreRecord(entry, table);
     drawScoreRows(table);
+    tellGameOver(table, rowOf(entry, table));
     devices::GPRINTFG("[ Press Any Key ]", 18, 13, services::kCyan, services::kBlack);
     devices::KEYFLUSH();
     waitForAnyKey();
+  } else {
+    tellGameOver(table, 0);
   }
   askPlayAgain();
 }

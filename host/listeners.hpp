@@ -1,0 +1,63 @@
+// Listeners of one kind of event, any number of them: each hears every event
+// from when it is added until its subscription ends.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace host {
+
+// Ends a listener's hearing when it goes.
+class Subscription {
+ public:
+  Subscription() = default;
+  explicit Subscription(std::function<void()> end) : end_(std::move(end)) {}
+  ~Subscription() { reset(); }
+  Subscription(Subscription&& other) noexcept : end_(std::exchange(other.end_, {})) {}
+  Subscription& operator=(Subscription&& other) noexcept {
+    if (this != &other) {
+      reset();
+      end_ = std::exchange(other.end_, {});
+    }
+    return *this;
+  }
+  Subscription(const Subscription&) = delete;
+  Subscription& operator=(const Subscription&) = delete;
+
+  void reset() {
+    if (end_) std::exchange(end_, {})();
+  }
+
+ private:
+  std::function<void()> end_;
+};
+
+template <typename... Args>
+class Listeners {
+ public:
+  [[nodiscard]] Subscription add(std::function<void(Args...)> listener) {
+    const int id = next_++;
+    all_.emplace(id, std::move(listener));
+    return Subscription([this, id] { all_.erase(id); });
+  }
+
+  // Tells every listener; one may end its own or another's hearing meanwhile.
+  void tell(const Args&... args) const {
+    std::vector<int> ids;
+    for (const auto& entry : all_) ids.push_back(entry.first);
+    for (const int id : ids) {
+      const auto it = all_.find(id);
+      if (it != all_.end()) it->second(args...);
+    }
+  }
+
+  bool empty() const { return all_.empty(); }
+
+ private:
+  std::map<int, std::function<void(Args...)>> all_;
+  int next_ = 0;
+};
+
+}  // namespace host
