@@ -81,14 +81,15 @@ function readPng(file) {
 }
 
 // Runs a play script in a fresh game folder holding the delivered data
-// files; returns the folder.
+// files, its outputs written there too; returns the folder.
 function simulate(script) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pelkaronde-web-'));
   for (const name of ['PELKAR.SCR', 'PELKAR.HLP']) {
     fs.copyFileSync(path.join(root, 'data', name), path.join(dir, name));
   }
   fs.writeFileSync(path.join(dir, 'play.script'), 'dir .\n' + script);
-  execFileSync(runner, [path.join(dir, 'play.script')], {stdio: ['ignore', 'ignore', 'inherit']});
+  execFileSync(runner, ['--output', dir, path.join(dir, 'play.script')],
+               {stdio: ['ignore', 'ignore', 'inherit']});
   return dir;
 }
 
