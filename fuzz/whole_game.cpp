@@ -86,10 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)copied;
   // Each run starts without a score table, as a first run does.
   fs::remove(dir / "PELKAR.HSC");
-  host::sim::run(scriptOf(data, size, dir), [] {
-    services::resetProgramState();
-    screens::PELKAR();
-  });
+  host::sim::run(scriptOf(data, size, dir), &screens::startPELKAR);
   services::dropOpenFiles();
   return 0;
 }

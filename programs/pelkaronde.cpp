@@ -22,6 +22,7 @@
 #include "programs/options.hpp"
 #include "programs/recording.hpp"
 #include "programs/replay_input.hpp"
+#include "programs/run_game.hpp"
 #include "screens/pelkar.hpp"
 #include "services/program.hpp"
 
@@ -41,30 +42,6 @@ constexpr const char* kWindowKeys =
     "shoulders S and H (controller-NAME lines of the settings file change them).\n"
     "Settings are kept in $XDG_CONFIG_HOME/pelkaronde/pelkaronde.conf (in the build\n"
     "folder for a game run from there); the options above hold for one run.\n";
-
-// Runs the game; a run-time error is shown until a key is pressed.
-int play() {
-  try {
-    return host::runProgram([] {
-      services::resetProgramState();
-      screens::PELKAR();
-    });
-  } catch (const host::RuntimeError& error) {
-    std::cerr << error.report() << "\n";
-    if (error.message == "Disk full" || error.message == "Path/File access error") {
-      std::cerr << "pelkaronde: the game could not write its files in "
-                << host::machine().gameDirectory.string()
-                << "; the score is not kept, and the files there are as they were\n";
-    }
-    host::showRuntimeError(error);
-    // Wait for one key, pressed after the report appeared.
-    host::runProgram([] {
-      host::machine().keyboard.keys.clear();
-      host::waitForKey();
-    });
-    return 1;
-  }
-}
 
 // Whether a recording can be written to `file`: asked before the window
 // opens, so that a wrong path is told at once and no file is touched yet.
@@ -172,21 +149,36 @@ int main(int argc, char** argv) {
       }
       kept.keep(saved);
     });
-    host::attachFrontEnd(&window);
-    host::speaker::setRecording(false);  // no play script asks for the tones here
-    host::sdl::Audio audio([&window] { return window.publishedNow(); }, settings.volume,
-                           settings.mute);
-    window.setAudio(&audio);
-    auto& m = host::machine();
+    std::optional<host::sdl::Audio> audio;
+    programs::GameRun run;
+    // The sound starts with the machine, and stops before the window goes.
+    const auto startSound = [&] {
+      audio.emplace([&window] { return window.publishedNow(); }, settings.volume, settings.mute);
+      window.setAudio(&*audio);
+    };
+    run.stopped = [](const std::string& report, const std::string& message) {
+      std::cerr << report << "\n";
+      if (message == "Disk full" || message == "Path/File access error") {
+        std::cerr << "pelkaronde: the game could not write its files in "
+                  << host::machine().gameDirectory.string()
+                  << "; the score is not kept, and the files there are as they were\n";
+      }
+    };
     int status = 1;
     if (script) {
       // A replay plays on a scratch copy of the player's files as they were.
       const host::sim::ScratchDirectory copy({folders.data, folders.player}, script->files);
-      m.gameDirectory = copy.path();
-      m.timeOfDayOffset = host::sim::startOffset(script->start);
-      status = play();
-      // The last picture stays until the window is closed.
-      if (replayed->ended()) host::runProgram([] { host::sleepUntil(host::kForever); });
+      run.before = [&] {
+        startSound();
+        host::machine().gameDirectory = copy.path();
+        host::machine().timeOfDayOffset = host::sim::startOffset(script->start);
+      };
+      run.after = [&] {
+        // The last picture stays until the window is closed.
+        if (replayed->ended()) host::runProgram([] { host::sleepUntil(host::kForever); });
+        window.setAudio(nullptr);
+      };
+      status = programs::runGame(window, run).status;
     } else {
       // A player's folder that cannot be written: the game plays on a
       // scratch copy of the player's files, so that it goes on as usual
@@ -204,22 +196,27 @@ int main(int argc, char** argv) {
                        : std::filesystem::file_time_type{};
       };
       const auto before = written();
-      programs::useGameFiles(folders, files);
-      m.timeOfDayOffset = host::localTimeOfDay();
       // Every game is recorded: to the file asked for, and kept in the
       // player's folder when it enters the table.
-      programs::GameRecording recording(record, m.gameDirectory,
-                                        [&window](const std::string& what) {
-                                          std::cerr << "pelkaronde: " << what << "\n";
-                                          window.say("recording stopped");
-                                        });
-      status = play();
-      recording.finish(window.now());
+      std::optional<programs::GameRecording> recording;
+      run.before = [&] {
+        startSound();
+        programs::useGameFiles(folders, files);
+        host::machine().timeOfDayOffset = host::localTimeOfDay();
+        recording.emplace(record, host::machine().gameDirectory,
+                          [&window](const std::string& what) {
+                            std::cerr << "pelkaronde: " << what << "\n";
+                            window.say("recording stopped");
+                          });
+      };
+      run.after = [&] {
+        recording->finish(window.now());
+        window.setAudio(nullptr);
+      };
+      status = programs::runGame(window, run).status;
       if (written() != before)
         std::cerr << "pelkaronde: the score could not be kept: " << unkept << "\n";
     }
-    window.setAudio(nullptr);
-    host::attachFrontEnd(nullptr);
     return status;
   } catch (const host::sim::ScriptError& error) {
     std::cerr << "pelkaronde: " << error.what() << "\n";

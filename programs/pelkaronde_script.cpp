@@ -62,10 +62,7 @@ int main(int argc, char** argv) {
     std::cerr << error.what() << "\n";
     return 2;
   }
-  std::function<void()> entry = [] {
-    services::resetProgramState();
-    screens::PELKAR();
-  };
+  std::function<void()> entry = &screens::startPELKAR;
   // Plays in place only in a folder the person running it named.
   const bool inPlace = files.userDir && script.files.empty();
   script.onCopy = !inPlace;

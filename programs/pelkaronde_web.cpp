@@ -3,41 +3,23 @@
 #include <exception>
 #include <string>
 
-#include "host/fatal.hpp"
-#include "host/speaker.hpp"
 #include "host/wall_clock.hpp"
 #include "host/web/browser.hpp"
-#include "screens/pelkar.hpp"
-#include "services/program.hpp"
+#include "programs/run_game.hpp"
 
 int main() {
-  int status = 1;
-  std::string error;
+  programs::GameEnd end;
   try {
     host::web::Browser browser;
-    host::attachFrontEnd(&browser);
-    host::speaker::setRecording(false);  // no play script asks for the tones here
-    host::useGameFolders(host::web::gameFolders());
-    auto& m = host::machine();
-    m.timeOfDayOffset = host::localTimeOfDay() - browser.now();
-    try {
-      status = host::runProgram([] {
-        services::resetProgramState();
-        screens::PELKAR();
-      });
-    } catch (const host::RuntimeError& stopped) {
-      error = stopped.report();
-      host::showRuntimeError(stopped);
-      // Wait for one key, pressed after the report appeared.
-      host::runProgram([&m] {
-        m.keyboard.keys.clear();
-        host::waitForKey();
-      });
-    }
-    host::attachFrontEnd(nullptr);
+    programs::GameRun run;
+    run.before = [&browser] {
+      host::useGameFolders(host::web::gameFolders());
+      host::machine().timeOfDayOffset = host::localTimeOfDay() - browser.now();
+    };
+    end = programs::runGame(browser, run);
   } catch (const std::exception& failure) {
-    error = failure.what();
+    end.error = failure.what();
   }
-  host::web::programEnded(status, error);
-  return status;
+  host::web::programEnded(end.status, end.error);
+  return end.status;
 }

@@ -89,8 +89,7 @@ fs::path gameWithTable(const std::string& name) {
 }
 
 void entry() {
-  services::resetProgramState();
-  screens::PELKAR();
+  screens::startPELKAR();
 }
 
 void useOffscreenDriver() {

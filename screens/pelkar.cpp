@@ -9,6 +9,7 @@
 #include "screens/help_viewer.hpp"
 #include "screens/prompts.hpp"
 #include "screens/score_table.hpp"
+#include "services/program.hpp"
 
 namespace screens {
 namespace {
@@ -64,6 +65,11 @@ void PELKAR() {
     // A lost level ends the game: the table, then a new game or the end.
     if (!game::endLevel()) enterTopScore();
   }
+}
+
+void startPELKAR() {
+  services::resetProgramState();
+  PELKAR();
 }
 
 }  // namespace screens

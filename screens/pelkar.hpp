@@ -5,5 +5,8 @@ namespace screens {
 
 // Program entry.
 void PELKAR();
+// The program as a fresh start of it runs: the state of every part of it
+// as on a PC just switched on, then PELKAR. What every program and tool runs.
+void startPELKAR();
 
 }  // namespace screens

@@ -62,10 +62,7 @@ int main(int argc, char** argv) {
     host::sim::Script script = host::sim::parseScript(shot.script, copy.path());
     script.directory = copy.path();
     script.directoryNamed = true;
-    const auto outcome = host::sim::run(script, [] {
-      services::resetProgramState();
-      screens::PELKAR();
-    });
+    const auto outcome = host::sim::run(script, &screens::startPELKAR);
     if (outcome.exitCode != 0 || outcome.reason != "end") {
       std::cerr << "draw-screenshots: " << shot.file
                 << ": the game did not play as planned: " << outcome.reason << " " << outcome.error

@@ -1,0 +1,33 @@
+#include "programs/run_game.hpp"
+
+#include "host/fatal.hpp"
+#include "host/host.hpp"
+#include "host/speaker.hpp"
+#include "screens/pelkar.hpp"
+
+namespace programs {
+
+GameEnd runGame(host::FrontEnd& frontEnd, const GameRun& run) {
+  host::attachFrontEnd(&frontEnd);
+  host::speaker::setRecording(false);
+  if (run.before) run.before();
+  GameEnd end;
+  try {
+    end.status = host::runProgram(&screens::startPELKAR);
+  } catch (const host::RuntimeError& error) {
+    end.status = 1;
+    end.error = error.report();
+    if (run.stopped) run.stopped(end.error, error.message);
+    host::showRuntimeError(error);
+    // Wait for one key, pressed after the report appeared.
+    host::runProgram([] {
+      host::machine().keyboard.keys.clear();
+      host::waitForKey();
+    });
+  }
+  if (run.after) run.after();
+  host::attachFrontEnd(nullptr);
+  return end;
+}
+
+}  // namespace programs
