@@ -60,15 +60,11 @@ int main(int argc, char** argv) {
   programs::FileChoices files;
   // Settings given on the command line, as the settings file would hold
   // them: they override the file for this run only.
-  std::vector<std::pair<std::string, std::string>> given;
-  host::sdl::Settings scratch;
-  const auto setting = [&](std::string key, std::string fixed = {}) {
-    return [&given, &scratch, key, fixed](const std::string& value) {
-      const std::string& v = fixed.empty() ? value : fixed;
-      std::string problem = host::sdl::applySetting(scratch, key, v);
-      if (!problem.empty()) return "wants " + problem;
-      given.emplace_back(key, v);
-      return std::string();
+  host::sdl::RunSettings given;
+  const auto setting = [&given](std::string key, std::string fixed = {}) {
+    return [&given, key, fixed](const std::string& value) {
+      const std::string problem = given.give(key, fixed.empty() ? value : fixed);
+      return problem.empty() ? problem : "wants " + problem;
     };
   };
   programs::CommandLine line("pelkaronde", "",
@@ -127,27 +123,14 @@ int main(int argc, char** argv) {
         host::sdl::settingsPath(folders),
         [](const std::string& warning) { std::cerr << "pelkaronde: " << warning << "\n"; });
     // The command line holds for this run only.
-    Settings settings = kept.saved();
-    for (const auto& [key, value] : given) host::sdl::applySetting(settings, key, value);
+    const Settings settings = given.over(kept.saved());
 
     host::sdl::Window window(settings, nullptr, replayed ? &*replayed : nullptr);
     window.setIcon(icon::windowIcon());
     window.setPointerGrid(programs::kGameGrid);
     // What the player changes is kept for the next time.
     window.onChange([&kept](const Settings& now, unsigned what) {
-      Settings saved = kept.saved();
-      if (what & host::sdl::kChangedGeometry) {
-        saved.width = now.width;
-        saved.height = now.height;
-        saved.x = now.x;
-        saved.y = now.y;
-      }
-      if (what & host::sdl::kChangedFullscreen) saved.fullscreen = now.fullscreen;
-      if (what & host::sdl::kChangedSound) {
-        saved.volume = now.volume;
-        saved.mute = now.mute;
-      }
-      kept.keep(saved);
+      kept.keep(host::sdl::withChanges(kept.saved(), now, what));
     });
     std::optional<host::sdl::Audio> audio;
     programs::GameRun run;

@@ -423,4 +423,31 @@ bool saveSettings(const std::filesystem::path& path, const Settings& settings, s
   return true;
 }
 
+std::string RunSettings::give(std::string_view key, std::string_view value) {
+  Settings check;
+  std::string problem = applySetting(check, key, value);
+  if (problem.empty()) given_.emplace_back(key, value);
+  return problem;
+}
+
+Settings RunSettings::over(Settings saved) const {
+  for (const auto& [key, value] : given_) applySetting(saved, key, value);
+  return saved;
+}
+
+Settings withChanges(Settings saved, const Settings& now, unsigned what) {
+  if (what & kChangedGeometry) {
+    saved.width = now.width;
+    saved.height = now.height;
+    saved.x = now.x;
+    saved.y = now.y;
+  }
+  if (what & kChangedFullscreen) saved.fullscreen = now.fullscreen;
+  if (what & kChangedSound) {
+    saved.volume = now.volume;
+    saved.mute = now.mute;
+  }
+  return saved;
+}
+
 }  // namespace host::sdl

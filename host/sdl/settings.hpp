@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/controller_buttons.hpp"
@@ -74,6 +75,31 @@ Settings parseSettings(std::string_view text, const std::string& file,
 // command line): an empty string when taken, else what the value should be
 // ("a whole number from 0 to 100"). An unknown key is a fault of the caller.
 std::string applySetting(Settings& settings, std::string_view key, std::string_view value);
+
+// Settings given for one run (the command line's options), over those of
+// the file: each checked as it is given, as the file's lines are.
+class RunSettings {
+ public:
+  // Takes `key = value` for this run: an empty string when taken, else what
+  // the value should be, as applySetting says.
+  std::string give(std::string_view key, std::string_view value);
+  // The settings of the file with those given over them.
+  Settings over(Settings saved) const;
+
+ private:
+  std::vector<std::pair<std::string, std::string>> given_;
+};
+
+// What the player changed while playing, to be remembered in the settings file.
+enum Changed : unsigned {
+  kChangedGeometry = 1,    // size and position of the window
+  kChangedFullscreen = 2,  // full screen or not
+  kChangedSound = 4,       // volume and mute
+};
+
+// The settings to keep: `saved` with what the player changed (`what`) taken
+// from `now`; what was given for the run only stays as the file had it.
+Settings withChanges(Settings saved, const Settings& now, unsigned what);
 
 // The text of a settings file holding every setting, with a short comment.
 std::string formatSettings(const Settings& settings);

@@ -414,5 +414,36 @@ TEST(SettingsPath, FollowsXdgConfigHomeElseHomeAndTheBuildFolderKeepsItsOwn) {
   if (!oldConfig.empty()) setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
 }
 
+// The command line's settings hold for the run only: what the player then
+// changes is kept, what was only given is not.
+TEST(Settings, GivenForTheRunOverTheFileAndNeverKept) {
+  RunSettings given;
+  EXPECT_EQ(given.give("volume", "20"), "");
+  EXPECT_EQ(given.give("mute", "yes"), "");
+  EXPECT_NE(given.give("volume", "300"), "");  // refused, and not taken
+  EXPECT_EQ(given.give("fullscreen", "yes"), "");
+  Settings file;
+  file.volume = 70;
+  file.width = 800;
+  const Settings run = given.over(file);
+  EXPECT_EQ(run.volume, 20);
+  EXPECT_TRUE(run.mute);
+  EXPECT_TRUE(run.fullscreen);
+  EXPECT_EQ(run.width, 800);
+
+  Settings now = run;
+  now.width = 1024;
+  now.volume = 30;
+  now.mute = false;
+  const Settings resized = withChanges(file, now, kChangedGeometry);
+  EXPECT_EQ(resized.width, 1024);
+  EXPECT_EQ(resized.volume, 70);
+  EXPECT_FALSE(resized.mute);
+  EXPECT_FALSE(resized.fullscreen);
+  const Settings louder = withChanges(file, now, kChangedSound);
+  EXPECT_EQ(louder.volume, 30);
+  EXPECT_EQ(louder.width, 800);
+}
+
 }  // namespace
 }  // namespace host::sdl

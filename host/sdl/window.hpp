@@ -51,13 +51,6 @@ class Wall {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-// What the player changed while playing, to be remembered in the settings file.
-enum Changed : unsigned {
-  kChangedGeometry = 1,    // size and position of the window
-  kChangedFullscreen = 2,  // full screen or not
-  kChangedSound = 4,       // volume and mute
-};
-
 class Window final : public FrontEnd {
  public:
   // wall: none for the real clock. Throws when no window can be opened.
