@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fuzz/support.hpp"
+#include "host/joined.hpp"
 #include "services/music.hpp"
 
 namespace {
@@ -36,9 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (text[at + 1] < '0' || text[at + 1] > '9' || target <= k || target >= texts.size()) {
         continue;
       }
-      std::string reference = "X";  // appended: GCC's Release build misreads "X" + text
-      reference += services::musicReference(texts[target]);
-      text.replace(at, 2, reference);
+      text.replace(at, 2, host::joined({"X", services::musicReference(texts[target])}));
     }
   }
   fuzz::runInGame(fuzz::workDirectory("music"), [&] {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/joined.hpp"
 #include "tests/support/play_script.hpp"
 #include "tests/support/play_support.hpp"
 
@@ -64,9 +65,7 @@ Sampled sample(const std::string& name, const std::string& script, int fromMs, i
   result.dir = dir;
   result.run = play::run(dir, merged);
   for (int t = fromMs; t <= toMs; t += stepMs) {
-    std::string file = "s";  // appended: GCC 12 warns falsely on "s" + a temporary
-    file += std::to_string(t) + ".json";
-    result.states[t] = play::readFile(dir / file);
+    result.states[t] = play::readFile(dir / host::joined({"s", std::to_string(t), ".json"}));
   }
   return result;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/joined.hpp"
 #include "tests/support/screen_scripts.hpp"
 
 namespace {
@@ -191,11 +192,10 @@ TEST(ScoreFileWrite, ARefusedWriteEndsWithAnErrorAndKeepsTheOldTable) {
     unprotect(dir);
     GTEST_SKIP() << "this directory cannot be made read-only here";
   }
-  std::string command = "'";  // appended: GCC 12 warns falsely on "'" + a temporary
-  command += PELKARONDE_BINARY_DIR;
-  command += "/pelkaronde-script' --user-dir '" + dir.string() + "' --data-dir '" + dir.string();
-  command += "' '" + (dir / "play.script").string();
-  command += "' > /dev/null 2> '" + (dir.parent_path() / "write_refused.err").string() + "'";
+  const std::string command =
+      host::joined({"'", PELKARONDE_BINARY_DIR, "/pelkaronde-script' --user-dir '", dir.string(),
+                    "' --data-dir '", dir.string(), "' '", (dir / "play.script").string(),
+                    "' > /dev/null 2> '", (dir.parent_path() / "write_refused.err").string(), "'"});
   const int status = std::system(command.c_str());
   unprotect(dir);
   EXPECT_NE(status, 0);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "host/joined.hpp"
 #include "host/png.hpp"
 
 namespace host::sdl {
@@ -61,10 +62,8 @@ std::optional<std::filesystem::path> saveScreenshot(const Picture& picture,
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
   // Written under a name of its own first, then linked to its final name,
   // which fails rather than replace a file already there.
-  std::string hidden = ".pelkaronde-shot-";  // appended, as the names below
-  hidden += std::to_string(::getpid());
-  hidden += ".png";
-  const std::filesystem::path temporary = folder / hidden;
+  const std::filesystem::path temporary =
+      folder / joined({".pelkaronde-shot-", std::to_string(::getpid()), ".png"});
   if (!writePng(temporary, picture, error)) {
     std::filesystem::remove(temporary, made);
     return std::nullopt;

@@ -1,5 +1,6 @@
 #include "host/sim/recorder.hpp"
 
+#include "host/joined.hpp"
 #include "host/keys.hpp"
 
 namespace host::sim {
@@ -47,8 +48,7 @@ std::string keyWords(Key key) {
   const unsigned char c = key.character;
   if (c > ' ' && c < 127 && keyForCharacter(c) == key) return std::string(1, static_cast<char>(c));
   for (int n = 1; n <= 10; ++n) {
-    std::string name = "f";  // appended: GCC's Release build misreads "f" + text
-    name += std::to_string(n);
+    const std::string name = joined({"f", std::to_string(n)});
     if (keyForName(name) == key) return name;
   }
   for (char letter = 'a'; letter <= 'z'; ++letter) {
