@@ -120,4 +120,32 @@ TEST(CommandLine, TheRunnerWithoutADirLineTakesTheGamesFoldersAndSlow) {
   EXPECT_TRUE(fs::is_empty(dir / "player"));
 }
 
+// Every option a program's --help lists is in the README's and the manual
+// page's lists of options: the three cannot drift apart.
+TEST(CommandLine, EveryOptionIsInTheReadmeAndTheManual) {
+  const std::string readme = slurp(fs::path(PELKARONDE_SOURCE_DIR) / "README.md");
+  const std::string manual = slurp(fs::path(PELKARONDE_SOURCE_DIR) / "data" / "pelkaronde.6.in");
+  for (const char* program : {"pelkaronde", "pelkaronde-script"}) {
+    SCOPED_TRACE(program);
+    const fs::path help = fs::path(PELKARONDE_BINARY_DIR) / "test-output" / "help.txt";
+    fs::create_directories(help.parent_path());
+    const std::string command = std::string("'" PELKARONDE_BINARY_DIR "/") + program +
+                                "' --help > '" + help.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::istringstream lines(slurp(help));
+    int options = 0;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("  --", 0) != 0) continue;
+      const std::string name = line.substr(2, line.find_first_of(" =", 2) - 2);
+      ++options;
+      EXPECT_NE(readme.find("`" + name), std::string::npos) << name << " is not in the README";
+      // The manual writes each hyphen as \-.
+      std::string escaped;
+      for (const char c : name) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+      EXPECT_NE(manual.find(escaped), std::string::npos) << name << " is not in the manual";
+    }
+    EXPECT_GT(options, 4);
+  }
+}
+
 }  // namespace
