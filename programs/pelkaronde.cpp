@@ -21,7 +21,7 @@
 #include "programs/game_files.hpp"
 #include "programs/options.hpp"
 #include "programs/recording.hpp"
-#include "programs/replay_input.hpp"
+#include "programs/replay_viewer.hpp"
 #include "services/program.hpp"
 
 namespace {
@@ -58,6 +58,34 @@ int play() {
     });
     return 1;
   }
+}
+
+// Shows a recording as a film (programs/replay_viewer.hpp), each run on a
+// fresh scratch copy of the player's files as they were.
+int watch(host::sdl::Window& window, host::sdl::Audio& audio, host::sim::Script& script,
+          const host::GameFolders& folders, const std::filesystem::path& file) {
+  script.directory = folders.player;
+  script.dataDirectory = folders.data;
+  auto index = programs::indexReplay(script, [] {
+    services::resetProgramState();
+    game::PELKAR();
+  });
+  programs::ReplayViewer viewer(window, script, std::move(index), programs::replayName(file));
+  viewer.onQuiet([&window, &audio](bool quiet) {
+    audio.setVolume(window.settings().volume, window.settings().mute || quiet);
+  });
+  std::optional<host::sim::ScratchDirectory> copy;
+  return viewer.run(
+      [&] {
+        copy.reset();
+        copy.emplace(std::vector{folders.data, folders.player}, script.files);
+        auto& m = host::machine();
+        m.gameDirectory = copy->path();
+        m.timeOfDayOffset = host::sim::startOffset(script.start);
+        host::speaker::setRecording(false);
+        audio.reconnect();
+      },
+      play);
 }
 
 // Whether a recording can be written to `file`: asked before the window
@@ -128,8 +156,6 @@ int main(int argc, char** argv) {
   try {
     std::optional<host::sim::Script> script;
     if (replay) script = host::sim::loadScript(*replay);
-    std::optional<programs::ReplayInput> replayed;
-    if (script) replayed.emplace(*script);
     host::GameFolders folders;
     if (const std::string problem = programs::findGameFolders(files, argv[0], folders);
         !problem.empty()) {
@@ -147,7 +173,7 @@ int main(int argc, char** argv) {
     Settings settings = kept.saved();
     for (const auto& [key, value] : given) host::sdl::applySetting(settings, key, value);
 
-    host::sdl::Window window(settings, nullptr, replayed ? &*replayed : nullptr);
+    host::sdl::Window window(settings);
     window.setIcon(icon::windowIcon());
     // What the player changes is kept for the next time.
     window.onChange([&kept](const Settings& now, unsigned what) {
@@ -173,13 +199,7 @@ int main(int argc, char** argv) {
     auto& m = host::machine();
     int status = 1;
     if (script) {
-      // A replay plays on a scratch copy of the player's files as they were.
-      const host::sim::ScratchDirectory copy({folders.data, folders.player}, script->files);
-      m.gameDirectory = copy.path();
-      m.timeOfDayOffset = host::sim::startOffset(script->start);
-      status = play();
-      // The last picture stays until the window is closed.
-      if (replayed->ended()) host::runProgram([] { host::sleepUntil(host::kForever); });
+      status = watch(window, audio, *script, folders, *replay);
     } else {
       // A player's folder that cannot be written: the game plays on a
       // scratch copy of the player's files, so that it goes on as usual

@@ -183,12 +183,46 @@ void Window::setNow(Nanos t) {
 }
 
 Nanos Window::reached() const {
-  return away_.read(wall_->now());
+  const Nanos clock = away_.read(wall_->now());
+  return pace_ != nullptr ? pace_->reached(clock, now_) : clock;
 }
 
 Nanos Window::wallUntil(Nanos t) const {
   if (away_.paused()) return kForever;
+  if (pace_ != nullptr) return pace_->until(t, away_.read(wall_->now()), now_);
   return std::max<Nanos>(t - reached(), 0);
+}
+
+void Window::setPace(Pace* pace) {
+  pace_ = pace;
+  // The window's own clock goes on from host time as it is.
+  away_.holdBack(away_.read(wall_->now()) - now_);
+}
+
+void Window::restart() {
+  setNow(0);
+  floor_ = 0;
+  pending_.clear();
+  takingAt_ = 0;
+  dirtyWindow_ = true;
+}
+
+void Window::holdStill(Nanos most) {
+  wallWork();
+  presentIfDue();
+  SDL_Event event;
+  Nanos gap = std::min(most, std::max<Nanos>(lastLook_ + kFramePeriod - wall_->now(), 0));
+  if (!dirtyWindow_) gap = most;
+  if (wall_->wait(event, gap)) {
+    handle(event);
+    pumpEvents(true);
+  }
+}
+
+void Window::setTitle(const std::string& title) {
+  if (title == title_) return;
+  title_ = title;
+  if (titleUntil_ == kForever) SDL_SetWindowTitle(window_, title_.c_str());
 }
 
 void Window::sleepUntil(Nanos deadline, const std::function<bool()>& wake) {
@@ -214,8 +248,9 @@ void Window::sleepUntil(Nanos deadline, const std::function<bool()>& wake) {
     const Nanos replayed = source_ != nullptr ? source_->nextAt(now_) : kForever;
     const Nanos due = std::min(keyboard_.nextRepeat(), replayed);
     const Nanos target = std::min(deadline, due);
-    // Fallen too far behind: the wall clock is held back.
-    if (reached() - now_ > kMostBehind) away_.holdBack(reached() - now_ - kMostBehind);
+    // Fallen too far behind: the wall clock is held back (a pace keeps its own).
+    if (pace_ == nullptr && reached() - now_ > kMostBehind)
+      away_.holdBack(reached() - now_ - kMostBehind);
     // Away, the PC stands still; else host time may lead the wall clock a little.
     if (target > now_ && (away_.paused() || target - reached() > kLead)) {
       sleepOnWall(target);
@@ -291,7 +326,7 @@ void Window::wallWork() {
   const Nanos w = wall_->now();
   if (w >= titleUntil_) {
     titleUntil_ = kForever;
-    SDL_SetWindowTitle(window_, kTitle);
+    SDL_SetWindowTitle(window_, title_.c_str());
   }
   if (w >= rememberAt_) {
     rememberAt_ = kForever;
@@ -360,6 +395,7 @@ void Window::handle(const SDL_Event& event) {
   // reached, and handed to the machine at the next step of a wait. While a
   // recording is replayed, only the closing of the window is taken.
   takingAt_ = reached();
+  if (eventHook_ && eventHook_(event)) return;
   const bool playerInput = source_ == nullptr;
   switch (event.type) {
     case SDL_QUIT:
