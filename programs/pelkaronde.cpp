@@ -1,4 +1,5 @@
 // pelkaronde: the game in a window.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "programs/options.hpp"
 #include "programs/recording.hpp"
 #include "programs/replay_viewer.hpp"
+#include "programs/resume.hpp"
 #include "services/program.hpp"
 
 namespace {
@@ -141,12 +143,19 @@ int main(int argc, char** argv) {
                             replay = value;
                             return value.empty() ? std::string("wants a file") : std::string();
                           }});
+  bool resume = false;
+  line.options.push_back({"resume", "",
+                          "continue the game left unfinished when the window was last closed",
+                          [&resume](const std::string&) {
+                            resume = true;
+                            return std::string();
+                          }});
   line.notes = kWindowKeys;
   const programs::Reading reading =
       programs::readCommandLine(line, argc, argv, std::cout, std::cerr);
   if (reading.exitStatus) return *reading.exitStatus;
-  if (record && replay) {
-    std::cerr << "pelkaronde: --record and --replay go one at a time\n";
+  if (replay && (record || resume)) {
+    std::cerr << "pelkaronde: --replay goes alone, without --record or --resume\n";
     return 2;
   }
   if (record && !canWrite(*record)) {
@@ -164,6 +173,11 @@ int main(int argc, char** argv) {
     }
     const std::string unkept = replay ? "" : programs::playerFolderProblem(folders);
     if (!unkept.empty()) std::cerr << "pelkaronde: " << unkept << "; scores will not be kept\n";
+    if (resume && !unkept.empty()) return 1;
+    std::optional<programs::TakenGame> resumed;
+    if (resume) resumed = programs::takeUnfinishedGame(folders.player);
+    const std::string waiting = replay || resume ? "" : programs::unfinishedNotice(folders.player);
+    if (!waiting.empty()) std::cerr << "pelkaronde: " << waiting << "\n";
 
     using host::sdl::Settings;
     host::sdl::SettingsKeeper kept(
@@ -217,17 +231,49 @@ int main(int argc, char** argv) {
                        : std::filesystem::file_time_type{};
       };
       const auto before = written();
-      programs::useGameFiles(folders, files);
-      m.timeOfDayOffset = host::localTimeOfDay();
-      // Every game is recorded: to the file asked for, and kept in the
-      // player's folder when it enters the table.
-      programs::GameRecording recording(record, m.gameDirectory,
-                                        [&window](const std::string& what) {
-                                          std::cerr << "pelkaronde: " << what << "\n";
-                                          window.say("recording stopped");
-                                        });
+      // The game in progress is kept for resuming, unless another waits there.
+      std::optional<std::filesystem::path> unfinished;
+      if (unkept.empty() && (resumed || programs::unfinishedNotice(folders.player).empty())) {
+        ::mkdir(folders.player.c_str(), 0700);  // made private, as the game's writes make it
+        unfinished = programs::unfinishedGame(folders.player);
+      }
+      // Every game is recorded: to the file asked for, kept in the player's
+      // folder when it enters the table, and kept there while it goes on.
+      std::optional<programs::GameRecording> recording;
+      const auto begin = [&](const std::optional<std::string>& continuing) {
+        programs::useGameFiles(folders, files);
+        recording.emplace(
+            record, m.gameDirectory,
+            [&window](const std::string& what) {
+              std::cerr << "pelkaronde: " << what << "\n";
+              window.say("recording stopped");
+            },
+            unfinished, continuing);
+      };
+      // A resumed game replays on a scratch copy up to where it stopped.
+      std::optional<host::sim::ScratchDirectory> copy;
+      std::optional<programs::Resumption> resumption;
+      if (resumed) {
+        copy.emplace(std::vector{folders.data, folders.player}, resumed->script.files);
+        m.gameDirectory = copy->path();
+        m.timeOfDayOffset = host::sim::startOffset(resumed->script.start);
+        resumption.emplace(window, resumed->script, [&] { begin(resumed->begun); });
+      } else {
+        m.timeOfDayOffset = host::localTimeOfDay();
+        begin(std::nullopt);
+      }
+      // Kept whole when the player looks away, as the window may not come back.
+      window.setEventHook([&recording](const SDL_Event& event) {
+        if (event.type == SDL_WINDOWEVENT && recording &&
+            (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+             event.window.event == SDL_WINDOWEVENT_MINIMIZED)) {
+          recording->flush();
+        }
+        return false;
+      });
       status = play();
-      recording.finish(window.now());
+      window.setEventHook({});
+      if (recording) recording->finish(window.now());
       if (written() != before)
         std::cerr << "pelkaronde: the score could not be kept: " << unkept << "\n";
     }
