@@ -35,6 +35,15 @@ constexpr const char* kWindowKeys =
     "  F12                   screenshot into $XDG_PICTURES_DIR/pelkaronde\n"
     "  Ctrl+F11, Ctrl+F12    volume down, up\n"
     "  Alt+F12               sound off or on\n"
+    "Keys while a replay is shown (--replay FILE):\n"
+    "  Space                 pause, play on\n"
+    "  Right, Left           10 s on, back (with Shift: 60 s)\n"
+    "  Up, Down              faster, slower: 1/4x to 16x (no sound above 2x)\n"
+    "  Page Down, Page Up    the next, the previous level's start\n"
+    "  Home, End             the start, the end\n"
+    "  Escape, Q             close\n"
+    "A game left unfinished (the window closed mid-game, a crash) is kept in the\n"
+    "player's folder; --resume continues it once.\n"
     "Settings are kept in $XDG_CONFIG_HOME/pelkaronde/pelkaronde.conf (in the build\n"
     "folder for a game run from there); the options above hold for one run.\n";
 

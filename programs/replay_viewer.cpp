@@ -45,9 +45,9 @@ bool isInput(host::sim::ActionKind kind) {
 }
 
 std::string speedText(int quarters) {
-  if (quarters == 1) return "\u00bc\u00d7";
-  if (quarters == 2) return "\u00bd\u00d7";
-  return std::to_string(quarters / 4) + "\u00d7";
+  if (quarters == 1) return "\u00d7\u00bc";
+  if (quarters == 2) return "\u00d7\u00bd";
+  return "\u00d7" + std::to_string(quarters / 4);
 }
 
 }  // namespace
