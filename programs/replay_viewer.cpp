@@ -45,9 +45,9 @@ bool isInput(host::sim::ActionKind kind) {
 }
 
 std::string speedText(int quarters) {
-  if (quarters == 1) return "\u00d7\u00bc";
-  if (quarters == 2) return "\u00d7\u00bd";
-  return "\u00d7" + std::to_string(quarters / 4);
+  if (quarters == 1) return "x1/4";
+  if (quarters == 2) return "x1/2";
+  return "x" + std::to_string(quarters / 4);
 }
 
 }  // namespace
@@ -338,8 +338,9 @@ void ReplayViewer::setQuiet() {
 
 std::string ReplayViewer::title() const {
   const Nanos at = std::min(window_.now(), index_.end);
-  std::string text = "PELKARONDE \u2013 replay " + name_ + " \u2013 " + clockText(at) + " / " +
-                     clockText(index_.end) + " \u2013 " + speedText(kSpeeds[speed_]);
+  // Plain ASCII: SDL gives the window manager no other title in the C locale.
+  std::string text = "PELKARONDE - replay " + name_ + " - " + clockText(at) + " / " +
+                     clockText(index_.end) + " - " + speedText(kSpeeds[speed_]);
   if (ended_) {
     text += " (ended: Esc closes)";
   } else if (paused_ && standing_) {

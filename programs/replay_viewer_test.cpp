@@ -166,7 +166,7 @@ bool watchAndCompare(const fs::path& dir) {
     EXPECT_TRUE(stop.video == simulated.video) << "graphics memory differs at " << stop.at;
     EXPECT_TRUE(stop.text == simulated.text) << "text memory differs at " << stop.at;
   }
-  EXPECT_NE(stops[4].title.find("\u00d7\u00bd"), std::string::npos) << stops[4].title;
+  EXPECT_NE(stops[4].title.find(" - x1/2 (paused)"), std::string::npos) << stops[4].title;
   return !::testing::Test::HasFailure();
 }
 
