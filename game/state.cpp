@@ -54,6 +54,20 @@ std::array<services::ImageBuffer, 5> startImage = [] {
   return starts;
 }();
 
+void resetState() {
+  mouseButtons = flowPeriod = soundOff = level = 0;
+  score = levelPoints = 0;
+  crosses = flowState = flowEnded = flowTick = keyCode = leftPresses = 0;
+  cellLeft.fill(0);
+  cellTop.fill(0);
+  pieceQueue.fill(0);
+  queuePos = startCol = startRow = startDir = 0;
+  barFill = 0;
+  countdownStart.clear();
+  flowX = flowY = flowDir = cursorCol = cursorRow = 0;
+  // The captured pictures are captured again at start-up before any use.
+}
+
 void fillGridTables() {
   for (int i = 1; i <= grid::kColumns + 1; ++i) cellLeft[i] = static_cast<Int>(grid::cellLeft(i));
   for (int j = 1; j <= grid::kRows + 1; ++j) cellTop[j] = static_cast<Int>(grid::cellTop(j));

@@ -65,6 +65,11 @@ constexpr Int kUp = 1, kRight = 2, kDown = 3, kLeft = 4;
 // Puts an image at the top-left corner of a grid cell.
 void putCell(const services::ImageBuffer& image, int col, int row);
 
+// Gives every variable above its value at program start, as a fresh load of
+// the program has them: the game run again in the same process (a replay
+// gone back to its start) begins as the first run did.
+void resetState();
+
 // The game's state as one JSON object, for play scripts.
 std::string stateJson();
 

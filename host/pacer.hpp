@@ -73,6 +73,16 @@ class Pacer {
   Nanos now() const { return now_; }
   // Host time as last published, for other threads (the sound output).
   Nanos publishedNow() const { return published_.load(std::memory_order_relaxed); }
+  // Input from elsewhere from now on, or none for the player's.
+  void setSource(InputSource* source) { source_ = source; }
+  // Host time back to 0 and nothing taken: for the program run again from
+  // its start.
+  void restart() {
+    setNow(0);
+    floor_ = 0;
+    pending_.clear();
+    takingAt_ = 0;
+  }
   // Whether the player's input is taken (no recording is being replayed).
   bool takesPlayerInput() const { return source_ == nullptr; }
 

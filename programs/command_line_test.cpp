@@ -129,8 +129,8 @@ TEST(CommandLine, EveryOptionIsInTheReadmeAndTheManual) {
     SCOPED_TRACE(program);
     const fs::path help = fs::path(PELKARONDE_BINARY_DIR) / "test-output" / "help.txt";
     fs::create_directories(help.parent_path());
-    const std::string command = std::string("'" PELKARONDE_BINARY_DIR "/") + program +
-                                "' --help > '" + help.string() + "'";
+    const std::string command =
+        std::string("'" PELKARONDE_BINARY_DIR "/") + program + "' --help > '" + help.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::istringstream lines(slurp(help));
     int options = 0;

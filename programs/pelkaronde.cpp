@@ -1,4 +1,5 @@
 // pelkaronde: the game in a window.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -22,6 +23,8 @@
 #include "programs/options.hpp"
 #include "programs/recording.hpp"
 #include "programs/replay_input.hpp"
+#include "programs/replay_viewer.hpp"
+#include "programs/resume.hpp"
 #include "programs/run_game.hpp"
 #include "screens/pelkar.hpp"
 #include "services/program.hpp"
@@ -40,8 +43,56 @@ constexpr const char* kWindowKeys =
     "A game controller: the left stick moves the pointer, the D-pad a cell a press,\n"
     "A is the left button; B = N, Y = Y, X = P, Start = Enter, Back = Esc, the\n"
     "shoulders S and H (controller-NAME lines of the settings file change them).\n"
+    "Keys while a replay is shown (--replay FILE):\n"
+    "  Space                 pause, play on\n"
+    "  Right, Left           10 s on, back (with Shift: 60 s)\n"
+    "  Up, Down              faster, slower: 1/4x to 16x (no sound above 2x)\n"
+    "  Page Down, Page Up    the next, the previous level's start\n"
+    "  Home, End             the start, the end\n"
+    "  Escape, Q             close\n"
+    "A game left unfinished (the window closed mid-game, a crash) is kept in the\n"
+    "player's folder; --resume continues it once.\n"
     "Settings are kept in $XDG_CONFIG_HOME/pelkaronde/pelkaronde.conf (in the build\n"
     "folder for a game run from there); the options above hold for one run.\n";
+
+// How the window's runs of the game tell a run-time error on the terminal.
+programs::GameRun windowRun() {
+  programs::GameRun run;
+  run.stopped = [](const std::string& report, const std::string& message) {
+    std::cerr << report << "\n";
+    if (message == "Disk full" || message == "Path/File access error") {
+      std::cerr << "pelkaronde: the game could not write its files in "
+                << host::machine().gameDirectory.string()
+                << "; the score is not kept, and the files there are as they were\n";
+    }
+  };
+  return run;
+}
+
+// Shows a recording as a film (programs/replay_viewer.hpp), each run on a
+// fresh scratch copy of the player's files as they were.
+int watch(host::sdl::Window& window, host::sdl::Audio& audio, host::sim::Script& script,
+          const host::GameFolders& folders, const std::filesystem::path& file) {
+  script.directory = folders.player;
+  script.dataDirectory = folders.data;
+  auto index = programs::indexReplay(script, &screens::startPELKAR);
+  programs::ReplayViewer viewer(window, script, std::move(index), programs::replayName(file));
+  viewer.onQuiet([&window, &audio](bool quiet) {
+    audio.setVolume(window.settings().volume, window.settings().mute || quiet);
+  });
+  std::optional<host::sim::ScratchDirectory> copy;
+  return viewer.run(
+      [&] {
+        copy.reset();
+        copy.emplace(std::vector{folders.data, folders.player}, script.files);
+        auto& m = host::machine();
+        m.gameDirectory = copy->path();
+        m.timeOfDayOffset = host::sim::startOffset(script.start);
+        host::speaker::setRecording(false);
+        audio.reconnect();
+      },
+      [] { return programs::playGame(windowRun()).status; });
+}
 
 // Whether a recording can be written to `file`: asked before the window
 // opens, so that a wrong path is told at once and no file is touched yet.
@@ -92,12 +143,19 @@ int main(int argc, char** argv) {
                             replay = value;
                             return value.empty() ? std::string("wants a file") : std::string();
                           }});
+  bool resume = false;
+  line.options.push_back({"resume", "",
+                          "continue the game left unfinished when the window was last closed",
+                          [&resume](const std::string&) {
+                            resume = true;
+                            return std::string();
+                          }});
   line.notes = kWindowKeys;
   const programs::Reading reading =
       programs::readCommandLine(line, argc, argv, std::cout, std::cerr);
   if (reading.exitStatus) return *reading.exitStatus;
-  if (record && replay) {
-    std::cerr << "pelkaronde: --record and --replay go one at a time\n";
+  if (replay && (record || resume)) {
+    std::cerr << "pelkaronde: --replay goes alone, without --record or --resume\n";
     return 2;
   }
   if (record && !canWrite(*record)) {
@@ -107,8 +165,6 @@ int main(int argc, char** argv) {
   try {
     std::optional<host::sim::Script> script;
     if (replay) script = host::sim::loadScript(*replay);
-    std::optional<programs::ReplayInput> replayed;
-    if (script) replayed.emplace(*script);
     host::GameFolders folders;
     if (const std::string problem = programs::findGameFolders(files, argv[0], folders);
         !problem.empty()) {
@@ -117,6 +173,11 @@ int main(int argc, char** argv) {
     }
     const std::string unkept = replay ? "" : programs::playerFolderProblem(folders);
     if (!unkept.empty()) std::cerr << "pelkaronde: " << unkept << "; scores will not be kept\n";
+    if (resume && !unkept.empty()) return 1;
+    std::optional<programs::TakenGame> resumed;
+    if (resume) resumed = programs::takeUnfinishedGame(folders.player);
+    const std::string waiting = replay || resume ? "" : programs::unfinishedNotice(folders.player);
+    if (!waiting.empty()) std::cerr << "pelkaronde: " << waiting << "\n";
 
     using host::sdl::Settings;
     host::sdl::SettingsKeeper kept(
@@ -125,7 +186,7 @@ int main(int argc, char** argv) {
     // The command line holds for this run only.
     const Settings settings = given.over(kept.saved());
 
-    host::sdl::Window window(settings, nullptr, replayed ? &*replayed : nullptr);
+    host::sdl::Window window(settings);
     window.setIcon(icon::windowIcon());
     window.setPointerGrid(programs::kGameGrid);
     // What the player changes is kept for the next time.
@@ -133,35 +194,21 @@ int main(int argc, char** argv) {
       kept.keep(host::sdl::withChanges(kept.saved(), now, what));
     });
     std::optional<host::sdl::Audio> audio;
-    programs::GameRun run;
+    programs::GameRun run = windowRun();
     // The sound starts with the machine, and stops before the window goes.
     const auto startSound = [&] {
       audio.emplace([&window] { return window.publishedNow(); }, settings.volume, settings.mute);
       window.setAudio(&*audio);
     };
-    run.stopped = [](const std::string& report, const std::string& message) {
-      std::cerr << report << "\n";
-      if (message == "Disk full" || message == "Path/File access error") {
-        std::cerr << "pelkaronde: the game could not write its files in "
-                  << host::machine().gameDirectory.string()
-                  << "; the score is not kept, and the files there are as they were\n";
-      }
-    };
     int status = 1;
     if (script) {
-      // A replay plays on a scratch copy of the player's files as they were.
-      const host::sim::ScratchDirectory copy({folders.data, folders.player}, script->files);
-      run.before = [&] {
-        startSound();
-        host::machine().gameDirectory = copy.path();
-        host::machine().timeOfDayOffset = host::sim::startOffset(script->start);
-      };
-      run.after = [&] {
-        // The last picture stays until the window is closed.
-        if (replayed->ended()) host::runProgram([] { host::sleepUntil(host::kForever); });
-        window.setAudio(nullptr);
-      };
-      status = programs::runGame(window, run).status;
+      // Watched as a film, the game run again at each going back.
+      host::attachFrontEnd(&window);
+      host::speaker::setRecording(false);
+      startSound();
+      status = watch(window, *audio, *script, folders, *replay);
+      window.setAudio(nullptr);
+      host::attachFrontEnd(nullptr);
     } else {
       // A player's folder that cannot be written: the game plays on a
       // scratch copy of the player's files, so that it goes on as usual
@@ -179,21 +226,53 @@ int main(int argc, char** argv) {
                        : std::filesystem::file_time_type{};
       };
       const auto before = written();
-      // Every game is recorded: to the file asked for, and kept in the
-      // player's folder when it enters the table.
+      // The game in progress is kept for resuming, unless another waits there.
+      std::optional<std::filesystem::path> unfinished;
+      if (unkept.empty() && (resumed || programs::unfinishedNotice(folders.player).empty())) {
+        ::mkdir(folders.player.c_str(), 0700);  // made private, as the game's writes make it
+        unfinished = programs::unfinishedGame(folders.player);
+      }
+      // Every game is recorded: to the file asked for, kept in the player's
+      // folder when it enters the table, and kept there while it goes on.
       std::optional<programs::GameRecording> recording;
+      const auto begin = [&](const std::optional<std::string>& continuing) {
+        programs::useGameFiles(folders, files);
+        recording.emplace(
+            record, host::machine().gameDirectory,
+            [&window](const std::string& what) {
+              std::cerr << "pelkaronde: " << what << "\n";
+              window.say("recording stopped");
+            },
+            unfinished, continuing);
+      };
+      // A resumed game replays on a scratch copy up to where it stopped.
+      std::optional<host::sim::ScratchDirectory> copy;
+      std::optional<programs::Resumption> resumption;
       run.before = [&] {
         startSound();
-        programs::useGameFiles(folders, files);
-        host::machine().timeOfDayOffset = host::localTimeOfDay();
-        recording.emplace(record, host::machine().gameDirectory,
-                          [&window](const std::string& what) {
-                            std::cerr << "pelkaronde: " << what << "\n";
-                            window.say("recording stopped");
-                          });
+        auto& m = host::machine();
+        if (resumed) {
+          copy.emplace(std::vector{folders.data, folders.player}, resumed->script.files);
+          m.gameDirectory = copy->path();
+          m.timeOfDayOffset = host::sim::startOffset(resumed->script.start);
+          resumption.emplace(window, resumed->script, [&] { begin(resumed->begun); });
+        } else {
+          m.timeOfDayOffset = host::localTimeOfDay();
+          begin(std::nullopt);
+        }
+        // Kept whole when the player looks away, as the window may not come back.
+        window.setEventHook([&recording](const SDL_Event& event) {
+          if (event.type == SDL_WINDOWEVENT && recording &&
+              (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+               event.window.event == SDL_WINDOWEVENT_MINIMIZED)) {
+            recording->flush();
+          }
+          return false;
+        });
       };
       run.after = [&] {
-        recording->finish(window.now());
+        window.setEventHook({});
+        if (recording) recording->finish(window.now());
         window.setAudio(nullptr);
       };
       status = programs::runGame(window, run).status;

@@ -3,8 +3,11 @@
 // the game plays on a scratch copy of its folders (unless --user-dir names a
 // folder to play in, for a script that records no files of its own), and
 // the script's outputs go into a folder of their own, as new files only.
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <optional>
+#include <regex>
 #include <string>
 
 #include "host/shown_text.hpp"
@@ -31,6 +34,42 @@ std::string stemOf(const fs::path& script) {
   return stem.empty() || stem[0] == '-' ? "script" + stem : stem;
 }
 
+// An instant as the command line gives it: milliseconds, or minutes and
+// seconds ("2:13", "2:13.5"), as the replay's title shows them.
+std::optional<host::Nanos> instant(const std::string& text) {
+  static const std::regex kForm(R"((?:(\d{1,5}):)?(\d{1,9})(?:\.(\d{1,6}))?)");
+  std::smatch part;
+  if (!std::regex_match(text, part, kForm)) return std::nullopt;
+  const bool clock = part[1].matched;
+  if (clock && std::stoll(part[2].str()) >= 60) return std::nullopt;
+  std::string decimals = part[3].str();
+  decimals.resize(clock ? 9 : 6, '0');
+  const host::Nanos unit = clock ? host::kSecond : host::kMillisecond;
+  host::Nanos t = std::stoll(part[2].str()) * unit + std::stoll(decimals);
+  if (clock) t += std::stoll(part[1].str()) * 60 * host::kSecond;
+  return t;
+}
+
+// The script up to instant t (its input there left out, as an output's
+// action at t sees the game before it), with the outputs of that instant.
+void stopThere(host::sim::Script& script, host::Nanos t) {
+  std::erase_if(script.actions, [t](const host::sim::Action& a) { return a.at >= t; });
+  script.end = std::min(script.end.value_or(host::kForever), t);
+  using host::sim::ActionKind;
+  const std::pair<ActionKind, const char*> outputs[] = {{ActionKind::Shot, "at.png"},
+                                                        {ActionKind::Video, "at.vid"},
+                                                        {ActionKind::Text, "at.txt"},
+                                                        {ActionKind::State, "at.json"}};
+  for (const auto& [kind, file] : outputs) {
+    host::sim::Action action;
+    action.at = *script.end;
+    action.kind = kind;
+    action.output = static_cast<std::uint32_t>(script.outputs.size());
+    script.outputs.push_back({file, ""});
+    script.actions.push_back(action);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,6 +88,13 @@ int main(int argc, char** argv) {
                             outputFolder = value;
                             return value.empty() ? std::string("wants a folder") : std::string();
                           }});
+  std::optional<host::Nanos> stopAt;
+  line.options.push_back(
+      {"at", "TIME", "stop at TIME (ms or M:SS) and write at.png, .vid, .txt and .json",
+       [&stopAt](const std::string& value) {
+         stopAt = instant(value);
+         return stopAt ? std::string() : std::string("wants milliseconds or M:SS");
+       }});
   programs::addFileOptions(line, files);
   const programs::Reading reading =
       programs::readCommandLine(line, argc, argv, std::cout, std::cerr);
@@ -58,6 +104,7 @@ int main(int argc, char** argv) {
   host::sim::Script script;
   try {
     script = host::sim::loadScript(scriptFile);
+    if (stopAt) stopThere(script, *stopAt);
   } catch (const host::sim::ScriptError& error) {
     std::cerr << error.what() << "\n";
     return 2;

@@ -1,6 +1,7 @@
 #include "programs/recording.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <regex>
 #include <sstream>
 
+#include "game/state.hpp"
 #include "host/files.hpp"
 #include "host/host.hpp"
 #include "host/shown_text.hpp"
@@ -128,19 +130,38 @@ std::vector<host::sim::StartFile> playerFiles() {
 }
 
 GameRecording::GameRecording(const std::optional<fs::path>& file, fs::path keep,
-                             std::function<void(const std::string&)> tell)
-    : recorder_(timeOfDayNow(), playerFiles()),
+                             std::function<void(const std::string&)> tell,
+                             const std::optional<fs::path>& unfinished,
+                             const std::optional<std::string>& continuing)
+    : recorder_(continuing ? host::sim::Recorder(*continuing)
+                           : host::sim::Recorder(timeOfDayNow(), playerFiles())),
       file_(file),
       tell_(std::move(tell)),
       keep_(std::move(keep)) {
   if (file) {
-    out_ = ::open(file->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0644);
-    if (out_ < 0) {
+    out_.path = *file;
+    out_.fd = ::open(file->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0644);
+    if (out_.fd < 0) {
       throw std::runtime_error("cannot write the recording " + host::shownText(file->string()) +
                                ": " + std::strerror(errno));
     }
-    write();
   }
+  if (unfinished) {
+    // Only the player's own file: never through a link, never a device.
+    unfinished_.path = *unfinished;
+    unfinished_.fd = ::open(unfinished->c_str(),
+                            O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    struct stat info {};
+    if (unfinished_.fd >= 0 && (::fstat(unfinished_.fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+      ::close(unfinished_.fd);
+      unfinished_.fd = -1;
+    }
+    if (unfinished_.fd < 0) {
+      std::cerr << "pelkaronde: the game in progress is not kept for resuming: cannot write "
+                << host::shownText(unfinished->string()) << "\n";
+    }
+  }
+  write();
   inputs_ = host::listenToInput([this](host::Nanos at, const host::Input& input) {
     recorder_.add(at, input);
     if (input.kind == host::Input::Kind::Close) closed_ = true;
@@ -158,24 +179,33 @@ GameRecording::GameRecording(const std::optional<fs::path>& file, fs::path keep,
 }
 
 GameRecording::~GameRecording() {
-  if (out_ >= 0) ::close(out_);
+  if (out_.fd >= 0) ::close(out_.fd);
+  if (unfinished_.fd >= 0) ::close(unfinished_.fd);
+}
+
+bool GameRecording::append(Out& out, const std::string& lines, int& error) {
+  if (out.fd < 0) return true;
+  if (writeAll(out.fd, lines, error)) {
+    out.written += static_cast<long>(lines.size());
+    return true;
+  }
+  // What was written before stays, cut at its last whole line: it replays.
+  if (::ftruncate(out.fd, out.written) != 0) {
+    // A device or a pipe: nothing to cut.
+  }
+  ::close(out.fd);
+  out.fd = -1;
+  return false;
 }
 
 void GameRecording::write() {
   const std::string lines = recorder_.takeNew();
-  if (out_ < 0) return;
   int error = 0;
-  if (writeAll(out_, lines, error)) {
-    written_ += static_cast<long>(lines.size());
-    return;
+  if (!append(unfinished_, lines, error)) {
+    std::cerr << "pelkaronde: the game in progress is no longer kept for resuming: "
+              << std::strerror(error) << "\n";
   }
-  // What was written before stays, cut at its last whole line: it replays.
-  if (::ftruncate(out_, written_) != 0) {
-    // A device or a pipe: nothing to cut.
-  }
-  ::close(out_);
-  out_ = -1;
-  if (tell_) {
+  if (!append(out_, lines, error) && tell_) {
     tell_("the recording " + host::shownText(file_->string()) +
           " stopped: " + std::strerror(error) + "; the game goes on");
   }
@@ -189,6 +219,13 @@ void GameRecording::finish(host::Nanos now) {
   recorder_.addLine("# final score " + std::to_string(finalScore_.score()) + ", level " +
                     std::to_string(finalScore_.level()));
   write();
+  // A game still on when the window was closed is kept for resuming.
+  if (!unfinished_.path.empty() && (!closed_ || game::level == 0)) {
+    if (unfinished_.fd >= 0) ::close(unfinished_.fd);
+    unfinished_.fd = -1;
+    std::error_code ignored;
+    fs::remove(unfinished_.path, ignored);
+  }
 }
 
 void GameRecording::keep(const screens::ScoreRecord& entry, int row) {

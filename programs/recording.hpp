@@ -25,8 +25,14 @@ class GameRecording {
   // the folder that keeps the recordings of games that enter the table.
   // `tell` hears, once, that the file can no longer be written: the game
   // goes on, and the file keeps its whole lines, which replay.
+  // `unfinished`: where the game in progress is kept as it goes, so that it
+  // can be resumed (removed at the end unless a game was still on);
+  // `continuing`: the recording of a resumed game so far, to go on with
+  // instead of beginning anew.
   GameRecording(const std::optional<std::filesystem::path>& file, std::filesystem::path keep,
-                std::function<void(const std::string&)> tell = {});
+                std::function<void(const std::string&)> tell = {},
+                const std::optional<std::filesystem::path>& unfinished = {},
+                const std::optional<std::string>& continuing = {});
   ~GameRecording();
   GameRecording(const GameRecording&) = delete;
   GameRecording& operator=(const GameRecording&) = delete;
@@ -34,6 +40,8 @@ class GameRecording {
   // The program has ended at host time `now`, by itself or by the player's
   // closing it: the recording gets its end and the final score.
   void finish(host::Nanos now);
+  // Writes out what is not written yet (the pointer's last moves).
+  void flush() { write(); }
 
   // The recording so far.
   const std::string& text() const { return recorder_.text(); }
@@ -45,9 +53,16 @@ class GameRecording {
   void keep(const screens::ScoreRecord& entry, int row);
 
   host::sim::Recorder recorder_;
+  // A file written as the game goes, while it can be: whole lines.
+  struct Out {
+    std::filesystem::path path;
+    int fd = -1;
+    long written = 0;
+  };
+  bool append(Out& out, const std::string& lines, int& error);
   std::optional<std::filesystem::path> file_;
-  int out_ = -1;      // the file asked for, while it can be written
-  long written_ = 0;  // its bytes so far: whole lines
+  Out out_;         // the file asked for
+  Out unfinished_;  // the game in progress, in the player's folder
   std::function<void(const std::string&)> tell_;
   std::filesystem::path keep_;
   std::vector<std::filesystem::path> kept_;

@@ -11,6 +11,13 @@ GameEnd runGame(host::FrontEnd& frontEnd, const GameRun& run) {
   host::attachFrontEnd(&frontEnd);
   host::speaker::setRecording(false);
   if (run.before) run.before();
+  const GameEnd end = playGame(run);
+  if (run.after) run.after();
+  host::attachFrontEnd(nullptr);
+  return end;
+}
+
+GameEnd playGame(const GameRun& run) {
   GameEnd end;
   try {
     end.status = host::runProgram(&screens::startPELKAR);
@@ -25,8 +32,6 @@ GameEnd runGame(host::FrontEnd& frontEnd, const GameRun& run) {
       host::waitForKey();
     });
   }
-  if (run.after) run.after();
-  host::attachFrontEnd(nullptr);
   return end;
 }
 

@@ -27,5 +27,8 @@ struct GameEnd {
 };
 
 GameEnd runGame(host::FrontEnd& frontEnd, const GameRun& run = {});
+// The game run once on the front end already attached (as runGame runs it,
+// without before and after): for a replay watched, which runs it again.
+GameEnd playGame(const GameRun& run = {});
 
 }  // namespace programs

@@ -69,6 +69,7 @@ void PELKAR() {
 
 void startPELKAR() {
   services::resetProgramState();
+  game::resetState();
   PELKAR();
 }
 

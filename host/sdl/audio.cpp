@@ -85,6 +85,10 @@ Audio::Audio(std::function<Nanos()> clock, int volume, bool mute) {
   speaker::connectAudio(true, [this] { wake(); });
 }
 
+void Audio::reconnect() {
+  if (usable_) speaker::connectAudio(true, [this] { wake(); });
+}
+
 bool Audio::open() {
   SDL_AudioSpec want{};
   want.freq = kWantedRate;

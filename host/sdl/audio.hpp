@@ -30,6 +30,8 @@ class Audio {
   Audio& operator=(const Audio&) = delete;
 
   bool playing() const { return usable_; }
+  // Connects the speaker again after the machine was reset, which lets go of it.
+  void reconnect();
 
   // Volume 0-100; muted, nothing is heard whatever the volume.
   void setVolume(int volume, bool mute);

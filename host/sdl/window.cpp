@@ -33,8 +33,10 @@ constexpr int kVolumeStep = 10;
 constexpr const char* kTitle = "PELKARONDE";
 
 // The window's title, with a note while the pointer keys are on.
-std::string titleOf(bool pointerKeys) {
-  return std::string(kTitle) + (pointerKeys ? " - pointer keys (F9)" : "");
+// The title: the window's own (the game's name, or the replay's), with a
+// note while the pointer keys are on.
+std::string titleOf(const std::string& title, bool pointerKeys) {
+  return title + (pointerKeys ? " - pointer keys (F9)" : "");
 }
 
 // Whether a GPU renders for this renderer: a software rasterizer behind
@@ -121,7 +123,10 @@ class Window::Pacing final : public Pacer::Clock {
  public:
   explicit Pacing(Window& window) : w_(window) {}
   Nanos reached() override { return w_.reached(); }
-  void holdBack(Nanos ns) override { w_.away_.holdBack(ns); }
+  // A pace of a replay watched keeps its own time: nothing is held back then.
+  void holdBack(Nanos ns) override {
+    if (w_.pace_ == nullptr) w_.away_.holdBack(ns);
+  }
   bool away() override { return w_.away_.paused(); }
   void sleep(Nanos target) override { w_.sleepOnWall(target); }
   bool takeEvents(bool force) override { return w_.pumpEvents(force); }
@@ -204,12 +209,48 @@ void Window::onChange(std::function<void(const Settings&, unsigned)> remember) {
 }
 
 Nanos Window::reached() const {
-  return away_.read(wall_->now());
+  const Nanos clock = away_.read(wall_->now());
+  return pace_ != nullptr ? pace_->reached(clock, pacer_.now()) : clock;
 }
 
 Nanos Window::wallUntil(Nanos t) const {
   if (away_.paused()) return kForever;
+  if (pace_ != nullptr) return pace_->until(t, away_.read(wall_->now()), pacer_.now());
   return std::max<Nanos>(t - reached(), 0);
+}
+
+void Window::setSource(InputSource* source) {
+  source_ = source;
+  pacer_.setSource(source);
+}
+
+void Window::setPace(Pace* pace) {
+  pace_ = pace;
+  // The window's own clock goes on from host time as it is.
+  away_.holdBack(away_.read(wall_->now()) - pacer_.now());
+}
+
+void Window::restart() {
+  pacer_.restart();
+  dirtyWindow_ = true;
+}
+
+void Window::holdStill(Nanos most) {
+  wallWork();
+  presentIfDue();
+  SDL_Event event;
+  Nanos gap = std::min(most, std::max<Nanos>(lastLook_ + kFramePeriod - wall_->now(), 0));
+  if (!dirtyWindow_) gap = most;
+  if (wall_->wait(event, gap)) {
+    handle(event);
+    pumpEvents(true);
+  }
+}
+
+void Window::setTitle(const std::string& title) {
+  if (title == title_) return;
+  title_ = title;
+  if (titleUntil_ == kForever) SDL_SetWindowTitle(window_, title_.c_str());
 }
 
 void Window::sleepUntil(Nanos deadline, const std::function<bool()>& wake) {
@@ -250,7 +291,7 @@ void Window::wallWork() {
   const Nanos w = wall_->now();
   if (w >= titleUntil_) {
     titleUntil_ = kForever;
-    SDL_SetWindowTitle(window_, titleOf(pointerKeys_.on()).c_str());
+    SDL_SetWindowTitle(window_, titleOf(title_, pointerKeys_.on()).c_str());
   }
   // The sticks' moves of the pointer are taken at the wall clock's instant.
   pacer_.takingAt(reached());
@@ -375,6 +416,7 @@ void Window::handle(const SDL_Event& event) {
   // reached, and handed to the machine at the next step of a wait. While a
   // recording is replayed, only the closing of the window is taken.
   pacer_.takingAt(reached());
+  if (eventHook_ && eventHook_(event)) return;
   const bool playerInput = source_ == nullptr;
   // Game controllers and the pointer keys, which move the pointer as the mouse does.
   if (playerInput && (controllers_.handle(event) || pointerKeys_.handle(event))) return;
@@ -494,7 +536,7 @@ void Window::changed(unsigned what) {
 }
 
 void Window::say(const std::string& message) {
-  SDL_SetWindowTitle(window_, (titleOf(pointerKeys_.on()) + " - " + message).c_str());
+  SDL_SetWindowTitle(window_, (titleOf(title_, pointerKeys_.on()) + " - " + message).c_str());
   titleUntil_ = wall_->now() + kMessageTime;
 }
 

@@ -23,6 +23,8 @@ class Recorder {
   // Begins the script with the time of day at the start and the player's
   // files as the program will find them.
   Recorder(TimeOfDay start, const std::vector<StartFile>& files);
+  // Goes on with a script begun elsewhere: a game resumed.
+  explicit Recorder(std::string begun) : text_(std::move(begun)) {}
 
   // Adds the line of one input that reached the machine at host instant `at`.
   void add(Nanos at, const Input& input);

@@ -1,0 +1,108 @@
+#include "programs/resume.hpp"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "host/shown_text.hpp"
+
+namespace programs {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kUnfinished = "unfinished.play";
+
+// The lines a recording's end adds (the closing of the window, the end, the
+// final score) are left out: the game goes on from its last input.
+bool closingLine(const std::string& line, bool afterInput) {
+  return line.starts_with("end ") || (afterInput && line.starts_with("#")) ||
+         (line.starts_with("at ") && line.ends_with(" quit"));
+}
+
+}  // namespace
+
+fs::path unfinishedGame(const fs::path& playerFolder) {
+  return playerFolder / kUnfinished;
+}
+
+std::string unfinishedNotice(const fs::path& playerFolder) {
+  std::error_code error;
+  if (!fs::is_regular_file(fs::symlink_status(unfinishedGame(playerFolder), error))) return "";
+  return "an unfinished game waits in " + host::shownText(unfinishedGame(playerFolder).string()) +
+         ": pelkaronde --resume continues it (this run is not kept for resuming)";
+}
+
+TakenGame takeUnfinishedGame(const fs::path& playerFolder) {
+  const fs::path file = unfinishedGame(playerFolder);
+  // Moved aside first: a second resume finds nothing.
+  const fs::path taken = playerFolder / "unfinished-resuming.play";
+  std::error_code error;
+  if (!fs::is_regular_file(fs::symlink_status(file, error)) ||
+      ::rename(file.c_str(), taken.c_str()) != 0) {
+    throw std::runtime_error("no unfinished game to resume in " +
+                             host::shownText(playerFolder.string()));
+  }
+  const auto size = fs::file_size(taken, error);
+  std::string text;
+  if (!error && size <= host::sim::kMostScriptBytes) {
+    std::ifstream in(taken, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    text = bytes.str();
+  }
+  fs::remove(taken, error);
+  if (text.empty()) throw std::runtime_error("the unfinished game cannot be read");
+  // A line cut short by a crash mid-write is left out: the whole lines before it.
+  text.resize(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+  TakenGame game;
+  game.script = host::sim::parseScript(text, playerFolder);
+  game.script.end.reset();
+  // The lines to go on with: all but those of the recording's end.
+  std::istringstream lines(text);
+  bool afterInput = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (!closingLine(line, afterInput)) game.begun += line + "\n";
+    afterInput = afterInput || line.starts_with("at ");
+  }
+  return game;
+}
+
+Resumption::Resumption(host::sdl::Window& window, const host::sim::Script& script,
+                       std::function<void()> handOver)
+    : window_(window), script_(script), handOver_(std::move(handOver)) {
+  // The game stopped at its closing, or else at its last input.
+  for (const auto& action : script_.actions) stop_ = std::max(stop_, action.at);
+  window_.setSource(this);
+  window_.setPace(this);
+}
+
+Resumption::~Resumption() {
+  if (!handedOver_) {
+    window_.setPace(nullptr);
+    window_.setSource(nullptr);
+  }
+}
+
+host::Nanos Resumption::nextAt(host::Nanos) const {
+  if (handedOver_) return host::kForever;
+  if (next_ < script_.actions.size() &&
+      script_.actions[next_].kind != host::sim::ActionKind::Quit) {
+    return script_.actions[next_].at;
+  }
+  return stop_;
+}
+
+void Resumption::deliverNext() {
+  if (next_ < script_.actions.size() &&
+      script_.actions[next_].kind != host::sim::ActionKind::Quit) {
+    host::sim::performInput(script_.actions[next_++]);
+    return;
+  }
+  handedOver_ = true;
+  window_.setPace(nullptr);
+  window_.setSource(nullptr);
+  handOver_();
+}
+
+}  // namespace programs

@@ -1,0 +1,66 @@
+// A game in progress kept in the player's folder as it goes, and resumed
+// there: its recording replays at once (host time runs up without the
+// window sleeping) on a scratch copy of the player's files as they were when
+// it began, then the game is the player's again at the instant it stopped,
+// on the player's own files, and its recording goes on.
+//
+// What the replayed part wrote stays on the scratch copy: a table entry made
+// before the stop is already in the player's table. From the hand-over on,
+// the game reads the player's files as they are then, so a table changed
+// meanwhile (another game finished) is kept, and the resumed game's entry
+// goes into it as any game's does.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "host/sdl/window.hpp"
+#include "host/sim/script.hpp"
+
+namespace programs {
+
+// Where the player's folder keeps the game in progress.
+std::filesystem::path unfinishedGame(const std::filesystem::path& playerFolder);
+
+// The one line said at start when an unfinished game waits in the player's
+// folder; "" when none does.
+std::string unfinishedNotice(const std::filesystem::path& playerFolder);
+
+// An unfinished game taken out of the player's folder to be resumed: it is
+// gone from there at once, so that it is resumed once only.
+struct TakenGame {
+  host::sim::Script script;
+  std::string begun;  // the recording to go on with: its lines up to the stop
+};
+// Throws std::runtime_error (none waits, or it cannot be read) or ScriptError.
+TakenGame takeUnfinishedGame(const std::filesystem::path& playerFolder);
+
+// The recorded part's input, delivered at once; at the instant the game
+// stopped, `handOver` is called and the window is the player's again.
+class Resumption final : public host::sdl::InputSource, public host::sdl::Pace {
+ public:
+  Resumption(host::sdl::Window& window, const host::sim::Script& script,
+             std::function<void()> handOver);
+  ~Resumption() override;
+  Resumption(const Resumption&) = delete;
+  Resumption& operator=(const Resumption&) = delete;
+
+  host::Nanos nextAt(host::Nanos now) const override;
+  void deliverNext() override;
+  host::Nanos reached(host::Nanos, host::Nanos) override { return host::kForever; }
+  host::Nanos until(host::Nanos, host::Nanos, host::Nanos) override { return 0; }
+
+  bool handedOver() const { return handedOver_; }
+
+ private:
+  host::sdl::Window& window_;
+  const host::sim::Script& script_;
+  std::function<void()> handOver_;
+  std::size_t next_ = 0;
+  host::Nanos stop_ = 0;  // the instant the game stopped
+  bool handedOver_ = false;
+};
+
+}  // namespace programs

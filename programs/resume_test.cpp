@@ -1,0 +1,191 @@
+// A game closed mid-level in the window (SDL's off-screen driver, events
+// pushed into SDL's queue at instants of a wall clock that moves only while
+// the window waits) and resumed: the resumed game ends with the same table,
+// text and graphics memory as its whole recording played in one go, and it
+// cannot be resumed twice.
+#include "programs/resume.hpp"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "host/memory_image.hpp"
+#include "host/pointer_map.hpp"
+#include "host/sim/scratch.hpp"
+#include "host/sim/simulation.hpp"
+#include "programs/recording.hpp"
+#include "screens/pelkar.hpp"
+#include "services/program.hpp"
+#include "tests/support/play_support.hpp"
+#include "tests/support/virtual_wall.hpp"
+
+namespace programs {
+namespace {
+
+namespace fs = std::filesystem;
+using host::kMillisecond;
+using host::kSecond;
+using host::Nanos;
+
+void entry() {
+  screens::startPELKAR();
+}
+
+host::sdl::Settings smallWindow() {
+  host::sdl::Settings settings;
+  settings.width = host::sdl::Settings::kMinWidth;
+  settings.height = host::sdl::Settings::kMinHeight;
+  return settings;
+}
+
+bool inChild(const std::function<bool()>& body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    alarm(120);  // never a test that hangs
+    _exit(body() ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void planKey(play::VirtualWall& wall, Nanos at, SDL_Keycode sym, const char* text) {
+  SDL_Event event{};
+  event.type = SDL_KEYDOWN;
+  event.key.keysym.sym = sym;
+  wall.plan(at, event);
+  SDL_Event typed{};
+  typed.type = SDL_TEXTINPUT;
+  std::snprintf(typed.text.text, sizeof typed.text.text, "%s", text);
+  wall.plan(at, typed);
+  event.type = SDL_KEYUP;
+  wall.plan(at, event);
+}
+
+// A click at a point of the screen in driver units.
+void planClick(play::VirtualWall& wall, Nanos at, int x, int y) {
+  const int w = smallWindow().width, h = smallWindow().height;
+  const auto to = host::windowPoint({{0, 0, w, h}, w, h, w, h}, {x, y});
+  SDL_Event event{};
+  event.type = SDL_MOUSEMOTION;
+  event.motion.x = to.x;
+  event.motion.y = to.y;
+  wall.plan(at, event);
+  event = SDL_Event{};
+  event.type = SDL_MOUSEBUTTONDOWN;
+  event.button.button = SDL_BUTTON_LEFT;
+  wall.plan(at + 100 * kMillisecond, event);
+  event.type = SDL_MOUSEBUTTONUP;
+  wall.plan(at + 200 * kMillisecond, event);
+}
+
+void planClose(play::VirtualWall& wall, Nanos at) {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  wall.plan(at, quit);
+}
+
+struct End {
+  std::string video, text;
+};
+
+End endHere() {
+  const auto& m = host::machine();
+  return {host::videoImageFile(m),
+          std::string(m.text.begin(), m.text.begin() + host::kTextColumns * host::kTextRows * 2)};
+}
+
+// The first part: pipes laid, then the window closed mid-level.
+bool playAndClose(const fs::path& dir) {
+  play::VirtualWall wall;
+  planKey(wall, 700 * kMillisecond, SDLK_n, "n");
+  planClick(wall, 8 * kSecond, 300, 100);
+  planClick(wall, 9 * kSecond, 200, 60);
+  planClose(wall, 12 * kSecond);
+  host::sdl::Window window(smallWindow(), &wall);
+  host::attachFrontEnd(&window);
+  host::machine().gameDirectory = dir;
+  host::machine().timeOfDayOffset = 12 * 3600 * kSecond;
+  GameRecording recording(std::nullopt, dir, {}, unfinishedGame(dir));
+  const int status = host::runProgram(entry);
+  recording.finish(window.now());
+  host::attachFrontEnd(nullptr);
+  return status == 0;
+}
+
+// The second: resumed as `pelkaronde --resume` does, played on to the
+// exit screen, closed there; the whole recording goes to dir/whole.play.
+bool resumeAndFinish(const fs::path& dir) {
+  const TakenGame taken = takeUnfinishedGame(dir);
+  EXPECT_FALSE(fs::exists(unfinishedGame(dir))) << "resumed twice";
+  play::VirtualWall wall;
+  planClick(wall, 2 * kSecond, 340, 120);
+  planKey(wall, 30 * kSecond, SDLK_n, "n");  // no new game
+  planClose(wall, 40 * kSecond);
+  host::sdl::Window window(smallWindow(), &wall);
+  host::attachFrontEnd(&window);
+  const host::sim::ScratchDirectory copy({dir}, taken.script.files);
+  host::machine().gameDirectory = copy.path();
+  host::machine().timeOfDayOffset = host::sim::startOffset(taken.script.start);
+  std::optional<GameRecording> recording;
+  Resumption resumption(window, taken.script, [&] {
+    host::machine().gameDirectory = dir;
+    recording.emplace(dir / "whole.play", dir, nullptr, unfinishedGame(dir), taken.begun);
+  });
+  const int status = host::runProgram(entry);
+  const End end = endHere();
+  play::writeFile(dir / "end.vid", end.video);
+  play::writeFile(dir / "end.txt", end.text);
+  recording->finish(window.now());
+  host::attachFrontEnd(nullptr);
+  EXPECT_TRUE(resumption.handedOver());
+  // The game ended: nothing is left to resume.
+  EXPECT_FALSE(fs::exists(unfinishedGame(dir)));
+  return status == 0;
+}
+
+TEST(Resume, AGameClosedMidLevelAndResumedEndsAsItsInputPlayedInOneGo) {
+  const fs::path dir = play::gameDirectory("resume_closed");
+  const std::string table = "AAA,120,1\r\nBBB,110,1\r\nCCC,105,1\r\nDDD,101,1\r\nEEE,0,1\r\n";
+  play::writeFile(dir / "PELKAR.HSC", table);
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ASSERT_TRUE(inChild([&] { return playAndClose(dir); }));
+  const std::string unfinished = play::readFile(unfinishedGame(dir));
+  ASSERT_NE(unfinished.find(" quit\n"), std::string::npos) << unfinished;
+  ASSERT_TRUE(inChild([&] { return resumeAndFinish(dir); }));
+  EXPECT_THROW(takeUnfinishedGame(dir), std::runtime_error) << "resumed twice";
+
+  // The whole recording, one go in the simulation, to the window's closing.
+  std::string whole = play::readFile(dir / "whole.play");
+  const std::string firstPart =
+      unfinished.substr(0, unfinished.rfind('\n', unfinished.find(" quit\n")) + 1);
+  EXPECT_EQ(whole.rfind(firstPart, 0), 0u) << "the recording goes on from the first part";
+  const auto quit = whole.rfind(" quit\n");
+  ASSERT_NE(quit, std::string::npos);
+  const auto lineStart = whole.rfind('\n', quit) + 1;
+  const std::string at = whole.substr(lineStart + 3, quit - lineStart - 3);
+  whole = whole.substr(0, lineStart) + "at " + at + " save PELKAR.HSC one.hsc\nend " + at + "\n";
+  auto script = host::sim::parseScript(whole, dir, dir / "one-go");
+  script.directory = dir;
+  script.dataDirectory = dir;
+  fs::remove_all(dir / "one-go");
+  fs::create_directories(dir / "one-go");
+  const End window{play::readFile(dir / "end.vid"), play::readFile(dir / "end.txt")};
+  // The player's table as the resumed game left it.
+  const std::string kept = play::readFile(dir / "PELKAR.HSC");
+  // The one go starts from the table as the first part found it.
+  const auto outcome = host::sim::run(script, entry);
+  EXPECT_EQ(outcome.error, "");
+  const End oneGo = endHere();
+  EXPECT_TRUE(window.video == oneGo.video) << "graphics memory differs";
+  EXPECT_TRUE(window.text == oneGo.text) << "text memory differs";
+  EXPECT_EQ(play::readFile(dir / "one-go" / "one.hsc"), kept);
+}
+
+}  // namespace
+}  // namespace programs
