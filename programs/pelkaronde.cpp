@@ -229,7 +229,10 @@ int main(int argc, char** argv) {
       // The game in progress is kept for resuming, unless another waits there.
       std::optional<std::filesystem::path> unfinished;
       if (unkept.empty() && (resumed || programs::unfinishedNotice(folders.player).empty())) {
-        ::mkdir(folders.player.c_str(), 0700);  // made private, as the game's writes make it
+        // Made private, as the game's writes make it; its parents as they come.
+        std::error_code ignored;
+        std::filesystem::create_directories(folders.player.parent_path(), ignored);
+        ::mkdir(folders.player.c_str(), 0700);
         unfinished = programs::unfinishedGame(folders.player);
       }
       // Every game is recorded: to the file asked for, kept in the player's

@@ -109,13 +109,14 @@ ReplayIndex indexReplay(const host::sim::Script& script, const std::function<voi
   inputs.onCopy = true;
   ReplayIndex index;
   int level = 0;
-  host::watchWaits([&index, &level] {
-    if (game::level == level) return;
-    if (game::level > 0) index.levelStarts.push_back(host::now());
-    level = game::level;
-  });
-  const auto outcome = host::sim::run(inputs, entry);
-  host::watchWaits({});
+  const auto outcome = [&] {
+    const host::Subscription watching = host::watchWaits([&index, &level] {
+      if (game::level == level) return;
+      if (game::level > 0) index.levelStarts.push_back(host::now());
+      level = game::level;
+    });
+    return host::sim::run(inputs, entry);
+  }();
   index.end = outcome.endedAt;
   return index;
 }

@@ -38,7 +38,7 @@ std::string clockText(host::Nanos t);
 // ("XDO 432 L2"), else its file name.
 std::string replayName(const std::filesystem::path& file);
 
-class ReplayViewer final : public host::sdl::InputSource {
+class ReplayViewer final : public host::InputSource {
  public:
   // `name`: what the title calls the recording.
   ReplayViewer(host::sdl::Window& window, const host::sim::Script& script, ReplayIndex index,

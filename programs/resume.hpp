@@ -39,7 +39,7 @@ TakenGame takeUnfinishedGame(const std::filesystem::path& playerFolder);
 
 // The recorded part's input, delivered at once; at the instant the game
 // stopped, `handOver` is called and the window is the player's again.
-class Resumption final : public host::sdl::InputSource, public host::sdl::Pace {
+class Resumption final : public host::InputSource, public host::sdl::Pace {
  public:
   Resumption(host::sdl::Window& window, const host::sim::Script& script,
              std::function<void()> handOver);
