@@ -18,6 +18,7 @@
 #include "host/memory_image.hpp"
 #include "host/sim/scratch.hpp"
 #include "host/sim/simulation.hpp"
+#include "programs/played_game_test.hpp"
 #include "screens/pelkar.hpp"
 #include "services/program.hpp"
 #include "tests/support/play_support.hpp"
@@ -47,10 +48,6 @@ constexpr const char* kRecording =
     "at 45100 click\n"
     "end 60000\n";
 
-void entry() {
-  screens::startPELKAR();
-}
-
 // What the film showed where it stood still.
 struct Stop {
   Nanos at = 0;
@@ -68,17 +65,6 @@ SDL_Event keyDown(SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
   event.key.keysym.sym = sym;
   event.key.keysym.mod = mod;
   return event;
-}
-
-bool inChild(const std::function<bool()>& body) {
-  const pid_t child = fork();
-  if (child == 0) {
-    alarm(120);  // never a test that hangs
-    _exit(body() ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // The simulation's memory at instant t: the recording's input before t.

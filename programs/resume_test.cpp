@@ -17,6 +17,7 @@
 #include "host/pointer_map.hpp"
 #include "host/sim/scratch.hpp"
 #include "host/sim/simulation.hpp"
+#include "programs/played_game_test.hpp"
 #include "programs/recording.hpp"
 #include "screens/pelkar.hpp"
 #include "services/program.hpp"
@@ -31,26 +32,14 @@ using host::kMillisecond;
 using host::kSecond;
 using host::Nanos;
 
-void entry() {
-  screens::startPELKAR();
-}
-
-host::sdl::Settings smallWindow() {
-  host::sdl::Settings settings;
-  settings.width = host::sdl::Settings::kMinWidth;
-  settings.height = host::sdl::Settings::kMinHeight;
-  return settings;
-}
-
-bool inChild(const std::function<bool()>& body) {
-  const pid_t child = fork();
-  if (child == 0) {
-    alarm(120);  // never a test that hangs
-    _exit(body() ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+// The screen as it stands: graphics and text memory (what a resume must
+// bring back), read with or without a front end attached.
+End screenHere() {
+  const auto& m = host::machine();
+  End end;
+  end.video = host::videoImageFile(m);
+  end.text.assign(m.text.begin(), m.text.begin() + host::kTextColumns * host::kTextRows * 2);
+  return end;
 }
 
 void planKey(play::VirtualWall& wall, Nanos at, SDL_Keycode sym, const char* text) {
@@ -87,16 +76,6 @@ void planClose(play::VirtualWall& wall, Nanos at) {
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   wall.plan(at, quit);
-}
-
-struct End {
-  std::string video, text;
-};
-
-End endHere() {
-  const auto& m = host::machine();
-  return {host::videoImageFile(m),
-          std::string(m.text.begin(), m.text.begin() + host::kTextColumns * host::kTextRows * 2)};
 }
 
 // The first part: pipes laid, then the window closed mid-level.
@@ -137,7 +116,7 @@ bool resumeAndFinish(const fs::path& dir) {
     recording.emplace(dir / "whole.play", dir, nullptr, unfinishedGame(dir), taken.begun);
   });
   const int status = host::runProgram(entry);
-  const End end = endHere();
+  const End end = screenHere();
   play::writeFile(dir / "end.vid", end.video);
   play::writeFile(dir / "end.txt", end.text);
   recording->finish(window.now());
@@ -175,13 +154,15 @@ TEST(Resume, AGameClosedMidLevelAndResumedEndsAsItsInputPlayedInOneGo) {
   script.dataDirectory = dir;
   fs::remove_all(dir / "one-go");
   fs::create_directories(dir / "one-go");
-  const End window{play::readFile(dir / "end.vid"), play::readFile(dir / "end.txt")};
+  End window;
+  window.video = play::readFile(dir / "end.vid");
+  window.text = play::readFile(dir / "end.txt");
   // The player's table as the resumed game left it.
   const std::string kept = play::readFile(dir / "PELKAR.HSC");
   // The one go starts from the table as the first part found it.
   const auto outcome = host::sim::run(script, entry);
   EXPECT_EQ(outcome.error, "");
-  const End oneGo = endHere();
+  const End oneGo = screenHere();
   EXPECT_TRUE(window.video == oneGo.video) << "graphics memory differs";
   EXPECT_TRUE(window.text == oneGo.text) << "text memory differs";
   EXPECT_EQ(play::readFile(dir / "one-go" / "one.hsc"), kept);
