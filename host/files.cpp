@@ -12,6 +12,7 @@
 #include <system_error>
 #include <thread>
 
+#include "host/joined.hpp"
 #include "host/machine.hpp"
 
 namespace host {
@@ -113,23 +114,15 @@ void unlockDirectory(int& lock) {
 
 // The temporary file of a write to target by the process pid.
 fs::path temporaryFile(const fs::path& target, long pid) {
-  // Built by appending: GCC 12 takes a literal put in front of a temporary
-  // string for an overlapping copy (a false -Wrestrict in optimised builds).
-  std::string name = ".";
-  name += target.filename().string();
-  name += '.';
-  name += std::to_string(pid);
-  name += ".new";
-  return target.parent_path() / name;
+  return target.parent_path() /
+         joined({".", target.filename().string(), ".", std::to_string(pid), ".new"});
 }
 
 // Removes the temporary files of writes to target that never finished (their
 // process ended mid-write). Only called with the directory locked, when no
 // write is under way in it.
 void removeUnfinishedWrites(const fs::path& target) {
-  std::string prefix = ".";  // built by appending, as in temporaryFile
-  prefix += target.filename().string();
-  prefix += '.';
+  const std::string prefix = joined({".", target.filename().string(), "."});
   const std::string suffix = ".new";
   const fs::path directory = target.parent_path().empty() ? fs::path(".") : target.parent_path();
   std::error_code error;

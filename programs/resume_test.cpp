@@ -168,5 +168,29 @@ TEST(Resume, AGameClosedMidLevelAndResumedEndsAsItsInputPlayedInOneGo) {
   EXPECT_EQ(play::readFile(dir / "one-go" / "one.hsc"), kept);
 }
 
+// The machine went off while the resumed game's first part was writing the
+// table and its own recording: the table's temporary file is left, and the
+// kept recording ends in a cut line. The resume drops the cut line, the
+// table stays whole, and the leftover goes when the game next reads it.
+TEST(Resume, AResumeAfterACrashMidWriteKeepsTheTableWhole) {
+  const fs::path dir = play::gameDirectory("resume_crashed");
+  const std::string table = "AAA,120,1\r\nBBB,110,1\r\nCCC,105,1\r\nDDD,101,1\r\nEEE,0,1\r\n";
+  play::writeFile(dir / "PELKAR.HSC", table);
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ASSERT_TRUE(inChild([&] { return playAndClose(dir); }));
+  // As a crash leaves them: the recording without its closing and cut in
+  // the middle of a line, and half a table in a dead writer's temporary file.
+  std::string unfinished = play::readFile(unfinishedGame(dir));
+  unfinished = unfinished.substr(0, unfinished.rfind('\n', unfinished.find(" quit\n")) + 1);
+  play::writeFile(unfinishedGame(dir), unfinished + "at 12");
+  play::writeFile(dir / ".PELKAR.HSC.999999.new", "ZZZ,9");
+  ASSERT_TRUE(inChild([&] { return resumeAndFinish(dir); }));
+  EXPECT_EQ(play::readFile(dir / "PELKAR.HSC"), table);
+  EXPECT_FALSE(fs::exists(dir / ".PELKAR.HSC.999999.new"));
+  EXPECT_EQ(play::readFile(dir / "whole.play").rfind(unfinished, 0), 0u)
+      << "the recording goes on from the whole lines of the first part";
+}
+
 }  // namespace
 }  // namespace programs
