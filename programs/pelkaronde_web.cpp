@@ -3,11 +3,12 @@
 #include <exception>
 #include <string>
 
-#include "screens/pelkar.hpp"
 #include "host/fatal.hpp"
 #include "host/speaker.hpp"
 #include "host/wall_clock.hpp"
 #include "host/web/browser.hpp"
+#include "programs/game_grid.hpp"
+#include "screens/pelkar.hpp"
 #include "services/program.hpp"
 
 int main() {
@@ -15,6 +16,7 @@ int main() {
   std::string error;
   try {
     host::web::Browser browser;
+    browser.setGrid(programs::kGameGrid);
     host::attachFrontEnd(&browser);
     host::speaker::setRecording(false);  // no play script asks for the tones here
     host::useGameFolders(host::web::gameFolders());

@@ -16,6 +16,9 @@ mergeInto(LibraryManager.library, {
     quietBlocks: 0,      // blocks made in a row with nothing sounding
     running: true,       // what was last asked of the AudioContext
     peak: 0,             // the loudest sample made since the page last asked
+    gain: null,          // the sound's volume node
+    volume: 1,           // what the page's controls ask for, 0 to 1
+
 
     hooks: {
       // The picture as the program has it now, at native size (320 x 200 or
@@ -35,6 +38,14 @@ mergeInto(LibraryManager.library, {
         Pelkaronde.peak = 0;
         return peak;
       },
+      // The sound's volume (0 to 100) and whether it is muted, as the page's
+      // controls set them.
+      sound: function(level, muted) {
+        Pelkaronde.volume = muted ? 0 : Math.max(0, Math.min(100, level)) / 100;
+        if (Pelkaronde.gain) Pelkaronde.gain.gain.value = Pelkaronde.volume;
+      },
+      // The canvas fitted to its box again (the page's layout changed).
+      fit: function() { Pelkaronde.fit(); },
       // The game's state, as the play-script runner's `state` writes it.
       state: function() {
         if (!runtimeInitialized) return null;
@@ -116,7 +127,11 @@ mergeInto(LibraryManager.library, {
           Pelkaronde.runAudio();
         }
       };
-      node.connect(context.destination);
+      var gain = context.createGain();
+      gain.gain.value = Pelkaronde.volume;
+      node.connect(gain);
+      gain.connect(context.destination);
+      Pelkaronde.gain = gain;
       Pelkaronde.audio = context;
       Pelkaronde.runAudio();
     },
