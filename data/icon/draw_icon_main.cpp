@@ -1,8 +1,8 @@
 // draw-icon DIR NAME SOURCE: draws the game's icon at every size of the
 // desktop's icon theme as DIR/<N>x<N>/apps/NAME.png, and writes SOURCE, a C++
 // file holding the window's icon (icon::windowIcon) at 64 x 64.
-// draw-icon --web DIR: draws the web page's icons, DIR/icon-<N>.png and
-// DIR/icon-maskable-<N>.png at each size of its manifest.
+// draw-icon --web DIR: draws the web page's icons, DIR/icon-<N>.png at each
+// size of its manifest and DIR/icon-maskable-<N>.png at the largest.
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
@@ -45,13 +45,14 @@ int drawWebIcons(const std::filesystem::path& dir) {
   std::error_code ignored;
   std::filesystem::create_directories(dir, ignored);
   for (const int size : icon::kWebSizes) {
-    const std::string n = std::to_string(size);
-    if (!writeIcon(dir / ("icon-" + n + ".png"), icon::drawIcon(size)) ||
-        !writeIcon(dir / ("icon-maskable-" + n + ".png"), icon::maskableIcon(size))) {
-      return 1;
-    }
+    if (!writeIcon(dir / ("icon-" + std::to_string(size) + ".png"), icon::drawIcon(size))) return 1;
   }
-  return 0;
+  // A launcher scales the one large maskable icon down as it needs.
+  const int largest = std::end(icon::kWebSizes)[-1];
+  return writeIcon(dir / ("icon-maskable-" + std::to_string(largest) + ".png"),
+                   icon::maskableIcon(largest))
+             ? 0
+             : 1;
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // player's files kept in the browser, and the program's end.
 mergeInto(LibraryManager.library, {
   // The page and its tests reach the game through Module.pelkaronde.
-  $Pelkaronde__postset: "Module['pelkaronde'] = Pelkaronde.hooks;",
+  // Pages that embed the game reach it through window.pelkaronde too.
+  $Pelkaronde__postset: "Module['pelkaronde'] = Pelkaronde.hooks; window['pelkaronde'] = Pelkaronde.hooks;",
   $Pelkaronde: {
     wake: null,          // ends the wait in progress, if there is one
     woken: false,        // something happened since the last wait began
@@ -37,6 +38,17 @@ mergeInto(LibraryManager.library, {
         var peak = Pelkaronde.peak;
         Pelkaronde.peak = 0;
         return peak;
+      },
+      // The text of this run's recording so far: a play script that replays
+      // the game up to now in the window and the simulation.
+      recording: function() {
+        if (!runtimeInitialized) return '';
+        return UTF8ToString(_pelkaronde_recording());
+      },
+      // The host instant (ms) the game has come to: the picture on the page
+      // is the one a recording's `at` line of this instant shows.
+      now: function() {
+        return runtimeInitialized ? _pelkaronde_host_ms() : 0;
       },
       // The sound's volume (0 to 100) and whether it is muted, as the page's
       // controls set them.

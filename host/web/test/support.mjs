@@ -69,15 +69,18 @@ export function readPng(file) {
 }
 
 // Runs a play script in a fresh game folder holding the delivered data
-// files; returns the folder of its outputs.
-export function simulate(script) {
+// files (a recording, `raw`, as it is: it plays on a scratch copy of the
+// files it holds, with the data files read from that folder); returns the
+// folder of its outputs.
+export function simulate(script, {raw = false} = {}) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pelkaronde-web-'));
   for (const name of ['PELKAR.SCR', 'PELKAR.HLP']) {
     fs.copyFileSync(path.join(root, 'data', name), path.join(dir, name));
   }
-  fs.writeFileSync(path.join(dir, 'play.script'), 'dir .\n' + script);
+  fs.writeFileSync(path.join(dir, 'play.script'), raw ? script : 'dir .\n' + script);
   const out = path.join(dir, 'out');
-  execFileSync(runner, ['--output', out, path.join(dir, 'play.script')],
+  const data = raw ? ['--data-dir', dir] : [];
+  execFileSync(runner, [...data, '--output', out, path.join(dir, 'play.script')],
                {stdio: ['ignore', 'ignore', 'inherit']});
   return out;
 }
