@@ -5,15 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <iostream>
 #include <map>
-#include <regex>
-#include <sstream>
+#include <string_view>
 
 #include "game/state.hpp"
 #include "host/files.hpp"
@@ -29,12 +28,24 @@ namespace fs = std::filesystem;
 // What a replay shows after a game entered the table: the table itself.
 constexpr host::Nanos kAfterTheTable = 5 * host::kSecond;
 
+// A file's bytes (plain reads, no streams: the page's build stays small).
 std::optional<std::string> readBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string bytes;
+  char block[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    bytes.append(block, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
 }
 
 // Letters and digits as they are, anything else as '_': a safe file name.
@@ -78,6 +89,33 @@ bool writeAll(int fd, std::string_view bytes, int& error) {
   return true;
 }
 
+// Whether a file name is one the game gives a kept recording: three words of
+// letters, digits and '_' (the third after an 'L'), the
+// date (8 digits), the time (6 digits), maybe a number, then ".play".
+bool isKeptName(std::string_view name) {
+  constexpr std::string_view kEnd = ".play";
+  if (!name.ends_with(kEnd)) return false;
+  name.remove_suffix(kEnd.size());
+  std::vector<std::string_view> parts;
+  for (std::size_t at = 0;;) {
+    const std::size_t dash = name.find('-', at);
+    parts.push_back(name.substr(at, dash == std::string_view::npos ? dash : dash - at));
+    if (dash == std::string_view::npos) break;
+    at = dash + 1;
+  }
+  const auto all = [](std::string_view s, auto is) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [&](char c) {
+      return is(static_cast<unsigned char>(c)) != 0;
+    });
+  };
+  const auto word = [](int c) { return std::isalnum(c) != 0 || c == '_'; };
+  const auto digit = [](int c) { return std::isdigit(c) != 0; };
+  return (parts.size() == 5 || parts.size() == 6) && all(parts[0], word) && all(parts[1], word) &&
+         parts[2].starts_with('L') && all(parts[2].substr(1), word) && parts[3].size() == 8 &&
+         all(parts[3], digit) && parts[4].size() == 6 && all(parts[4], digit) &&
+         (parts.size() == 5 || all(parts[5], digit));
+}
+
 }  // namespace
 
 void forgetLeftRecordings(const fs::path& folder, const std::vector<screens::ScoreRecord>& table) {
@@ -89,9 +127,7 @@ void forgetLeftRecordings(const fs::path& folder, const std::vector<screens::Sco
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     std::error_code ignored;
     // Only what the game itself kept: a row's name, then the date and time.
-    static const std::regex kKeptName(
-        R"([A-Za-z0-9_]+-[A-Za-z0-9_]+-L[A-Za-z0-9_]+-\d{8}-\d{6}(-\d+)?\.play)");
-    if (std::regex_match(it->path().filename().string(), kKeptName) &&
+    if (isKeptName(it->path().filename().string()) &&
         it->symlink_status(ignored).type() == fs::file_type::regular) {
       kept.push_back(it->path());
     }
@@ -254,8 +290,8 @@ void GameRecording::keep(const screens::ScoreRecord& entry, int row) {
       }
       ::unlink(name.c_str());
     }
-    std::cerr << "pelkaronde: cannot keep the recording " << host::shownText(name.string()) << ": "
-              << std::strerror(failure) << "\n";
+    std::fprintf(stderr, "pelkaronde: cannot keep the recording %s: %s\n",
+                 host::shownText(name.string()).c_str(), std::strerror(failure));
     return;
   }
 }

@@ -11,4 +11,5 @@ if [ ! -x build/pelkaronde-script ]; then
   cmake --build build -j"$(nproc)" --target pelkaronde-script
 fi
 npm ci --prefix host/web/test --no-audit --no-fund --loglevel=error
-node --test host/web/test/browser_test.mjs
+node --test --test-concurrency=1 host/web/test/browser_test.mjs host/web/test/phone_test.mjs \
+  host/web/test/recording_test.mjs

@@ -88,4 +88,16 @@ host::Picture drawIcon(int size) {
   return picture;
 }
 
+host::Picture maskableIcon(int size) {
+  const int inner = size * 4 / 5;
+  const int at = (size - inner) / 2;
+  const host::Picture icon = drawIcon(inner);
+  host::Picture picture{size, size, std::vector<std::uint32_t>(size * size, icon.pixels[0])};
+  for (int y = 0; y < inner; ++y) {
+    std::copy_n(icon.pixels.begin() + y * inner, inner,
+                picture.pixels.begin() + (y + at) * size + at);
+  }
+  return picture;
+}
+
 }  // namespace icon

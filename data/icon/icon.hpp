@@ -15,4 +15,12 @@ constexpr int kSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 // time it is square, and so it is here.
 host::Picture drawIcon(int size);
 
+// The sizes of a web app's icons (the page's manifest).
+constexpr int kWebSizes[] = {192, 512};
+
+// The icon for a launcher that cuts its own shape out of it (a web app's
+// "maskable" icon): the icon at four fifths of the size, in the middle of a
+// square of the colour of its corner, so that any shape keeps the whole ring.
+host::Picture maskableIcon(int size);
+
 }  // namespace icon

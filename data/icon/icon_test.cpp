@@ -47,6 +47,27 @@ TEST(Icon, EverySizeShowsTheRingInTheSameColours) {
   }
 }
 
+TEST(Icon, TheMaskableIconHoldsTheWholeIconInsideTheSafeMiddle) {
+  for (const int size : kWebSizes) {
+    SCOPED_TRACE(size);
+    const host::Picture mask = maskableIcon(size);
+    const host::Picture icon = drawIcon(size * 4 / 5);
+    ASSERT_EQ(mask.pixels.size(), static_cast<std::size_t>(size * size));
+    const int at = (size - icon.width) / 2;
+    // A launcher may keep only the circle of four fifths of the size: the
+    // icon lies inside its square, and the margin is one plain colour.
+    EXPECT_GE(at, size / 10);
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        const bool inside = x >= at && x < at + icon.width && y >= at && y < at + icon.height;
+        const std::uint32_t want =
+            inside ? icon.pixels[(y - at) * icon.width + (x - at)] : icon.pixels[0];
+        ASSERT_EQ(mask.pixels[y * size + x], want) << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST(Icon, TheLiquidRunsFromTheStartPieceOnTheLeftOfTheTopRow) {
   // The liquid has gone through the top row's two pieces, and not yet round
   // to the bottom-left one.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/pointer_grid.hpp"
 #include "host/pointer_map.hpp"
 #include "host/speaker.hpp"
 #include "host/web/dom_keys.hpp"
@@ -24,6 +25,12 @@ void pelkaronde_ended(int status, const char* error);
 }
 
 namespace host::web {
+
+// The pointer in driver units at a point of the page (CSS pixels).
+Point pagePointUnits(double clientX, double clientY);
+// The pointer moved, in driver units.
+void postPointer(int x, int y);
+
 namespace {
 
 constexpr const char* kCanvas = "#canvas";    // the page's canvas
@@ -64,12 +71,8 @@ EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void* /*user*/) {
   return typed && !browsers;
 }
 
-// The pointer in driver units: the canvas is the picture, 4:3 at any size.
 Point pointerUnits(const EmscriptenMouseEvent* e) {
-  int box[4];
-  pelkaronde_canvas_box(box);
-  const PointerGeometry g{Rect{0, 0, box[2], box[3]}, box[2], box[3], box[2], box[3]};
-  return driverUnits(g, Point{e->clientX - box[0], e->clientY - box[1]});
+  return pagePointUnits(e->clientX, e->clientY);
 }
 
 // DOM buttons: 0 left, 1 middle, 2 right; the driver's: 0 left, 1 right, 2 middle.
@@ -79,18 +82,13 @@ int driverButton(unsigned short domButton) {
 
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* /*user*/) {
   const Point units = pointerUnits(e);
-  PageEvent event;
-  event.kind = PageEvent::Kind::pointer;
-  event.x = units.x;
-  event.y = units.y;
-  event.wall = emscripten_get_now();
-  current->post(event);
+  postPointer(units.x, units.y);
   if (type == EMSCRIPTEN_EVENT_MOUSEMOVE || e->button > 2) return EM_FALSE;
   PageEvent press;
   press.kind = PageEvent::Kind::button;
   press.button = driverButton(e->button);
   press.down = type == EMSCRIPTEN_EVENT_MOUSEDOWN;
-  press.wall = event.wall;
+  press.wall = emscripten_get_now();
   if (press.down) pelkaronde_gesture();
   current->post(press);
   return type == EMSCRIPTEN_EVENT_MOUSEDOWN;
@@ -128,6 +126,24 @@ void listen(bool on) {
 }
 
 }  // namespace
+
+Point pagePointUnits(double clientX, double clientY) {
+  // The canvas is the picture, 4:3 at any size.
+  int box[4];
+  pelkaronde_canvas_box(box);
+  const PointerGeometry g{Rect{0, 0, box[2], box[3]}, box[2], box[3], box[2], box[3]};
+  return driverUnits(g, Point{static_cast<int>(std::floor(clientX)) - box[0],
+                              static_cast<int>(std::floor(clientY)) - box[1]});
+}
+
+void postPointer(int x, int y) {
+  PageEvent event;
+  event.kind = PageEvent::Kind::pointer;
+  event.x = x;
+  event.y = y;
+  event.wall = emscripten_get_now();
+  current->post(event);
+}
 
 // The page's side of the pacing: its clock, its sleep and its events.
 class Browser::Pacing final : public Pacer::Clock {
@@ -167,6 +183,7 @@ Browser::~Browser() {
 }
 
 void Browser::post(PageEvent event) {
+  if (event.kind == PageEvent::Kind::pointer) pointer_ = Point{event.x, event.y};
   events_.push_back(std::move(event));
   pelkaronde_wake();
 }
@@ -328,6 +345,62 @@ EMSCRIPTEN_KEEPALIVE int pelkaronde_audio_render(float* out, int frames) {
   if (host::web::current != nullptr) return host::web::current->renderAudio(out, frames) ? 1 : 0;
   std::fill(out, out + frames, 0.0f);
   return 0;
+}
+
+// A key of the page's own (an on-screen key, the text field, a controller
+// button), named as the DOM names it: `key` what it means, `code` where it
+// lies. down: 1 pressed, 0 let go.
+EMSCRIPTEN_KEEPALIVE void pelkaronde_page_key(const char* key, const char* code, int down) {
+  if (host::web::current == nullptr) return;
+  const std::string_view k = key, c = code;
+  const host::web::DomKey named = host::web::domKey(k, c, 0, false, false, false, false);
+  host::web::PageEvent event;
+  event.kind = down ? host::web::PageEvent::Kind::keyDown : host::web::PageEvent::Kind::keyUp;
+  event.name = named.name;
+  event.mods = named.mods;
+  event.place = host::web::domKeyPlace(c);
+  if (named.typesText) event.text = k;
+  event.wall = emscripten_get_now();
+  if (down) pelkaronde_gesture();
+  host::web::current->post(std::move(event));
+}
+
+// The pointer at a point of the page (CSS pixels, as a touch gives it).
+EMSCRIPTEN_KEEPALIVE void pelkaronde_page_pointer_at(double clientX, double clientY) {
+  if (host::web::current == nullptr) return;
+  const host::Point units = host::web::pagePointUnits(clientX, clientY);
+  host::web::postPointer(units.x, units.y);
+}
+
+// The pointer in the mouse driver's units (x 0-639, y 0-199).
+EMSCRIPTEN_KEEPALIVE void pelkaronde_page_pointer(int x, int y) {
+  if (host::web::current == nullptr) return;
+  host::web::postPointer(std::clamp(x, 0, 639), std::clamp(y, 0, 199));
+}
+
+// The pointer's button (0 left, 1 right, 2 middle) pressed or let go.
+EMSCRIPTEN_KEEPALIVE void pelkaronde_page_button(int button, int down) {
+  if (host::web::current == nullptr) return;
+  host::web::PageEvent event;
+  event.kind = host::web::PageEvent::Kind::button;
+  event.button = std::clamp(button, 0, 2);
+  event.down = down != 0;
+  event.wall = emscripten_get_now();
+  if (down) pelkaronde_gesture();
+  host::web::current->post(event);
+}
+
+// Where the page last put the pointer, x * 65536 + y in driver units; after
+// a move of `columns` and `rows` grid cells (-1, 0 or 1) when either is not 0.
+EMSCRIPTEN_KEEPALIVE int pelkaronde_page_pointer_cell(int columns, int rows) {
+  if (host::web::current == nullptr) return 0;
+  host::Point at = host::web::current->pointer();
+  if (columns != 0 || rows != 0) {
+    at = host::nextCell(host::web::current->grid(), at, std::clamp(columns, -1, 1),
+                        std::clamp(rows, -1, 1));
+    host::web::postPointer(at.x, at.y);
+  }
+  return at.x * 65536 + at.y;
 }
 
 // The picture at native size: width, height, then the address of its

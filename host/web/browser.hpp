@@ -19,6 +19,8 @@
 #include "host/mixer.hpp"
 #include "host/pacer.hpp"
 #include "host/pause_clock.hpp"
+#include "host/pointer_grid.hpp"
+#include "host/pointer_map.hpp"
 #include "host/render.hpp"
 
 namespace host::web {
@@ -55,6 +57,11 @@ class Browser final : public FrontEnd {
   void startAudio(int sampleRate);
   // Returns whether the speaker still sounds or has entries waiting.
   bool renderAudio(float* out, int frames);
+  // Where the page last put the pointer (driver units).
+  Point pointer() const { return pointer_; }
+  // The game's grid, for the pointers that move a cell at a time.
+  void setGrid(const PointerGrid& grid) { grid_ = grid; }
+  const PointerGrid& grid() const { return grid_; }
   // The picture as it stands, at native size, for the page's test hook.
   const Picture& picture();
 
@@ -81,6 +88,8 @@ class Browser final : public FrontEnd {
   KeyboardInput keyboard_{[this](Key key) { pacer_.take(Input::typed(key)); }};
   std::unique_ptr<Mixer> mixer_;
 
+  Point pointer_{320, 100};
+  PointerGrid grid_;
   Nanos lastLook_ = -kSecond;
   ShownPicture shownPicture_;
   Picture picture_;

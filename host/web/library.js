@@ -3,7 +3,8 @@
 // player's files kept in the browser, and the program's end.
 mergeInto(LibraryManager.library, {
   // The page and its tests reach the game through Module.pelkaronde.
-  $Pelkaronde__postset: "Module['pelkaronde'] = Pelkaronde.hooks;",
+  // Pages that embed the game reach it through window.pelkaronde too.
+  $Pelkaronde__postset: "Module['pelkaronde'] = Pelkaronde.hooks; window['pelkaronde'] = Pelkaronde.hooks;",
   $Pelkaronde: {
     wake: null,          // ends the wait in progress, if there is one
     woken: false,        // something happened since the last wait began
@@ -16,6 +17,9 @@ mergeInto(LibraryManager.library, {
     quietBlocks: 0,      // blocks made in a row with nothing sounding
     running: true,       // what was last asked of the AudioContext
     peak: 0,             // the loudest sample made since the page last asked
+    gain: null,          // the sound's volume node
+    volume: 1,           // what the page's controls ask for, 0 to 1
+
 
     hooks: {
       // The picture as the program has it now, at native size (320 x 200 or
@@ -35,6 +39,25 @@ mergeInto(LibraryManager.library, {
         Pelkaronde.peak = 0;
         return peak;
       },
+      // The text of this run's recording so far: a play script that replays
+      // the game up to now in the window and the simulation.
+      recording: function() {
+        if (!runtimeInitialized) return '';
+        return UTF8ToString(_pelkaronde_recording());
+      },
+      // The host instant (ms) the game has come to: the picture on the page
+      // is the one a recording's `at` line of this instant shows.
+      now: function() {
+        return runtimeInitialized ? _pelkaronde_host_ms() : 0;
+      },
+      // The sound's volume (0 to 100) and whether it is muted, as the page's
+      // controls set them.
+      sound: function(level, muted) {
+        Pelkaronde.volume = muted ? 0 : Math.max(0, Math.min(100, level)) / 100;
+        if (Pelkaronde.gain) Pelkaronde.gain.gain.value = Pelkaronde.volume;
+      },
+      // The canvas fitted to its box again (the page's layout changed).
+      fit: function() { Pelkaronde.fit(); },
       // The game's state, as the play-script runner's `state` writes it.
       state: function() {
         if (!runtimeInitialized) return null;
@@ -116,7 +139,11 @@ mergeInto(LibraryManager.library, {
           Pelkaronde.runAudio();
         }
       };
-      node.connect(context.destination);
+      var gain = context.createGain();
+      gain.gain.value = Pelkaronde.volume;
+      node.connect(gain);
+      gain.connect(context.destination);
+      Pelkaronde.gain = gain;
       Pelkaronde.audio = context;
       Pelkaronde.runAudio();
     },

@@ -11,96 +11,14 @@
 // screenshots of the page).
 import {after, before, test} from 'node:test';
 import assert from 'node:assert/strict';
-import {execFileSync, spawn} from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
-import {fileURLToPath} from 'node:url';
-import zlib from 'node:zlib';
-import puppeteer from 'puppeteer-core';
+import {cellLeft, cellTop, launch, outlet, readPng, region, room, runner, serve, simulate, site, sleep}
+  from './support.mjs';
 
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
-const site = process.env.PELKARONDE_WEB_DIR || path.join(root, 'build-web');
-const runner = process.env.PELKARONDE_SCRIPT || path.join(root, 'build/pelkaronde-script');
 const port = Number(process.env.PELKARONDE_WEB_PORT || 8716);
-const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 const shots = process.env.PELKARONDE_SHOTS || '';
-const url = `http://127.0.0.1:${port}/index.html`;
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// ---- the simulation's pictures ----
-
-// The pixels of a PNG as the runner writes them (8-bit RGB, not
-// interlaced), 0xRRGGBB each.
-function readPng(file) {
-  const bytes = fs.readFileSync(file);
-  let at = 8;
-  let width = 0, height = 0;
-  const data = [];
-  while (at < bytes.length) {
-    const length = bytes.readUInt32BE(at);
-    const type = bytes.toString('latin1', at + 4, at + 8);
-    const body = bytes.subarray(at + 8, at + 8 + length);
-    if (type === 'IHDR') {
-      width = body.readUInt32BE(0);
-      height = body.readUInt32BE(4);
-      assert.equal(body[8], 8, 'bit depth');
-      assert.equal(body[9], 2, 'colour type RGB');
-      assert.equal(body[12], 0, 'not interlaced');
-    }
-    if (type === 'IDAT') data.push(body);
-    at += 12 + length;
-  }
-  const raw = zlib.inflateSync(Buffer.concat(data));
-  const stride = width * 3;
-  const rows = Buffer.alloc(stride * height);
-  for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (stride + 1)];
-    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-    for (let i = 0; i < stride; ++i) {
-      const a = i >= 3 ? rows[y * stride + i - 3] : 0;
-      const b = y > 0 ? rows[(y - 1) * stride + i] : 0;
-      const c = i >= 3 && y > 0 ? rows[(y - 1) * stride + i - 3] : 0;
-      let predicted = 0;
-      if (filter === 1) predicted = a;
-      if (filter === 2) predicted = b;
-      if (filter === 3) predicted = (a + b) >> 1;
-      if (filter === 4) {
-        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
-        predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-      }
-      rows[y * stride + i] = (line[i] + predicted) & 255;
-    }
-  }
-  const pixels = [];
-  for (let i = 0; i < width * height; ++i) {
-    pixels.push((rows[3 * i] << 16) | (rows[3 * i + 1] << 8) | rows[3 * i + 2]);
-  }
-  return {width, height, pixels};
-}
-
-// Runs a play script in a fresh game folder holding the delivered data
-// files, its outputs written there too; returns the folder.
-function simulate(script) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pelkaronde-web-'));
-  for (const name of ['PELKAR.SCR', 'PELKAR.HLP']) {
-    fs.copyFileSync(path.join(root, 'data', name), path.join(dir, name));
-  }
-  fs.writeFileSync(path.join(dir, 'play.script'), 'dir .\n' + script);
-  execFileSync(runner, ['--output', dir, path.join(dir, 'play.script')],
-               {stdio: ['ignore', 'ignore', 'inherit']});
-  return dir;
-}
-
-// A rectangle of a picture, row by row.
-function region(picture, x, y, w, h) {
-  const out = [];
-  for (let row = y; row < y + h; ++row) {
-    for (let col = x; col < x + w; ++col) out.push(picture.pixels[row * picture.width + col]);
-  }
-  return out;
-}
+let url;
 
 // ---- the page ----
 
@@ -160,8 +78,6 @@ async function pagePoint(x, y) {
   return {x: box.left + ((x + 0.5) * box.width) / 640, y: box.top + ((y + 0.5) * box.height) / 200};
 }
 
-const cellLeft = (c) => 15 + 25 * (c - 1);
-const cellTop = (r) => 5 + 21 * (r - 1);
 
 async function clickCell(col, row) {
   const p = await pagePoint(2 * (cellLeft(col) + 12), cellTop(row) + 10);
@@ -193,26 +109,15 @@ before(async () => {
     entry: readPng(path.join(game, 'entry.png')),
     table: readPng(path.join(game, 'table.png')),
   };
-  server = spawn('python3', ['-m', 'http.server', '-b', '127.0.0.1', '-d', site, String(port)],
-                 {stdio: 'ignore'});
-  await waitFor('the page to be served', async () => {
-    try {
-      return (await fetch(url)).ok;
-    } catch {
-      return false;
-    }
-  }, 10000);
-  browser = await puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    args: ['--no-sandbox', '--mute-audio'],
-  });
+  server = await serve(port);
+  url = server.url;
+  browser = await launch();
   await openPage();
 });
 
 after(async () => {
   if (browser) await browser.close();
-  if (server) server.kill();
+  if (server) await server.stop();
 });
 
 test('the start-up screen is the simulation\'s, pixel for pixel', async () => {
@@ -224,22 +129,6 @@ test('the start-up screen is the simulation\'s, pixel for pixel', async () => {
   assert.equal(wrong, 0, `${wrong} pixels differ from the simulation's`);
 });
 
-// The step to the cell the start piece's outlet faces.
-function outlet(s) {
-  const dir = s.startDir;
-  return {dc: dir === 2 ? 1 : dir === 4 ? -1 : 0, dr: dir === 3 ? 1 : dir === 1 ? -1 : 0};
-}
-
-// How many cells lie in front of the start piece, up to the grid's edge.
-function room(s) {
-  const {dc, dr} = outlet(s);
-  let n = 0;
-  for (let c = s.startCol + dc, r = s.startRow + dr; c >= 1 && c <= 12 && r >= 1 && r <= 8;
-       c += dc, r += dr) {
-    ++n;
-  }
-  return n;
-}
 
 // Lays pieces in the cells in front of the start piece until `cells` of them
 // carry the liquid straight on; a piece that does not is replaced. A first

@@ -1,0 +1,230 @@
+// The page around the game: its messages, the strip of on-screen keys and
+// the text field for a phone's keyboard, touches on the picture, the sound's
+// controls and full screen. Every key and touch reaches the game through the
+// browser front end's own event path (Module._pelkaronde_page_*), where the
+// pacer takes it in like the window's input.
+'use strict';
+
+var Module = {};
+(function() {
+  var body = document.body;
+  var canvas = document.getElementById('canvas');
+  var message = document.getElementById('message');
+  var ready = false;
+
+  function show(lines, again) {
+    message.textContent = '';
+    lines.forEach(function(line) {
+      var p = document.createElement('div');
+      p.textContent = line;
+      message.appendChild(p);
+    });
+    if (again) {
+      var button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = 'Play again';
+      button.onclick = function() { location.reload(); };
+      message.appendChild(button);
+    }
+    message.hidden = false;
+  }
+
+  // A key of the page's own, named as the DOM names it.
+  function sendKey(key, code, down) {
+    if (!ready) return;
+    Module.ccall('pelkaronde_page_key', null, ['string', 'string', 'number'], [key, code, down ? 1 : 0]);
+  }
+  function tapKey(key, code) {
+    sendKey(key, code, true);
+    sendKey(key, code, false);
+  }
+
+  // ---- the strip of keys ----
+  // label, DOM key, DOM code, what a screen reader says, wide
+  var keys = [
+    ['N', 'n', 'KeyN'], ['Y', 'y', 'KeyY'], ['P', 'p', 'KeyP'], ['S', 's', 'KeyS'],
+    ['O', 'o', 'KeyO'], ['H', 'h', 'KeyH'], ['I', 'i', 'KeyI'], ['B', 'b', 'KeyB'],
+    ['Q', 'q', 'KeyQ'], ['G', 'g', 'KeyG'], ['\u2191', 'ArrowUp', 'ArrowUp', 'Up'],
+    ['\u2193', 'ArrowDown', 'ArrowDown', 'Down'], ['PgUp', 'PageUp', 'PageUp'],
+    ['PgDn', 'PageDown', 'PageDown'], ['Esc', 'Escape', 'Escape'],
+    ['Space', ' ', 'Space', 'Space', true], ['Enter', 'Enter', 'Enter', 'Enter', true],
+  ];
+  var strip = document.getElementById('strip');
+  keys.forEach(function(k) {
+    var button = document.createElement('button');
+    button.type = 'button';
+    button.textContent = k[0];
+    button.setAttribute('aria-label', k[3] || k[0]);
+    button.dataset.key = k[1];
+    if (k[4]) button.className = 'wide';
+    var held = false;
+    var up = function() {
+      if (!held) return;
+      held = false;
+      button.classList.remove('held');
+      sendKey(k[1], k[2], false);
+    };
+    button.addEventListener('pointerdown', function(e) {
+      e.preventDefault();  // no focus, no text selection, no callout
+      if (held) return;
+      held = true;
+      button.classList.add('held');
+      button.setPointerCapture(e.pointerId);
+      sendKey(k[1], k[2], true);
+    });
+    button.addEventListener('pointerup', up);
+    button.addEventListener('pointercancel', up);
+    button.addEventListener('lostpointercapture', up);
+    button.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+    strip.appendChild(button);
+  });
+
+  // The ABC key: the phone's own keyboard types into a text field, each
+  // character, Backspace and Enter sent on to the game as keys.
+  var typing = document.getElementById('typing');
+  var abc = document.createElement('button');
+  abc.type = 'button';
+  abc.id = 'abc';
+  abc.textContent = 'ABC';
+  abc.setAttribute('aria-label', 'ABC: type with the keyboard');
+  abc.className = 'wide';
+  abc.addEventListener('click', function() {
+    if (document.activeElement === typing) typing.blur();
+    else typing.focus();
+  });
+  strip.appendChild(abc);
+  var namedInField = {Enter: 'Enter', Backspace: 'Backspace', Escape: 'Escape'};
+  typing.addEventListener('keydown', function(e) {
+    // The field's keys are the field's: the game gets them from here only.
+    e.stopPropagation();
+    var code = namedInField[e.key];
+    if (code) {
+      e.preventDefault();
+      tapKey(e.key, code);
+    }
+  });
+  typing.addEventListener('keyup', function(e) { e.stopPropagation(); });
+  typing.addEventListener('beforeinput', function(e) {
+    if (e.inputType === 'deleteContentBackward') tapKey('Backspace', 'Backspace');
+    if (e.inputType === 'insertLineBreak' || e.inputType === 'insertParagraph') tapKey('Enter', 'Enter');
+  });
+  typing.addEventListener('input', function(e) {
+    var text = e.data || '';
+    if (e.inputType && e.inputType.indexOf('insert') !== 0) text = '';
+    Array.from(text).forEach(function(c) {
+      var letter = /^[a-z]$/i.test(c);
+      tapKey(c, letter ? 'Key' + c.toUpperCase() : /^[0-9]$/.test(c) ? 'Digit' + c : '');
+    });
+    typing.value = '';
+  });
+  typing.addEventListener('focus', function() { abc.classList.add('held'); });
+  typing.addEventListener('blur', function() { abc.classList.remove('held'); });
+
+  // The strip shows itself on a touch screen; the Keys button shows or
+  // hides it anywhere.
+  var showKeys = document.getElementById('show-keys');
+  function setKeys(on) {
+    body.classList.toggle('keys', on);
+    showKeys.setAttribute('aria-pressed', on ? 'true' : 'false');
+    if (Module.pelkaronde) Module.pelkaronde.fit();
+  }
+  var fine = window.matchMedia('(hover: hover) and (pointer: fine)').matches;
+  setKeys(!fine || navigator.maxTouchPoints > 0);
+  showKeys.addEventListener('click', function() { setKeys(!body.classList.contains('keys')); });
+  window.addEventListener('resize', function() { if (Module.pelkaronde) Module.pelkaronde.fit(); });
+
+  // ---- touches on the picture ----
+  // A finger is the pointer where it is, and its left button while down:
+  // a tap presses and lets go at once. The mouse keeps the front end's own
+  // mouse events.
+  var finger = null;
+  canvas.addEventListener('pointerdown', function(e) {
+    if (e.pointerType === 'mouse' || !ready || finger !== null) return;
+    e.preventDefault();
+    finger = e.pointerId;
+    canvas.setPointerCapture(e.pointerId);
+    Module._pelkaronde_page_pointer_at(e.clientX, e.clientY);
+    Module._pelkaronde_page_button(0, 1);
+  });
+  canvas.addEventListener('pointermove', function(e) {
+    if (e.pointerId !== finger) return;
+    Module._pelkaronde_page_pointer_at(e.clientX, e.clientY);
+  });
+  var lift = function(e) {
+    if (e.pointerId !== finger) return;
+    finger = null;
+    if (e.type === 'pointerup') Module._pelkaronde_page_pointer_at(e.clientX, e.clientY);
+    Module._pelkaronde_page_button(0, 0);
+  };
+  canvas.addEventListener('pointerup', lift);
+  canvas.addEventListener('pointercancel', lift);
+  // No mouse events made up from touches, no scrolling or zooming the picture.
+  ['touchstart', 'touchmove', 'touchend'].forEach(function(type) {
+    canvas.addEventListener(type, function(e) { e.preventDefault(); }, {passive: false});
+  });
+  // The right button is the game's: no menu of the browser's over the picture.
+  canvas.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+
+  // ---- sound and screen ----
+  var mute = document.getElementById('mute');
+  var volume = document.getElementById('volume');
+  function stored(name, fallback) {
+    try {
+      var v = localStorage.getItem('pelkaronde-' + name);
+      return v === null ? fallback : v;
+    } catch (e) {
+      return fallback;
+    }
+  }
+  function store(name, value) {
+    try { localStorage.setItem('pelkaronde-' + name, String(value)); } catch (e) { /* kept for now only */ }
+  }
+  var level = Math.max(0, Math.min(100, Number(stored('volume', '80')) || 0));
+  var muted = stored('mute', 'no') === 'yes';
+  function applySound() {
+    volume.value = String(level);
+    mute.setAttribute('aria-pressed', muted ? 'true' : 'false');
+    mute.textContent = muted ? 'Sound off' : 'Mute';
+    if (Module.pelkaronde) Module.pelkaronde.sound(level, muted);
+  }
+  mute.addEventListener('click', function() {
+    muted = !muted;
+    store('mute', muted ? 'yes' : 'no');
+    applySound();
+  });
+  volume.addEventListener('input', function() {
+    level = Number(volume.value);
+    store('volume', level);
+    applySound();
+  });
+  document.getElementById('full').addEventListener('click', function() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else document.getElementById('app').requestFullscreen().catch(function() {});
+  });
+
+  // Offline play after the first visit (sw.js); a page opened from a file
+  // or an insecure address plays without.
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    window.addEventListener('load', function() {
+      navigator.serviceWorker.register('sw.js').catch(function(e) {
+        console.warn('pelkaronde: no offline play: ' + e);
+      });
+    });
+  }
+
+  Object.assign(Module, {
+    canvas: canvas,
+    page: {sendKey: sendKey, tapKey: tapKey, show: show},
+    onRuntimeInitialized: function() {
+      ready = true;
+      message.hidden = true;
+      applySound();
+    },
+    onProgramEnd: function(status, error) {
+      ready = false;
+      if (error) show(['The game stopped on an error:', error], true);
+      else show(['PELKARONDE has ended.'], true);
+    },
+    onAbort: function(what) { show(['The game stopped on an error:', String(what)], true); },
+  });
+})();

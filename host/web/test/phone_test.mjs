@@ -1,0 +1,225 @@
+// The page on a phone: headless Chromium emulating a touch screen of
+// 390 x 844 CSS pixels at 3x, upright and on its side. A level is started
+// and played by taps only, the initials typed through the text field that
+// the phone's keyboard types into; the layout keeps every key in view; the
+// page starts and plays offline after the first visit.
+//
+//   node --test host/web/test/phone_test.mjs
+// Environment as browser_test.mjs; PELKARONDE_PHONE_PORT (default 8717).
+import {after, before, test} from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import {cellLeft, cellTop, launch, outlet, readPng, region, room, runner, serve, simulate, site, sleep}
+  from './support.mjs';
+
+const port = Number(process.env.PELKARONDE_PHONE_PORT || 8717);
+const shots = process.env.PELKARONDE_SHOTS || '';
+const portrait = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
+const landscape = {...portrait, width: 844, height: 390, isLandscape: true};
+
+let server, browser, page, expected;
+const problems = [];
+
+const picture = () => page.evaluate(() => Module.pelkaronde && Module.pelkaronde.picture());
+const state = () => page.evaluate(() => Module.pelkaronde && Module.pelkaronde.state());
+
+async function screenshot(name) {
+  if (shots) await page.screenshot({path: path.join(shots, name)});
+}
+
+async function waitFor(what, check, timeoutMs) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) {
+      await screenshot(`phone_timed_out.png`);
+      assert.fail(`waited ${timeoutMs} ms for ${what}`);
+    }
+    await sleep(200);
+  }
+}
+
+const samePixels = (a, b) => a && b && a.pixels.every((p, i) => p === b.pixels[i]);
+
+// The start-up screen once it shows the simulation's picture at its prompt.
+function startupScreen() {
+  return waitFor('the start-up screen', async () => samePixels(await picture(), expected.startup),
+                 30000);
+}
+
+// Taps the on-screen key that says `label`.
+async function tapKey(label) {
+  const key = await page.$(`#strip button[aria-label="${label}"]`);
+  assert.ok(key, `no key ${label}`);
+  await key.tap();
+}
+
+async function startGame() {
+  await tapKey('N');
+  return waitFor('the first level to start', async () => {
+    const s = await state();
+    return s && s.level === 1 && s.countdownStart !== '' ? s : null;
+  }, 15000);
+}
+
+// A tap on the middle of a cell of the grid.
+async function tapCell(col, row) {
+  const p = await page.evaluate((x, y) => {
+    const r = Module.canvas.getBoundingClientRect();
+    return {x: r.left + ((x + 0.5) * r.width) / 640, y: r.top + ((y + 0.5) * r.height) / 200};
+  }, 2 * (cellLeft(col) + 12), cellTop(row) + 10);
+  await page.touchscreen.tap(p.x, p.y);
+}
+
+// Where every part of the page lies, and whether the page scrolls.
+function layout() {
+  return page.evaluate(() => {
+    const box = (e) => {
+      const r = e.getBoundingClientRect();
+      return {left: r.left, top: r.top, right: r.right, bottom: r.bottom};
+    };
+    const root = document.scrollingElement;
+    return {
+      width: innerWidth, height: innerHeight,
+      scrollWidth: root.scrollWidth, scrollHeight: root.scrollHeight,
+      canvas: box(Module.canvas),
+      keys: Array.from(document.querySelectorAll('#strip button'), (b) => ({
+        label: b.getAttribute('aria-label'), ...box(b), visible: b.offsetParent !== null})),
+      tools: Array.from(document.querySelectorAll('#tools > *'), (b) => ({label: b.id, ...box(b)})),
+    };
+  });
+}
+
+function checkLayout(l, orientation) {
+  assert.ok(l.scrollWidth <= l.width, `${orientation}: the page scrolls sideways`);
+  assert.ok(l.scrollHeight <= l.height, `${orientation}: the page scrolls`);
+  const overlaps = (a, b) => a.left < b.right - 0.5 && b.left < a.right - 0.5 &&
+                             a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5;
+  const labels = l.keys.map((k) => k.label);
+  for (const wanted of ['N', 'Y', 'P', 'S', 'O', 'H', 'I', 'B', 'Q', 'Enter', 'Esc', 'Space', 'Up',
+                        'Down', 'PgUp', 'PgDn']) {
+    assert.ok(labels.includes(wanted), `${orientation}: no key ${wanted}`);
+  }
+  for (const k of [...l.keys, ...l.tools]) {
+    assert.ok(k.left >= 0 && k.top >= 0 && k.right <= l.width + 0.5 && k.bottom <= l.height + 0.5,
+              `${orientation}: ${k.label} is out of view`);
+    assert.ok(!overlaps(k, l.canvas), `${orientation}: ${k.label} lies over the picture`);
+    assert.ok(k.right - k.left >= 30 && k.bottom - k.top >= 28,
+              `${orientation}: ${k.label} is too small to tap`);
+  }
+  return l;
+}
+
+before(async () => {
+  assert.ok(fs.existsSync(path.join(site, 'pelkaronde.wasm')), `no web build in ${site}`);
+  assert.ok(fs.existsSync(runner), `no ${runner}: build the native game first`);
+  if (shots) fs.mkdirSync(shots, {recursive: true});
+  const startup = simulate('start 12:00:00.00\nat 6000 shot startup.png\nend 6000\n');
+  const game = simulate(
+      'start 12:00:40.00\nat 0 key n\nat 6000 mouse 500 120\nat +100 click\n' +
+      'at +500 mouse 450 120\nat +100 click\nat 40000 shot entry.png\n' +
+      'at 40100 type WEB\nat 43000 shot table.png\nend 43000\n');
+  expected = {
+    startup: readPng(path.join(startup, 'startup.png')),
+    entry: readPng(path.join(game, 'entry.png')),
+    table: readPng(path.join(game, 'table.png')),
+  };
+  server = await serve(port);
+  browser = await launch();
+  page = await browser.newPage();
+  await page.setViewport(portrait);
+  page.on('console', (m) => {
+    if (m.type() === 'error') problems.push(`console: ${m.text()}`);
+  });
+  page.on('pageerror', (e) => problems.push(`page: ${e.message}`));
+  await page.goto(server.url);
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) await server.stop();
+});
+
+test('upright: the picture full width on top, every key below it in view', async () => {
+  await startupScreen();
+  const l = checkLayout(await layout(), 'portrait');
+  assert.ok(Math.abs(l.canvas.right - l.canvas.left - l.width) <= 1, 'the picture is not full width');
+  assert.ok(l.keys.every((k) => k.top >= l.canvas.bottom), 'a key is not below the picture');
+  await screenshot('phone_portrait.png');
+});
+
+test('a level started and played by taps, the initials typed through the text field', async () => {
+  let s = await startGame();
+  for (let tries = 1; room(s) < 2; ++tries) {
+    assert.ok(tries < 5, 'no level with room for two pipes');
+    await page.reload();
+    await startupScreen();
+    s = await startGame();
+  }
+  // Two pipes that carry the liquid straight on; a piece that does not is
+  // replaced by tapping the cell again.
+  const dir = s.startDir;
+  const {dc, dr} = outlet(s);
+  const straight = (kind) => kind === 3 || kind === (dir === 2 || dir === 4 ? 1 : 2);
+  let placed = s.queuePos;
+  for (let i = 1; i <= 2; ++i) {
+    for (;;) {
+      const kind = s.pieceQueue[placed + 1];
+      await tapCell(s.startCol + dc * i, s.startRow + dr * i);
+      s = await waitFor('the piece to be laid', async () => {
+        const now = await state();
+        return now.queuePos > placed ? now : null;
+      }, 8000);
+      placed = s.queuePos;
+      if (straight(kind)) break;
+    }
+  }
+  await screenshot('phone_playing.png');
+  const entryRow = (p) => region(p, 0, 72, 320, 8);  // " INPUT YOUR INITIALS: ___"
+  await waitFor('the initials entry', async () => {
+    const now = await picture();
+    return now && now.width === 320 && entryRow(now).every((p, i) => p === entryRow(expected.entry)[i]);
+  }, 90000);
+  // The ABC key opens the phone's keyboard; what it types comes as text,
+  // without key events, as a phone's keyboard sends it.
+  await tapKey('ABC: type with the keyboard');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'typing');
+  for (const c of 'WEB') await page.keyboard.sendCharacter(c);
+  const initials = (p) => region(p, 80, 80, 24, 8);  // slot 1 of the table
+  await waitFor('the table with the initials', async () => {
+    const now = await picture();
+    return now && now.width === 320 && initials(now).every((p, i) => p === initials(expected.table)[i]);
+  }, 10000);
+  await screenshot('phone_table.png');
+});
+
+test('on its side: the picture as high as the screen, the keys beside it', async () => {
+  await page.setViewport(landscape);
+  await waitFor('the picture to fit', async () => {
+    const l = await layout();
+    return Math.abs(l.canvas.bottom - l.canvas.top - l.height) <= 1 ? l : null;
+  }, 5000);
+  const l = checkLayout(await layout(), 'landscape');
+  assert.ok(l.keys.every((k) => k.left >= l.canvas.right), 'a key is not beside the picture');
+  await screenshot('phone_landscape.png');
+  await page.setViewport(portrait);
+});
+
+test('after the first visit the page starts and plays offline', async () => {
+  await waitFor('the service worker to keep the page', () => page.evaluate(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    return Boolean(registration && registration.active && navigator.serviceWorker.controller);
+  }), 20000);
+  await server.stop();
+  server = null;
+  await page.reload();
+  await startupScreen();
+  await startGame();
+  await screenshot('phone_offline.png');
+});
+
+test('no error in the browser\'s console', () => {
+  assert.deepEqual(problems, []);
+});
