@@ -193,8 +193,10 @@ GameRecording::GameRecording(const std::optional<fs::path>& file, fs::path keep,
       unfinished_.fd = -1;
     }
     if (unfinished_.fd < 0) {
-      std::cerr << "pelkaronde: the game in progress is not kept for resuming: cannot write "
-                << host::shownText(unfinished->string()) << "\n";
+      std::fprintf(stderr,
+                   "pelkaronde: the game in progress is not kept for resuming: "
+                   "cannot write %s\n",
+                   host::shownText(unfinished->string()).c_str());
     }
   }
   write();
@@ -238,8 +240,8 @@ void GameRecording::write() {
   const std::string lines = recorder_.takeNew();
   int error = 0;
   if (!append(unfinished_, lines, error)) {
-    std::cerr << "pelkaronde: the game in progress is no longer kept for resuming: "
-              << std::strerror(error) << "\n";
+    std::fprintf(stderr, "pelkaronde: the game in progress is no longer kept for resuming: %s\n",
+                 std::strerror(error));
   }
   if (!append(out_, lines, error) && tell_) {
     tell_("the recording " + host::shownText(file_->string()) +
