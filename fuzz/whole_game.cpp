@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "fuzz/support.hpp"
-#include "screens/pelkar.hpp"
 #include "host/keys.hpp"
 #include "host/sim/simulation.hpp"
+#include "screens/pelkar.hpp"
 #include "services/program.hpp"
 #include "services/text_files.hpp"
 

@@ -7,13 +7,13 @@
 #include <iostream>
 #include <string>
 
-#include "screens/pelkar.hpp"
 #include "host/machine.hpp"
 #include "host/png.hpp"
 #include "host/render.hpp"
 #include "host/sdl/layout.hpp"
 #include "host/sim/scratch.hpp"
 #include "host/sim/simulation.hpp"
+#include "screens/pelkar.hpp"
 #include "services/program.hpp"
 
 namespace {

@@ -82,8 +82,8 @@ ScratchDirectory::ScratchDirectory(const std::vector<fs::path>& folders,
   }
   path_ = pattern;
   // Held while the copy is in use, so that no other run takes it for stale.
-  lock_ = ::open((path_ / kLockName).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                 0600);
+  lock_ =
+      ::open((path_ / kLockName).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (lock_ >= 0) ::flock(lock_, LOCK_EX | LOCK_NB);
   try {
     int copied = 0;
