@@ -5,9 +5,9 @@
 #  - the package holds the games layout, its copyright and changelog, the
 #    manual pages compressed and no copy of the licence;
 #  - the package unpacked anywhere and made read-only plays a whole game
-#    through its pelkaronde-script, run by an ordinary user with a fresh data
-#    folder: the score table lands in $XDG_DATA_HOME/pelkaronde and nothing
-#    is written beside the program.
+#    through its pelkaronde-script, run by an ordinary user in a fresh
+#    player's folder under $XDG_DATA_HOME: the score table lands there and
+#    nothing is written beside the program.
 # Usage: scripts/package-test.sh PACKAGE.deb (after scripts/package.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -76,8 +76,11 @@ if [ "$(id -u)" -eq 0 ]; then
   as_player=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 fi
 before=$(cd "$work/root" && find . -printf '%p %s %T@\n' | sort)
+# A script plays on a copy of the player's files unless --user-dir names the
+# folder to play in: here the player's folder itself, made by the game.
 output=$(env -i PATH=/usr/bin:/bin HOME=/nonexistent XDG_DATA_HOME="$work/player/data" \
-  "${as_player[@]}" "$work/root/usr/games/pelkaronde-script" "$work/play/whole.script")
+  "${as_player[@]}" "$work/root/usr/games/pelkaronde-script" \
+  --user-dir "$work/player/data/pelkaronde" "$work/play/whole.script")
 after=$(cd "$work/root" && find . -printf '%p %s %T@\n' | sort)
 # The runner's last line says how the run ended, after the game's final score.
 [[ "${output##*$'\n'}" == "ended: program ended with status 0 at "* ]] ||
