@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/machine.hpp"
 
@@ -52,5 +53,25 @@ struct ButtonAction {
   std::optional<Key> key;
 };
 ButtonAction buttonAction(std::string_view use);
+
+// What a use may be, as a warning about a bad one says it.
+constexpr const char* kButtonUseExpected = "click, none, a letter, a digit or a key such as enter";
+
+// The uses set by `controller-NAME = use` lines (for a front end that keeps
+// no other settings, as the page): blank lines and # comments are skipped;
+// every other line that cannot be understood, or is longer than 256 bytes, is
+// told by a warning naming `source`, its line and its value, as the window's
+// settings tell theirs, the button keeping its default. At most 5 warnings,
+// then one counting the rest; no more than 64 KiB of the text is read.
+ButtonUses readButtonUses(std::string_view text, const std::string& source,
+                          std::vector<std::string>& warnings);
+
+// The pointer's speed for a stick pushed to (x, y) (each -1 to 1, down and
+// right positive), in driver units a second: nothing near its middle (the
+// dead zone), slow just past it, fast at its edge.
+struct StickSpeed {
+  double x = 0, y = 0;
+};
+StickSpeed stickSpeed(double x, double y);
 
 }  // namespace host

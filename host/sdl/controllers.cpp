@@ -11,16 +11,6 @@ namespace {
 constexpr Nanos kTickPeriod = kSecond / 60;
 // A stall of the wall clock moves it no further than this.
 constexpr Nanos kLongestTick = 50 * kMillisecond;
-// A stick this near its middle counts as let go (of 32767).
-constexpr double kDeadZone = 0.2;
-// The pointer's speed, in widths of the picture a second, just past the dead
-// zone and at the stick's edge; it grows with the square of the push between,
-// so that small pushes place it precisely and a full one crosses the board.
-constexpr double kSlowest = 0.04, kFastest = 1.6;
-// Driver units in one width of the picture: 640 across; down, the 200 units
-// of a height that is three quarters of the width.
-constexpr double kUnitsAcross = 640, kUnitsDown = 200.0 * 4 / 3;
-
 // The settable buttons in SDL's terms, by ControllerButton.
 constexpr std::array<SDL_GameControllerButton, kControllerButtons> kSdlButtons{
     SDL_CONTROLLER_BUTTON_A,
@@ -137,12 +127,9 @@ bool Controllers::speed(double& x, double& y) const {
         SDL_GameControllerGetAxis(pad.controller, SDL_CONTROLLER_AXIS_LEFTX) / 32767.0;
     const double sy =
         SDL_GameControllerGetAxis(pad.controller, SDL_CONTROLLER_AXIS_LEFTY) / 32767.0;
-    const double push = std::hypot(sx, sy);
-    if (push <= kDeadZone) continue;
-    const double past = std::min((push - kDeadZone) / (1 - kDeadZone), 1.0);
-    const double widths = kSlowest + (kFastest - kSlowest) * past * past;
-    x += widths * kUnitsAcross * sx / push;
-    y += widths * kUnitsDown * sy / push;
+    const StickSpeed v = stickSpeed(sx, sy);
+    x += v.x;
+    y += v.y;
   }
   return x != 0 || y != 0;
 }

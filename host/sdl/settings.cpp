@@ -81,7 +81,7 @@ void addControllerFields(std::vector<Field>& table) {
               i == 0 ? "a game controller's buttons: click (the left button), none, or a key: "
                        "a letter, a digit, enter, esc, space, f1 ..."
                      : "",
-              "click, none, a letter, a digit or a key such as enter",
+              kButtonUseExpected,
               [i](std::string_view v, Settings& s) {
                 const auto use = buttonUse(v);
                 if (use) s.controller[static_cast<std::size_t>(i)] = *use;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/controller_buttons.hpp"
 #include "host/pointer_grid.hpp"
 #include "host/pointer_map.hpp"
 #include "host/speaker.hpp"
@@ -22,6 +23,7 @@ void pelkaronde_audio_hold(int hidden);
 void pelkaronde_audio_wake();
 void pelkaronde_mount(const char* folder);
 void pelkaronde_ended(int status, const char* error);
+void pelkaronde_pointer_keys(int on);
 }
 
 namespace host::web {
@@ -63,6 +65,9 @@ EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void* /*user*/) {
   event.wall = emscripten_get_now();
   if (type == EMSCRIPTEN_EVENT_KEYDOWN) pelkaronde_gesture();
   const bool typed = key.typesText || keyForEvent(key.name, key.mods).has_value();
+  if (current->pointerKey(key, e->code, event.kind == PageEvent::Kind::keyDown, e->repeat)) {
+    return EM_TRUE;
+  }
   current->post(std::move(event));
   // The browser keeps its own keys: reloading, full screen, its tools, and
   // whatever is done with Ctrl or the system's key held.
@@ -168,6 +173,7 @@ Browser::Browser()
       startWall_(emscripten_get_now()),
       lastYield_(startWall_) {
   current = this;
+  setButtonUses(defaultButtonUses());
   EmscriptenVisibilityChangeEvent visibility{};
   if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS &&
       visibility.hidden) {
@@ -184,6 +190,11 @@ Browser::~Browser() {
 
 void Browser::post(PageEvent event) {
   if (event.kind == PageEvent::Kind::pointer) pointer_ = Point{event.x, event.y};
+  if (event.kind == PageEvent::Kind::blur || event.kind == PageEvent::Kind::hidden) {
+    // The buttons are let go with the keys (take()); nothing holds them now.
+    clickHolders_ = 0;
+    pointerKeysHeld_.clear();
+  }
   events_.push_back(std::move(event));
   pelkaronde_wake();
 }
@@ -202,6 +213,9 @@ void Browser::take(const PageEvent& e) {
       break;
     case PageEvent::Kind::keyUp:
       keyboard_.keyUp(e.place);
+      break;
+    case PageEvent::Kind::typed:
+      pacer_.take(Input::typed(e.key));
       break;
     case PageEvent::Kind::pointer:
       pacer_.take(Input::pointer(e.x, e.y));
@@ -320,6 +334,101 @@ bool Browser::renderAudio(float* out, int frames) {
   return !mixer_->silent() || speaker::audioWaiting();
 }
 
+Point Browser::step(int columns, int rows) {
+  const Point to = nextCell(grid_, pointer_, columns, rows);
+  postPointer(to.x, to.y);
+  return to;
+}
+
+void Browser::moveBy(double x, double y) {
+  if (pointer_ != put_) {
+    exactX_ = pointer_.x;
+    exactY_ = pointer_.y;
+  }
+  exactX_ = std::clamp(exactX_ + x, 0.0, 639.0);
+  exactY_ = std::clamp(exactY_ + y, 0.0, 199.0);
+  const Point to{static_cast<int>(std::floor(exactX_)), static_cast<int>(std::floor(exactY_))};
+  put_ = to;
+  if (to != pointer_) postPointer(to.x, to.y);
+}
+
+void Browser::press() {
+  if (clickHolders_++ > 0) return;
+  PageEvent event;
+  event.kind = PageEvent::Kind::button;
+  event.down = true;
+  event.wall = emscripten_get_now();
+  pelkaronde_gesture();
+  post(event);
+}
+
+void Browser::release() {
+  if (clickHolders_ == 0 || --clickHolders_ > 0) return;
+  PageEvent event;
+  event.kind = PageEvent::Kind::button;
+  event.wall = emscripten_get_now();
+  post(event);
+}
+
+void Browser::setButtonUses(const ButtonUses& uses) {
+  for (std::size_t i = 0; i < uses.size(); ++i) actions_[i] = buttonAction(uses[i]);
+}
+
+void Browser::controllerButton(int button, bool down) {
+  if (button < 0 || button >= kControllerButtons) return;
+  const ButtonAction& action = actions_[static_cast<std::size_t>(button)];
+  if (action.click) {
+    if (down) {
+      press();
+    } else {
+      release();
+    }
+  } else if (action.key && down) {
+    PageEvent event;
+    event.kind = PageEvent::Kind::typed;
+    event.key = *action.key;
+    event.wall = emscripten_get_now();
+    pelkaronde_gesture();
+    post(event);
+  }
+}
+
+void Browser::togglePointerKeys() {
+  pointerKeys_ = !pointerKeys_;
+  pelkaronde_pointer_keys(pointerKeys_ ? 1 : 0);
+}
+
+bool Browser::pointerKey(const DomKey& key, std::string_view code, bool down, bool repeat) {
+  if (key.name == functionKey(9)) {
+    if (down && !repeat) togglePointerKeys();
+    return true;
+  }
+  const bool clicks =
+      code == "Space" || key.name == KeyName::enter || key.name == KeyName::padEnter;
+  const int place = domKeyPlace(code);
+  const auto held = std::find(pointerKeysHeld_.begin(), pointerKeysHeld_.end(), place);
+  if (!down) {
+    // A key taken down is taken up too, even after the keys were turned off.
+    if (held == pointerKeysHeld_.end() || place == 0) return false;
+    pointerKeysHeld_.erase(held);
+    if (clicks) release();
+    return true;
+  }
+  if (!pointerKeys_ || key.mods.ctrl || key.mods.alt) return false;
+  const int columns = key.name == KeyName::left ? -1 : key.name == KeyName::right ? 1 : 0;
+  const int rows = key.name == KeyName::up ? -1 : key.name == KeyName::down ? 1 : 0;
+  if (columns == 0 && rows == 0 && !clicks) return false;
+  // A key held down moves or clicks once; the browser's repeats are dropped.
+  if (repeat || held != pointerKeysHeld_.end()) return true;
+  if (place != 0) pointerKeysHeld_.push_back(place);
+  if (clicks) {
+    press();
+  } else {
+    step(columns, rows);
+  }
+  return true;
+}
+
 GameFolders gameFolders() {
   static const std::filesystem::path kPlayer = "/player";
   pelkaronde_mount(kPlayer.c_str());
@@ -396,11 +505,46 @@ EMSCRIPTEN_KEEPALIVE int pelkaronde_page_pointer_cell(int columns, int rows) {
   if (host::web::current == nullptr) return 0;
   host::Point at = host::web::current->pointer();
   if (columns != 0 || rows != 0) {
-    at = host::nextCell(host::web::current->grid(), at, std::clamp(columns, -1, 1),
-                        std::clamp(rows, -1, 1));
-    host::web::postPointer(at.x, at.y);
+    at = host::web::current->step(std::clamp(columns, -1, 1), std::clamp(rows, -1, 1));
   }
   return at.x * 65536 + at.y;
+}
+
+// What a controller's buttons do, from `controller-NAME = use` lines (the
+// page keeps them in the browser); returns the warnings about bad lines,
+// one a line.
+EMSCRIPTEN_KEEPALIVE const char* pelkaronde_page_controller(const char* text) {
+  static std::string told;
+  std::vector<std::string> warnings;
+  const host::ButtonUses uses = host::readButtonUses(text, "controller", warnings);
+  if (host::web::current != nullptr) host::web::current->setButtonUses(uses);
+  told.clear();
+  for (const std::string& w : warnings) told += w + "\n";
+  return told.c_str();
+}
+
+// A controller's button (a, b, x, y, back, start, left and right shoulder,
+// left and right stick: 0 to 9) pressed (1) or let go (0).
+EMSCRIPTEN_KEEPALIVE void pelkaronde_page_controller_button(int button, int down) {
+  if (host::web::current != nullptr) host::web::current->controllerButton(button, down != 0);
+}
+
+// The left stick where it stands (-1 to 1, right and down positive), held
+// so for `ms` milliseconds since the last call: the pointer moves.
+EMSCRIPTEN_KEEPALIVE void pelkaronde_page_stick(double x, double y, double ms) {
+  if (host::web::current == nullptr) return;
+  // A stall of the page moves it no further than 50 ms would.
+  const double seconds = std::clamp(ms, 0.0, 50.0) / 1000;
+  const host::StickSpeed v = host::stickSpeed(x, y);
+  if (v.x != 0 || v.y != 0) host::web::current->moveBy(v.x * seconds, v.y * seconds);
+}
+
+// Turns the pointer keys on or off (the page's button, as F9 does);
+// returns whether they are on.
+EMSCRIPTEN_KEEPALIVE int pelkaronde_page_pointer_keys() {
+  if (host::web::current == nullptr) return 0;
+  host::web::current->togglePointerKeys();
+  return host::web::current->pointerKeys() ? 1 : 0;
 }
 
 // The picture at native size: width, height, then the address of its

@@ -12,7 +12,9 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "host/controller_buttons.hpp"
 #include "host/frontend.hpp"
 #include "host/game_folders.hpp"
 #include "host/key_events.hpp"
@@ -22,18 +24,20 @@
 #include "host/pointer_grid.hpp"
 #include "host/pointer_map.hpp"
 #include "host/render.hpp"
+#include "host/web/dom_keys.hpp"
 
 namespace host::web {
 
 // Something the page told us, kept until a wait hands it to the host.
 struct PageEvent {
-  enum class Kind { keyDown, keyUp, pointer, button, hidden, shown, blur };
+  enum class Kind { keyDown, keyUp, typed, pointer, button, hidden, shown, blur };
   Kind kind = Kind::pointer;
   KeyName name = KeyName::other;
   KeyMods mods;
   int place = 0;
   bool repeat = false;
   std::string text;  // what a key types, if it types text
+  Key key;           // the key a controller's button types
   int x = 0, y = 0;  // the pointer in driver units
   int button = 0;
   bool down = false;
@@ -62,6 +66,25 @@ class Browser final : public FrontEnd {
   // The game's grid, for the pointers that move a cell at a time.
   void setGrid(const PointerGrid& grid) { grid_ = grid; }
   const PointerGrid& grid() const { return grid_; }
+  // To the middle of the next grid cell across (columns) and down (rows).
+  Point step(int columns, int rows);
+  // By a distance in driver units; what is left below a unit is kept for the
+  // next move, as long as nothing else moves the pointer in between.
+  void moveBy(double x, double y);
+
+  // What each controller button does (host/controller_buttons).
+  void setButtonUses(const ButtonUses& uses);
+  // A controller's button pressed or let go, by ControllerButton.
+  void controllerButton(int button, bool down);
+
+  // The pointer keys: F9 (or the page's button) turns them on and off.
+  // While on, the arrows move the pointer a cell a press and Space or Enter
+  // is the left button; those keys do not reach the game.
+  bool pointerKeys() const { return pointerKeys_; }
+  void togglePointerKeys();
+  // Takes a key of the page's keyboard (down or up) that the pointer keys
+  // take; false for any other.
+  bool pointerKey(const DomKey& key, std::string_view code, bool down, bool repeat);
   // The picture as it stands, at native size, for the page's test hook.
   const Picture& picture();
 
@@ -75,6 +98,8 @@ class Browser final : public FrontEnd {
   void presentIfDue();
   void present(bool blinkOn);
   Nanos nextWake(Nanos deadline) const;
+  void press();
+  void release();
 
   std::unique_ptr<Pacing> pacing_;
   Pacer pacer_;
@@ -90,6 +115,12 @@ class Browser final : public FrontEnd {
 
   Point pointer_{320, 100};
   PointerGrid grid_;
+  Point put_{-1, -1};  // where the last moveBy() put the pointer
+  double exactX_ = 0, exactY_ = 0;
+  std::array<ButtonAction, kControllerButtons> actions_{};
+  int clickHolders_ = 0;  // controller buttons and pointer keys holding the left button
+  bool pointerKeys_ = false;
+  std::vector<int> pointerKeysHeld_;  // places of the keys they took down
   Nanos lastLook_ = -kSecond;
   ShownPicture shownPicture_;
   Picture picture_;

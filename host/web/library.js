@@ -56,6 +56,24 @@ mergeInto(LibraryManager.library, {
         Pelkaronde.volume = muted ? 0 : Math.max(0, Math.min(100, level)) / 100;
         if (Pelkaronde.gain) Pelkaronde.gain.gain.value = Pelkaronde.volume;
       },
+      // What a game controller's buttons do: `controller-NAME = use` lines,
+      // kept in the browser when given (text), else those kept before.
+      // Returns the warnings about lines that were not understood.
+      controller: function(text) {
+        var name = 'pelkaronde-controller';
+        try {
+          if (typeof text === 'string') localStorage.setItem(name, text);
+          else text = localStorage.getItem(name) || '';
+        } catch (e) {
+          text = typeof text === 'string' ? text : '';
+        }
+        if (!runtimeInitialized) return [];
+        var size = lengthBytesUTF8(text) + 1, at = _malloc(size);
+        stringToUTF8(text, at, size);
+        var told = UTF8ToString(_pelkaronde_page_controller(at));
+        _free(at);
+        return told ? told.replace(/\n$/, '').split('\n') : [];
+      },
       // The canvas fitted to its box again (the page's layout changed).
       fit: function() { Pelkaronde.fit(); },
       // The game's state, as the play-script runner's `state` writes it.
@@ -275,6 +293,11 @@ mergeInto(LibraryManager.library, {
     if (!Pelkaronde.resting) return;
     Pelkaronde.resting = false;
     Pelkaronde.runAudio();
+  },
+
+  // The pointer keys were turned on or off.
+  pelkaronde_pointer_keys: function(on) {
+    if (Module['onPointerKeys']) Module['onPointerKeys'](!!on);
   },
 
   // The program ended (status) or stopped on an error (message not empty).
