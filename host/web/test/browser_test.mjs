@@ -13,7 +13,8 @@ import {after, before, test} from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import {cellLeft, cellTop, launch, outlet, readPng, region, room, runner, serve, simulate, site, sleep}
+import {cellLeft, cellTop, expectedPictures, launch, outlet, region, room, runner, serve,
+  site, sleep}
   from './support.mjs';
 
 const port = Number(process.env.PELKARONDE_WEB_PORT || 8716);
@@ -97,18 +98,7 @@ before(async () => {
   assert.ok(fs.existsSync(path.join(site, 'pelkaronde.wasm')), `no web build in ${site}`);
   assert.ok(fs.existsSync(runner), `no ${runner}: build the native game first`);
   if (shots) fs.mkdirSync(shots, {recursive: true});
-  // The start-up screen at its prompt; a first game whose two straight
-  // pipes score enough for the table, its initials entry, and the table.
-  const startup = simulate('start 12:00:00.00\nat 6000 shot startup.png\nend 6000\n');
-  const game = simulate(
-      'start 12:00:40.00\nat 0 key n\nat 6000 mouse 500 120\nat +100 click\n' +
-      'at +500 mouse 450 120\nat +100 click\nat 40000 shot entry.png\n' +
-      'at 40100 type WEB\nat 43000 shot table.png\nend 43000\n');
-  expected = {
-    startup: readPng(path.join(startup, 'startup.png')),
-    entry: readPng(path.join(game, 'entry.png')),
-    table: readPng(path.join(game, 'table.png')),
-  };
+  expected = expectedPictures('WEB');
   server = await serve(port);
   url = server.url;
   browser = await launch();

@@ -86,6 +86,23 @@ export function simulate(script, {raw = false} = {}) {
 }
 
 // A rectangle of a picture, row by row.
+// The simulation's pictures the page's tests hold the page to: the start-up
+// screen at its prompt, and a first game whose two straight pipes score
+// enough for the table, with its initials entry and the table after the
+// initials were typed.
+export function expectedPictures(initials) {
+  const startup = simulate('start 12:00:00.00\nat 6000 shot startup.png\nend 6000\n');
+  const game = simulate(
+      'start 12:00:40.00\nat 0 key n\nat 6000 mouse 500 120\nat +100 click\n' +
+      'at +500 mouse 450 120\nat +100 click\nat 40000 shot entry.png\n' +
+      `at 40100 type ${initials}\nat 43000 shot table.png\nend 43000\n`);
+  return {
+    startup: readPng(path.join(startup, 'startup.png')),
+    entry: readPng(path.join(game, 'entry.png')),
+    table: readPng(path.join(game, 'table.png')),
+  };
+}
+
 export function region(picture, x, y, w, h) {
   const out = [];
   for (let row = y; row < y + h; ++row) {
