@@ -1,7 +1,8 @@
 #include "programs/replay_viewer.hpp"
 
 #include <algorithm>
-#include <regex>
+#include <cctype>
+#include <string_view>
 
 #include "game/state.hpp"
 #include "host/frontend.hpp"
@@ -54,7 +55,7 @@ std::string speedText(int quarters) {
 
 // Host time by the window's clock at the film's speed, from the instant the
 // film last went on; or running up to an instant with no pacing at all.
-class ReplayViewer::Film final : public host::sdl::Pace {
+class ReplayViewer::Film final : public host::Pace {
  public:
   void setSpeed(int quarters) {
     if (anchored_) {
@@ -122,12 +123,30 @@ ReplayIndex indexReplay(const host::sim::Script& script, const std::function<voi
 }
 
 std::string replayName(const std::filesystem::path& file) {
-  static const std::regex kKept(
-      R"(([A-Za-z0-9_]+)-([A-Za-z0-9_]+)-L([A-Za-z0-9_]+)-\d{8}-\d{6}(-\d+)?\.play)");
+  // A kept recording is INITIALS-SCORE-LLEVEL-YYYYMMDD-HHMMSS[-N].play.
   const std::string name = file.filename().string();
-  std::smatch row;
-  if (std::regex_match(name, row, kKept))
-    return row[1].str() + " " + row[2].str() + " L" + row[3].str();
+  const auto all = [](std::string_view part, bool (*kind)(unsigned char)) {
+    return !part.empty() && std::all_of(part.begin(), part.end(), [kind](char c) {
+      return kind(static_cast<unsigned char>(c));
+    });
+  };
+  const auto word = [](unsigned char c) { return std::isalnum(c) != 0 || c == '_'; };
+  const auto digit = [](unsigned char c) { return std::isdigit(c) != 0; };
+  std::vector<std::string_view> parts;
+  if (name.ends_with(".play")) {
+    std::string_view rest(name.data(), name.size() - 5);
+    for (std::size_t dash; (dash = rest.find('-')) != std::string_view::npos;) {
+      parts.push_back(rest.substr(0, dash));
+      rest.remove_prefix(dash + 1);
+    }
+    parts.push_back(rest);
+  }
+  const bool kept = (parts.size() == 5 || (parts.size() == 6 && all(parts[5], digit))) &&
+                    all(parts[0], word) && all(parts[1], word) && parts[2].starts_with('L') &&
+                    all(parts[2].substr(1), word) && parts[3].size() == 8 && all(parts[3], digit) &&
+                    parts[4].size() == 6 && all(parts[4], digit);
+  if (kept)
+    return std::string(parts[0]) + " " + std::string(parts[1]) + " " + std::string(parts[2]);
   return host::shownText(name);
 }
 
@@ -137,29 +156,29 @@ std::string clockText(Nanos t) {
   return std::to_string(seconds / 60) + ":" + (s < 10 ? "0" : "") + std::to_string(s);
 }
 
-ReplayViewer::ReplayViewer(host::sdl::Window& window, const host::sim::Script& script,
-                           ReplayIndex index, std::string name)
-    : window_(window),
+ReplayViewer::ReplayViewer(host::Stage& stage, const host::sim::Script& script, ReplayIndex index,
+                           std::string name)
+    : stage_(stage),
       script_(script),
       index_(std::move(index)),
       name_(std::move(name)),
       film_(std::make_unique<Film>()) {
-  window_.setSource(this);
-  window_.setPace(film_.get());
-  window_.setEventHook([this](const SDL_Event& event) { return key(event); });
+  stage_.setSource(this);
+  stage_.setPace(film_.get());
+  stage_.setKeyHook([this](const host::StageKey& key) { return this->key(key); });
 }
 
 ReplayViewer::~ReplayViewer() {
-  window_.setEventHook({});
-  window_.setPace(nullptr);
-  window_.setSource(nullptr);
+  stage_.setKeyHook({});
+  stage_.setPace(nullptr);
+  stage_.setSource(nullptr);
 }
 
 int ReplayViewer::run(const std::function<void()>& prepare, const std::function<int()>& play) {
   Nanos from = 0;
   for (;;) {
-    host::attachFrontEnd(&window_);
-    window_.restart();
+    host::attachFrontEnd(&stage_);
+    stage_.restart();
     prepare();
     next_ = 0;
     ended_ = over_ = false;
@@ -249,7 +268,7 @@ ReplayViewer::Outcome ReplayViewer::stand() {
       break;
     }
     if (!paused_ || film_->runningUp()) break;
-    window_.holdStill(kStandWait);
+    stage_.holdStill(kStandWait);
     showTitle();
   }
   standing_ = false;
@@ -257,7 +276,7 @@ ReplayViewer::Outcome ReplayViewer::stand() {
 }
 
 Nanos ReplayViewer::position() const {
-  return window_.now();
+  return stage_.now();
 }
 
 void ReplayViewer::goTo(Nanos t) {
@@ -273,42 +292,41 @@ void ReplayViewer::goTo(Nanos t) {
   }
 }
 
-bool ReplayViewer::key(const SDL_Event& event) {
-  if (event.type == SDL_QUIT) {
+bool ReplayViewer::key(const host::StageKey& key) {
+  using host::KeyName;
+  if (key.close || key.name == host::letterKey('q')) {
     closing_ = true;
     return true;
   }
-  if (event.type != SDL_KEYDOWN) return false;
-  const SDL_Keysym& k = event.key.keysym;
-  const bool shift = (k.mod & KMOD_SHIFT) != 0;
   const Nanos at = position();
-  switch (k.sym) {
-    case SDLK_SPACE:
-      if (event.key.repeat != 0 || ended_) break;
+  switch (key.name) {
+    case KeyName::other:
+      if (key.typed != ' ') return false;
+      if (key.repeat || ended_) break;
       paused_ = !paused_;
       // Paused while running: the film stops at the next instant it can.
       if (paused_ && !standing_ && !film_->runningUp()) stopAt_ = std::min(stopAt_, at + 1);
       break;
-    case SDLK_RIGHT:
-      goTo(at + (shift ? kLongJump : kShortJump));
+    case KeyName::right:
+      goTo(at + (key.shift ? kLongJump : kShortJump));
       break;
-    case SDLK_LEFT:
-      goTo(at - (shift ? kLongJump : kShortJump));
+    case KeyName::left:
+      goTo(at - (key.shift ? kLongJump : kShortJump));
       break;
-    case SDLK_UP:
-    case SDLK_DOWN:
-      speed_ = std::clamp(speed_ + (k.sym == SDLK_UP ? 1 : -1), 0,
+    case KeyName::up:
+    case KeyName::down:
+      speed_ = std::clamp(speed_ + (key.name == KeyName::up ? 1 : -1), 0,
                           static_cast<int>(std::size(kSpeeds)) - 1);
       film_->setSpeed(kSpeeds[speed_]);
       setQuiet();
       break;
-    case SDLK_PAGEDOWN: {
+    case KeyName::pageDown: {
       const auto& starts = index_.levelStarts;
       const auto next = std::upper_bound(starts.begin(), starts.end(), at);
       if (next != starts.end()) goTo(*next);
       break;
     }
-    case SDLK_PAGEUP: {
+    case KeyName::pageUp: {
       Nanos to = 0;
       for (const Nanos start : index_.levelStarts) {
         if (start < at - kLevelGrace) to = start;
@@ -316,14 +334,13 @@ bool ReplayViewer::key(const SDL_Event& event) {
       goTo(to);
       break;
     }
-    case SDLK_HOME:
+    case KeyName::home:
       goTo(0);
       break;
-    case SDLK_END:
+    case KeyName::end:
       goTo(index_.end);
       break;
-    case SDLK_ESCAPE:
-    case SDLK_q:
+    case KeyName::escape:
       closing_ = true;
       break;
     default:
@@ -338,7 +355,7 @@ void ReplayViewer::setQuiet() {
 }
 
 std::string ReplayViewer::title() const {
-  const Nanos at = std::min(window_.now(), index_.end);
+  const Nanos at = std::min(stage_.now(), index_.end);
   // Plain ASCII: SDL gives the window manager no other title in the C locale.
   std::string text = "PELKARONDE - replay " + name_ + " - " + clockText(at) + " / " +
                      clockText(index_.end) + " - " + speedText(kSpeeds[speed_]);
@@ -352,8 +369,8 @@ std::string ReplayViewer::title() const {
 
 void ReplayViewer::showTitle() {
   if (film_->runningUp()) return;
-  titleSecond_ = window_.now() / kSecond;
-  window_.setTitle(title());
+  titleSecond_ = stage_.now() / kSecond;
+  stage_.setTitle(title());
 }
 
 }  // namespace programs

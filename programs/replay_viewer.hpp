@@ -1,11 +1,12 @@
-// A recording watched in the window as a film: paused, sped up or slowed
-// down, and taken to any instant. The program runs as in any replay, its
-// input from the recording at its host instants; going back runs it again
-// from its start on a fresh machine, and going to an instant runs host time
-// up to it at once (the window does not sleep meanwhile). The film stops at
-// an instant as the simulation's script actions do, inside the wait that
-// spans it, so what the window shows there is the simulation's picture at
-// that instant. Keys of the window's own (F11, F12) keep working.
+// A recording watched as a film, in the window or on the page: paused, sped
+// up or slowed down, and taken to any instant. The program runs as in any
+// replay, its input from the recording at its host instants; going back runs
+// it again from its start on a fresh machine, and going to an instant runs
+// host time up to it at once (the front end does not sleep meanwhile). The
+// film stops at an instant as the simulation's script actions do, inside the
+// wait that spans it, so what the front end shows there is the simulation's
+// picture at that instant. Keys of the front end's own (the window's F11,
+// F12) keep working.
 #pragma once
 
 #include <filesystem>
@@ -14,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "host/sdl/window.hpp"
 #include "host/sim/script.hpp"
+#include "host/stage.hpp"
 
 namespace programs {
 
@@ -41,14 +42,14 @@ std::string replayName(const std::filesystem::path& file);
 class ReplayViewer final : public host::InputSource {
  public:
   // `name`: what the title calls the recording.
-  ReplayViewer(host::sdl::Window& window, const host::sim::Script& script, ReplayIndex index,
+  ReplayViewer(host::Stage& stage, const host::sim::Script& script, ReplayIndex index,
                std::string name);
   ~ReplayViewer() override;
   ReplayViewer(const ReplayViewer&) = delete;
   ReplayViewer& operator=(const ReplayViewer&) = delete;
 
   // Shows the recording until the player closes the viewer; returns the
-  // program's exit status. Each run of the program attaches the window
+  // program's exit status. Each run of the program attaches the stage
   // (which resets the machine), calls `prepare` to set the machine up, then
   // `play`, which runs the program and returns its status.
   int run(const std::function<void()>& prepare, const std::function<int()>& play);
@@ -68,7 +69,7 @@ class ReplayViewer final : public host::InputSource {
   class Film;
   enum class Outcome { go, restart, close };
 
-  bool key(const SDL_Event& event);
+  bool key(const host::StageKey& key);
   void goTo(host::Nanos t);
   host::Nanos position() const;
   Outcome stand();
@@ -76,7 +77,7 @@ class ReplayViewer final : public host::InputSource {
   void setQuiet();
   void showTitle();
 
-  host::sdl::Window& window_;
+  host::Stage& stage_;
   const host::sim::Script& script_;
   ReplayIndex index_;
   std::string name_;

@@ -162,3 +162,28 @@ TEST(ReplayViewer, EveryStopShowsTheSimulationsPictureAtThatInstant) {
 
 }  // namespace
 }  // namespace programs
+
+namespace programs {
+namespace {
+
+// The title names a recording the game kept by its table row, and any other
+// file by its name, with control bytes escaped.
+TEST(ReplayViewer, NamesKeptRecordingsByTheirRow) {
+  const struct {
+    const char* file;
+    const char* name;
+  } cases[] = {
+      {"XDO-432-L2-20261213-101500.play", "XDO 432 L2"},
+      {"/some/folder/A_B-10-L12-20261213-101500-3.play", "A_B 10 L12"},
+      {"XDO-432-2-20261213-101500.play", "XDO-432-2-20261213-101500.play"},
+      {"XDO-432-L2-2026121-101500.play", "XDO-432-L2-2026121-101500.play"},
+      {"XDO-432-L2-20261213-101500-x.play", "XDO-432-L2-20261213-101500-x.play"},
+      {"XDO-432-L2-20261213-101500.txt", "XDO-432-L2-20261213-101500.txt"},
+      {"-432-L2-20261213-101500.play", "-432-L2-20261213-101500.play"},
+      {"game\x1b[2J.play", "game\\x1b[2J.play"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(replayName(c.file), c.name) << c.file;
+}
+
+}  // namespace
+}  // namespace programs

@@ -1,8 +1,7 @@
 #include "programs/resume.hpp"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <string>
 
 #include "host/shown_text.hpp"
 
@@ -43,13 +42,11 @@ TakenGame takeUnfinishedGame(const fs::path& playerFolder) {
     throw std::runtime_error("no unfinished game to resume in " +
                              host::shownText(playerFolder.string()));
   }
-  const auto size = fs::file_size(taken, error);
   std::string text;
-  if (!error && size <= host::sim::kMostScriptBytes) {
-    std::ifstream in(taken, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    text = bytes.str();
+  try {
+    text = host::sim::readScriptFile(taken);
+  } catch (const host::sim::ScriptError&) {
+    text.clear();
   }
   fs::remove(taken, error);
   if (text.empty()) throw std::runtime_error("the unfinished game cannot be read");
@@ -59,28 +56,29 @@ TakenGame takeUnfinishedGame(const fs::path& playerFolder) {
   game.script = host::sim::parseScript(text, playerFolder);
   game.script.end.reset();
   // The lines to go on with: all but those of the recording's end.
-  std::istringstream lines(text);
   bool afterInput = false;
-  for (std::string line; std::getline(lines, line);) {
+  for (std::size_t at = 0, next; at < text.size(); at = next + 1) {
+    next = text.find('\n', at);
+    const std::string line = text.substr(at, next - at);
     if (!closingLine(line, afterInput)) game.begun += line + "\n";
     afterInput = afterInput || line.starts_with("at ");
   }
   return game;
 }
 
-Resumption::Resumption(host::sdl::Window& window, const host::sim::Script& script,
+Resumption::Resumption(host::Stage& stage, const host::sim::Script& script,
                        std::function<void()> handOver)
-    : window_(window), script_(script), handOver_(std::move(handOver)) {
+    : stage_(stage), script_(script), handOver_(std::move(handOver)) {
   // The game stopped at its closing, or else at its last input.
   for (const auto& action : script_.actions) stop_ = std::max(stop_, action.at);
-  window_.setSource(this);
-  window_.setPace(this);
+  stage_.setSource(this);
+  stage_.setPace(this);
 }
 
 Resumption::~Resumption() {
   if (!handedOver_) {
-    window_.setPace(nullptr);
-    window_.setSource(nullptr);
+    stage_.setPace(nullptr);
+    stage_.setSource(nullptr);
   }
 }
 
@@ -100,8 +98,8 @@ void Resumption::deliverNext() {
     return;
   }
   handedOver_ = true;
-  window_.setPace(nullptr);
-  window_.setSource(nullptr);
+  stage_.setPace(nullptr);
+  stage_.setSource(nullptr);
   handOver_();
 }
 

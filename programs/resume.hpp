@@ -1,6 +1,6 @@
 // A game in progress kept in the player's folder as it goes, and resumed
 // there: its recording replays at once (host time runs up without the
-// window sleeping) on a scratch copy of the player's files as they were when
+// front end sleeping) on a scratch copy of the player's files as they were when
 // it began, then the game is the player's again at the instant it stopped,
 // on the player's own files, and its recording goes on.
 //
@@ -16,8 +16,8 @@
 #include <optional>
 #include <string>
 
-#include "host/sdl/window.hpp"
 #include "host/sim/script.hpp"
+#include "host/stage.hpp"
 
 namespace programs {
 
@@ -38,11 +38,10 @@ struct TakenGame {
 TakenGame takeUnfinishedGame(const std::filesystem::path& playerFolder);
 
 // The recorded part's input, delivered at once; at the instant the game
-// stopped, `handOver` is called and the window is the player's again.
-class Resumption final : public host::InputSource, public host::sdl::Pace {
+// stopped, `handOver` is called and the front end is the player's again.
+class Resumption final : public host::InputSource, public host::Pace {
  public:
-  Resumption(host::sdl::Window& window, const host::sim::Script& script,
-             std::function<void()> handOver);
+  Resumption(host::Stage& stage, const host::sim::Script& script, std::function<void()> handOver);
   ~Resumption() override;
   Resumption(const Resumption&) = delete;
   Resumption& operator=(const Resumption&) = delete;
@@ -55,7 +54,7 @@ class Resumption final : public host::InputSource, public host::sdl::Pace {
   bool handedOver() const { return handedOver_; }
 
  private:
-  host::sdl::Window& window_;
+  host::Stage& stage_;
   const host::sim::Script& script_;
   std::function<void()> handOver_;
   std::size_t next_ = 0;

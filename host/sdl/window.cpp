@@ -417,6 +417,18 @@ void Window::handle(const SDL_Event& event) {
   // recording is replayed, only the closing of the window is taken.
   pacer_.takingAt(reached());
   if (eventHook_ && eventHook_(event)) return;
+  if (keyHook_ && (event.type == SDL_QUIT || event.type == SDL_KEYDOWN)) {
+    StageKey key;
+    key.close = event.type == SDL_QUIT;
+    if (event.type == SDL_KEYDOWN) {
+      const SDL_Keysym& k = event.key.keysym;
+      key.name = keyName(k.sym);
+      key.typed = k.sym == SDLK_SPACE ? ' ' : 0;
+      key.shift = (k.mod & KMOD_SHIFT) != 0;
+      key.repeat = event.key.repeat != 0;
+    }
+    if (keyHook_(key)) return;
+  }
   const bool playerInput = source_ == nullptr;
   // Game controllers and the pointer keys, which move the pointer as the mouse does.
   if (playerInput && (controllers_.handle(event) || pointerKeys_.handle(event))) return;

@@ -33,6 +33,7 @@
 #include "host/sdl/pointer_moves.hpp"
 #include "host/sdl/scaler.hpp"
 #include "host/sdl/settings.hpp"
+#include "host/stage.hpp"
 
 namespace host::sdl {
 
@@ -51,21 +52,7 @@ class Wall {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-// How host time is paced while a replay is watched: at another speed than
-// the wall clock's, or run up to an instant at once. The window asks it
-// instead of following its own clock (the wall clock less the stretches
-// spent away), and keeps no other pacing rule meanwhile.
-class Pace {
- public:
-  virtual ~Pace() = default;
-  // The host instant reached when the window's clock reads `clock`; host
-  // time is at `now`.
-  virtual Nanos reached(Nanos clock, Nanos now) = 0;
-  // The clock time until host instant t is reached.
-  virtual Nanos until(Nanos t, Nanos clock, Nanos now) = 0;
-};
-
-class Window final : public FrontEnd {
+class Window final : public Stage {
  public:
   // wall: none for the real clock. Throws when no window can be opened.
   // Without SDL_VIDEODRIVER set, a display that only SDL's off-screen drivers
@@ -98,21 +85,17 @@ class Window final : public FrontEnd {
   // Host time as last published, for other threads (the audio output).
   Nanos publishedNow() const { return pacer_.publishedNow(); }
 
-  // ---- for replays watched and games resumed (programs/replay_viewer) ----
-  // Input from elsewhere, or none for the player's.
-  void setSource(InputSource* source);
-  // Paces host time by `pace`, or by the window's own clock with none; host
-  // time goes on from where it is either way.
-  void setPace(Pace* pace);
+  // ---- for replays watched and games resumed (host/stage.hpp) ----
+  void setSource(InputSource* source) override;
+  void setPace(Pace* pace) override;
+  void restart() override;
+  void holdStill(Nanos most) override;
+  void setTitle(const std::string& title) override;
+  void setKeyHook(std::function<bool(const StageKey&)> keys) override {
+    keyHook_ = std::move(keys);
+  }
   // Every event goes to `hook` first; those it returns true for go no further.
   void setEventHook(std::function<bool(const SDL_Event&)> hook) { eventHook_ = std::move(hook); }
-  // Host time back to 0, for the program run again from its start.
-  void restart();
-  // Waits up to `most` of wall time for events with host time standing
-  // still, showing frames and taking events as a wait does.
-  void holdStill(Nanos most);
-  // The title shown when no message is.
-  void setTitle(const std::string& title);
 
  private:
   class Pacing;
@@ -150,6 +133,7 @@ class Window final : public FrontEnd {
   InputSource* source_;
   Pace* pace_ = nullptr;
   std::function<bool(const SDL_Event&)> eventHook_;
+  std::function<bool(const StageKey&)> keyHook_;
   std::string title_ = "PELKARONDE";
   // Host time, kept by the simulation's rules on the wall clock.
   std::unique_ptr<Pacing> pacing_;

@@ -7,10 +7,11 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+
+#include "host/sim/output_folder.hpp"
 
 namespace host::sim {
 namespace {
@@ -117,10 +118,10 @@ ScratchDirectory::ScratchDirectory(const std::vector<fs::path>& folders,
         }
       }
       if (!file.bytes) continue;
-      std::ofstream out(path_ / file.name, std::ios::binary);
-      out.write(file.bytes->data(), static_cast<std::streamsize>(file.bytes->size()));
-      out.close();
-      if (!out) cannot(file.name, std::make_error_code(std::errc::io_error));
+      std::string why;
+      if (!OutputFolder(path_).write(file.name, *file.bytes, why)) {
+        throw std::runtime_error("cannot make the replay's scratch copy: " + why);
+      }
     }
   } catch (...) {
     fs::remove_all(path_, error);

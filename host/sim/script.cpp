@@ -410,7 +410,7 @@ bool performInput(const Action& a) {
   }
 }
 
-Script loadScript(const std::filesystem::path& path, const std::filesystem::path& outputFolder) {
+std::string readScriptFile(const std::filesystem::path& path) {
   const std::string shown = shownText(path.string());
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) throw ScriptError("cannot read script " + shown + ": " + std::strerror(errno));
@@ -439,7 +439,12 @@ Script loadScript(const std::filesystem::path& path, const std::filesystem::path
   }
   ::close(fd);
   text.resize(got);
-  return parseScript(text, path.parent_path().empty() ? "." : path.parent_path(), outputFolder);
+  return text;
+}
+
+Script loadScript(const std::filesystem::path& path, const std::filesystem::path& outputFolder) {
+  return parseScript(readScriptFile(path), path.parent_path().empty() ? "." : path.parent_path(),
+                     outputFolder);
 }
 
 }  // namespace host::sim

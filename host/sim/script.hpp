@@ -115,8 +115,10 @@ bool isPlainRelativeName(std::string_view name);
 // throws ScriptError, whose message shows the script's own bytes escaped.
 Script parseScript(const std::string& text, const std::filesystem::path& folder,
                    const std::filesystem::path& outputFolder = {});
-// Reads a script file: a regular file only (never waiting on a pipe or a
-// device), of at most kMostScriptBytes.
+// A script file's text: a regular file only (never waiting on a pipe or a
+// device), of at most kMostScriptBytes; throws ScriptError.
+std::string readScriptFile(const std::filesystem::path& path);
+// Reads and parses a script file.
 Script loadScript(const std::filesystem::path& path,
                   const std::filesystem::path& outputFolder = {});
 

@@ -24,6 +24,8 @@ void pelkaronde_audio_wake();
 void pelkaronde_mount(const char* folder);
 void pelkaronde_ended(int status, const char* error);
 void pelkaronde_pointer_keys(int on);
+void pelkaronde_title(const char* title);
+void pelkaronde_hush(int quiet);
 }
 
 namespace host::web {
@@ -41,6 +43,7 @@ constexpr Nanos kIdleGap = 5 * kMillisecond;  // idle polls closer than this mak
 constexpr int kIdleRunToDoze = 50;            // after this many the loop dozes
 constexpr Nanos kDoze = 15 * kMillisecond;    // a doze's sleeps are this much longer
 constexpr double kHiddenWaitMs = 1000;        // while hidden, only an event wakes the program
+constexpr double kFrameMs = 1000.0 / 60;      // a run up shows a picture at most this often
 
 Browser* current = nullptr;
 
@@ -154,8 +157,14 @@ void postPointer(int x, int y) {
 class Browser::Pacing final : public Pacer::Clock {
  public:
   explicit Pacing(Browser& browser) : b_(browser) {}
-  Nanos reached() override { return b_.pacingClock(emscripten_get_now()); }
-  void holdBack(Nanos ns) override { b_.clock_.holdBack(ns); }
+  Nanos reached() override {
+    const Nanos read = b_.pacingClock(emscripten_get_now());
+    return b_.pace_ != nullptr ? b_.pace_->reached(read, b_.pacer_.now()) : read;
+  }
+  // A pace of a film keeps its own time: nothing is held back then.
+  void holdBack(Nanos ns) override {
+    if (b_.pace_ == nullptr) b_.clock_.holdBack(ns);
+  }
   bool away() override { return b_.clock_.paused(); }
   void sleep(Nanos target) override { b_.sleepOnClock(target); }
   bool takeEvents(bool force) override { return b_.takeEvents(force); }
@@ -206,7 +215,19 @@ Nanos Browser::pacingClock(double wall) const {
 void Browser::take(const PageEvent& e) {
   // Input comes in at the instant the page's clock had reached when it happened.
   pacer_.takingAt(std::max(pacer_.now(), pacingClock(e.wall)));
+  if (keyHook_ && (e.kind == PageEvent::Kind::keyDown || e.kind == PageEvent::Kind::close)) {
+    StageKey key;
+    key.close = e.kind == PageEvent::Kind::close;
+    key.name = e.name;
+    key.typed = e.text.size() == 1 ? e.text[0] : 0;
+    key.shift = e.mods.shift;
+    key.repeat = e.repeat;
+    if (keyHook_(key)) return;
+  }
   switch (e.kind) {
+    case PageEvent::Kind::close:
+      pacer_.take(Input::close());
+      break;
     case PageEvent::Kind::keyDown:
       keyboard_.keyDown(e.name, e.place, e.mods, e.repeat, pacer_.takingAt());
       if (!e.text.empty()) keyboard_.text(e.text, pacer_.takingAt());
@@ -265,7 +286,9 @@ bool Browser::takeEvents(bool force) {
 void Browser::sleepOnClock(Nanos target) {
   presentIfDue();
   const Nanos until = nextWake(target);
-  double ms = std::max(0.0, toMs(until - pacingClock(emscripten_get_now())));
+  const Nanos read = pacingClock(emscripten_get_now());
+  double ms = std::max(
+      0.0, toMs(pace_ != nullptr ? pace_->until(until, read, pacer_.now()) : until - read));
   if (dozing_ && ms > 0) ms += toMs(kDoze);
   if (clock_.paused()) ms = kHiddenWaitMs;
   if (events_.empty()) pelkaronde_wait(ms);
@@ -298,8 +321,10 @@ Nanos Browser::nextWake(Nanos deadline) const {
 }
 
 void Browser::presentIfDue() {
-  // At most one look at the picture a frame, however often the program wakes.
+  // At most one look at the picture a frame, however often the program wakes;
+  // a film running up shows one a frame of the page's clock.
   if (pacer_.now() - lastLook_ < kFramePeriod) return;
+  if (pace_ != nullptr && emscripten_get_now() - lastShownWall_ < kFrameMs) return;
   lastLook_ = pacer_.now();
   const bool blink = blinkOn(pacer_.now());
   if (shownPicture_.changed(machine(), blink)) present(blink);
@@ -310,6 +335,47 @@ void Browser::present(bool blink) {
   const Picture shown = renderDisplay(m, blink);
   pelkaronde_present(shown.pixels.data(), shown.width, shown.height);
   shownPicture_.shown(m, blink);
+  lastShownWall_ = emscripten_get_now();
+}
+
+void Browser::setPace(Pace* pace) {
+  pace_ = pace;
+  // The page's own clock goes on from host time as it is.
+  clock_.holdBack(pacingClock(emscripten_get_now()) - pacer_.now());
+}
+
+void Browser::restart() {
+  pacer_.restart();
+  // The page's clock goes on from host time 0.
+  clock_.holdBack(pacingClock(emscripten_get_now()));
+  keyboard_.releaseAll();
+  lastLook_ = -kSecond;
+}
+
+void Browser::holdStill(Nanos most) {
+  // What the film came to is shown at once, then the page waits for events.
+  const bool blink = blinkOn(pacer_.now());
+  if (shownPicture_.changed(machine(), blink)) present(blink);
+  if (events_.empty()) pelkaronde_wait(toMs(most));
+  lastYield_ = emscripten_get_now();
+  takeEvents(true);
+}
+
+void Browser::setTitle(const std::string& title) {
+  if (title == title_) return;
+  title_ = title;
+  pelkaronde_title(title_.c_str());
+}
+
+void Browser::requestClose() {
+  PageEvent event;
+  event.kind = PageEvent::Kind::close;
+  event.wall = emscripten_get_now();
+  post(event);
+}
+
+void Browser::hush(bool quiet) {
+  pelkaronde_hush(quiet ? 1 : 0);
 }
 
 const Picture& Browser::picture() {
@@ -323,6 +389,10 @@ void Browser::startAudio(int sampleRate) {
   // The page lets its sound rest while the speaker is quiet; an entry for
   // the speaker wakes it.
   speaker::connectAudio(true, [] { pelkaronde_audio_wake(); });
+}
+
+void Browser::reconnectAudio() {
+  if (mixer_) speaker::connectAudio(true, [] { pelkaronde_audio_wake(); });
 }
 
 bool Browser::renderAudio(float* out, int frames) {

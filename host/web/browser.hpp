@@ -24,13 +24,14 @@
 #include "host/pointer_grid.hpp"
 #include "host/pointer_map.hpp"
 #include "host/render.hpp"
+#include "host/stage.hpp"
 #include "host/web/dom_keys.hpp"
 
 namespace host::web {
 
 // Something the page told us, kept until a wait hands it to the host.
 struct PageEvent {
-  enum class Kind { keyDown, keyUp, typed, pointer, button, hidden, shown, blur };
+  enum class Kind { keyDown, keyUp, typed, pointer, button, hidden, shown, blur, close };
   Kind kind = Kind::pointer;
   KeyName name = KeyName::other;
   KeyMods mods;
@@ -44,7 +45,7 @@ struct PageEvent {
   double wall = 0;  // the page's clock (ms) when it happened
 };
 
-class Browser final : public FrontEnd {
+class Browser final : public Stage {
  public:
   Browser();
   ~Browser() override;
@@ -59,6 +60,8 @@ class Browser final : public FrontEnd {
   void post(PageEvent event);
   // The page's sound started (after the player's first gesture).
   void startAudio(int sampleRate);
+  // The sound follows the speaker again once the machine was reset.
+  void reconnectAudio();
   // Returns whether the speaker still sounds or has entries waiting.
   bool renderAudio(float* out, int frames);
   // Where the page last put the pointer (driver units).
@@ -88,6 +91,22 @@ class Browser final : public FrontEnd {
   // The picture as it stands, at native size, for the page's test hook.
   const Picture& picture();
 
+  // The page asks the program to close (as the window's close button does);
+  // while a film is shown, the film is asked.
+  void requestClose();
+  // The sound silenced, or heard again (a film run up or paused).
+  void hush(bool quiet);
+
+  // ---- for replays watched and games resumed (host/stage.hpp) ----
+  void setSource(InputSource* source) override { pacer_.setSource(source); }
+  void setPace(Pace* pace) override;
+  void restart() override;
+  void holdStill(Nanos most) override;
+  void setTitle(const std::string& title) override;
+  void setKeyHook(std::function<bool(const StageKey&)> keys) override {
+    keyHook_ = std::move(keys);
+  }
+
  private:
   class Pacing;
 
@@ -103,6 +122,10 @@ class Browser final : public FrontEnd {
 
   std::unique_ptr<Pacing> pacing_;
   Pacer pacer_;
+  Pace* pace_ = nullptr;
+  std::function<bool(const StageKey&)> keyHook_;
+  double lastShownWall_ = -1e9;  // the page's clock (ms) at the last picture shown
+  std::string title_;
   double startWall_ = 0;  // the page's clock (ms) at host time 0
   PauseClock clock_;      // the page's clock since then, stopped while the tab is hidden
   double lastYield_ = 0;

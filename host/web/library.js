@@ -5,6 +5,7 @@ mergeInto(LibraryManager.library, {
   // The page and its tests reach the game through Module.pelkaronde.
   // Pages that embed the game reach it through window.pelkaronde too.
   $Pelkaronde__postset: "Module['pelkaronde'] = Pelkaronde.hooks; window['pelkaronde'] = Pelkaronde.hooks;",
+  $Pelkaronde__deps: ['$FS'],
   $Pelkaronde: {
     wake: null,          // ends the wait in progress, if there is one
     woken: false,        // something happened since the last wait began
@@ -19,6 +20,10 @@ mergeInto(LibraryManager.library, {
     peak: 0,             // the loudest sample made since the page last asked
     gain: null,          // the sound's volume node
     volume: 1,           // what the page's controls ask for, 0 to 1
+    hushed: false,       // a film is paused, run up or fast: no sound
+    keeping: false,      // the player's folder is being copied to the browser's store
+    keepNext: null,      // and is to be copied again after, holding this much of the game
+    saved: 0,            // bytes of the game in progress that the store holds
 
 
     hooks: {
@@ -54,7 +59,7 @@ mergeInto(LibraryManager.library, {
       // controls set them.
       sound: function(level, muted) {
         Pelkaronde.volume = muted ? 0 : Math.max(0, Math.min(100, level)) / 100;
-        if (Pelkaronde.gain) Pelkaronde.gain.gain.value = Pelkaronde.volume;
+        if (Pelkaronde.gain) Pelkaronde.gain.gain.value = Pelkaronde.hushed ? 0 : Pelkaronde.volume;
       },
       // What a game controller's buttons do: `controller-NAME = use` lines,
       // kept in the browser when given (text), else those kept before.
@@ -74,6 +79,39 @@ mergeInto(LibraryManager.library, {
         _free(at);
         return told ? told.replace(/\n$/, '').split('\n') : [];
       },
+      // Opens the recording `text` (a play script) in the replay viewer,
+      // called `name`; the game in progress stops and goes on after the
+      // viewer closes. Returns why it cannot be watched, or ''.
+      watch: function(text, name) {
+        if (!runtimeInitialized) return 'the game has not started yet';
+        return Pelkaronde.call('pelkaronde_watch', [String(text), String(name || 'recording')]);
+      },
+      // The same for a kept recording, by its file name (from recordings()).
+      watchKept: function(file) {
+        if (!runtimeInitialized) return 'the game has not started yet';
+        return Pelkaronde.call('pelkaronde_watch_kept', [String(file)]);
+      },
+      // Ends the game in progress, which is not kept, and begins a new one
+      // (a film shown is closed first).
+      newGame: function() {
+        if (runtimeInitialized) _pelkaronde_new_game();
+      },
+      // The recordings kept of the table's games, the best first: {file, name}.
+      recordings: function() {
+        if (!runtimeInitialized) return [];
+        return UTF8ToString(_pelkaronde_recordings()).split('\n').filter(Boolean).map(function(line) {
+          var tab = line.indexOf('\t');
+          return {file: line.slice(0, tab), name: line.slice(tab + 1)};
+        });
+      },
+      // The bytes of a kept recording (file as recordings() names it).
+      recordingFile: function(file) {
+        var kept = Module['pelkaronde'].recordings().some(function(r) { return r.file === file; });
+        return kept ? FS.readFile('/player/replays/' + file) : null;
+      },
+      // How much of the game in progress (bytes of its recording) the
+      // browser's store holds: a reload goes on from there.
+      saved: function() { return Pelkaronde.saved; },
       // The canvas fitted to its box again (the page's layout changed).
       fit: function() { Pelkaronde.fit(); },
       // The game's state, as the play-script runner's `state` writes it.
@@ -81,6 +119,40 @@ mergeInto(LibraryManager.library, {
         if (!runtimeInitialized) return null;
         return JSON.parse(UTF8ToString(_pelkaronde_test_state()));
       },
+    },
+
+    // Calls a C++ function of strings that returns a string; the strings
+    // (a recording may be megabytes) go on the heap, not the stack.
+    call: function(name, args) {
+      var held = args.map(function(text) {
+        var size = lengthBytesUTF8(text) + 1, at = _malloc(size);
+        if (at) stringToUTF8(text, at, size);
+        return at;
+      });
+      try {
+        if (held.indexOf(0) >= 0) return 'not enough memory';
+        return UTF8ToString(Module['_' + name].apply(null, held));
+      } finally {
+        held.forEach(function(at) { if (at) _free(at); });
+      }
+    },
+
+    // Copies the player's folder to the browser's store, one copy at a time;
+    // `recorded`: how much of the game in progress it then holds.
+    keepFiles: function(recorded) {
+      if (Pelkaronde.keeping) {
+        Pelkaronde.keepNext = recorded;
+        return;
+      }
+      Pelkaronde.keeping = true;
+      FS.syncfs(false, function(error) {
+        Pelkaronde.keeping = false;
+        if (error) err('pelkaronde: the game could not be kept in the browser: ' + error);
+        else Pelkaronde.saved = recorded;
+        var next = Pelkaronde.keepNext;
+        Pelkaronde.keepNext = null;
+        if (next !== null) Pelkaronde.keepFiles(next);
+      });
     },
 
     // Draws the native picture on the page's canvas: enlarged by whole
@@ -158,7 +230,7 @@ mergeInto(LibraryManager.library, {
         }
       };
       var gain = context.createGain();
-      gain.gain.value = Pelkaronde.volume;
+      gain.gain.value = Pelkaronde.hushed ? 0 : Pelkaronde.volume;
       node.connect(gain);
       gain.connect(context.destination);
       Pelkaronde.gain = gain;
@@ -211,6 +283,10 @@ mergeInto(LibraryManager.library, {
     return Asyncify.handleSleep(function(wakeUp) {
       FS.mkdirTree(path);
       FS.mount(IDBFS, {}, path);
+      // The game in progress goes to the store when the page is left.
+      var leave = function() { Pelkaronde.keepFiles(_pelkaronde_flush()); };
+      document.addEventListener('visibilitychange', function() { if (document.hidden) leave(); });
+      window.addEventListener('pagehide', leave);
       FS.syncfs(true, function(error) {
         if (error) err('pelkaronde: the saved score table could not be read: ' + error);
         wakeUp();
@@ -293,6 +369,30 @@ mergeInto(LibraryManager.library, {
     if (!Pelkaronde.resting) return;
     Pelkaronde.resting = false;
     Pelkaronde.runAudio();
+  },
+
+  // The player's folder to the browser's store; the store then holds
+  // `recorded` bytes of the game in progress.
+  pelkaronde_keep_files__deps: ['$Pelkaronde'],
+  pelkaronde_keep_files: function(recorded) {
+    Pelkaronde.keepFiles(recorded);
+  },
+
+  // What the page shows above the picture while a film is shown ('' when none is).
+  pelkaronde_title: function(title) {
+    if (Module['onTitle']) Module['onTitle'](UTF8ToString(title));
+  },
+
+  // A note for the player (a game resumed, a recording that cannot be read).
+  pelkaronde_note: function(text) {
+    if (Module['onNote']) Module['onNote'](UTF8ToString(text));
+  },
+
+  // The sound silenced while a film is paused, run up or fast, or heard again.
+  pelkaronde_hush__deps: ['$Pelkaronde'],
+  pelkaronde_hush: function(quiet) {
+    Pelkaronde.hushed = !!quiet;
+    if (Pelkaronde.gain) Pelkaronde.gain.gain.value = Pelkaronde.hushed ? 0 : Pelkaronde.volume;
   },
 
   // The pointer keys were turned on or off.

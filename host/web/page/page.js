@@ -169,9 +169,9 @@ var Module = {};
   // Notes under the page's tools: the pointer keys on, the controller's
   // mapping not understood.
   var note = document.getElementById('note');
-  var notes = {keys: '', controller: ''};
+  var notes = {keys: '', controller: '', film: ''};
   function showNotes() {
-    var text = [notes.keys, notes.controller].filter(Boolean).join(' ');
+    var text = [notes.film, notes.keys, notes.controller].filter(Boolean).join(' ');
     note.textContent = text;
     note.hidden = !text;
   }
@@ -273,6 +273,117 @@ var Module = {};
     else document.getElementById('app').requestFullscreen().catch(function() {});
   });
 
+  // ---- recordings: listed, downloaded, opened and watched ----
+  // While a film is shown, its bar holds the viewer's keys as buttons: each
+  // sends its key, as the keyboard would.
+  var film = document.getElementById('film');
+  var filmTitle = document.getElementById('film-title');
+  var filmKeys = document.getElementById('film-keys');
+  [['Level -', 'PageUp', 'PageUp', 'Previous level'], ['-10 s', 'ArrowLeft', 'ArrowLeft', 'Back 10 seconds'],
+   ['Pause', ' ', 'Space', 'Pause or play'], ['+10 s', 'ArrowRight', 'ArrowRight', 'On 10 seconds'],
+   ['Level +', 'PageDown', 'PageDown', 'Next level'], ['Slower', 'ArrowDown', 'ArrowDown', 'Slower'],
+   ['Faster', 'ArrowUp', 'ArrowUp', 'Faster'], ['Start', 'Home', 'Home', 'To the start'],
+   ['End', 'End', 'End', 'To the end'], ['Close', 'Escape', 'Escape', 'Close the replay'],
+  ].forEach(function(k) {
+    var button = document.createElement('button');
+    button.type = 'button';
+    button.textContent = k[0];
+    button.setAttribute('aria-label', k[3]);
+    button.title = k[3];
+    button.addEventListener('mousedown', function(e) { e.preventDefault(); });  // no focus
+    button.addEventListener('click', function() { tapKey(k[1], k[2]); });
+    filmKeys.appendChild(button);
+  });
+
+  function say(text) {
+    notes.film = text;
+    showNotes();
+  }
+  function watched(told) {
+    say(told ? 'That recording cannot be watched: ' + told : '');
+  }
+
+  document.getElementById('new-game').addEventListener('click', function() {
+    if (ready && window.confirm('End this game and begin a new one?')) Module.pelkaronde.newGame();
+  });
+
+  var showRecordings = document.getElementById('show-recordings');
+  var recordings = document.getElementById('recordings');
+  var list = document.getElementById('recording-list');
+  function download(file) {
+    var bytes = Module.pelkaronde.recordingFile(file);
+    if (!bytes) return;
+    var a = document.createElement('a');
+    a.href = URL.createObjectURL(new Blob([bytes], {type: 'text/plain'}));
+    a.download = file;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(function() { URL.revokeObjectURL(a.href); }, 60000);
+  }
+  function listRecordings() {
+    list.textContent = '';
+    var kept = ready ? Module.pelkaronde.recordings() : [];
+    if (!kept.length) {
+      var none = document.createElement('li');
+      none.textContent = 'None yet: a game that enters the table keeps its recording here.';
+      list.appendChild(none);
+    }
+    kept.forEach(function(r) {
+      var item = document.createElement('li');
+      var name = document.createElement('span');
+      name.textContent = r.name;
+      var watch = document.createElement('button');
+      watch.type = 'button';
+      watch.textContent = 'Watch';
+      watch.setAttribute('aria-label', 'Watch ' + r.name);
+      watch.addEventListener('click', function() { watched(Module.pelkaronde.watchKept(r.file)); });
+      var save = document.createElement('button');
+      save.type = 'button';
+      save.textContent = 'Download';
+      save.setAttribute('aria-label', 'Download ' + r.name);
+      save.addEventListener('click', function() { download(r.file); });
+      item.append(name, ' ', watch, ' ', save);
+      list.appendChild(item);
+    });
+  }
+  showRecordings.addEventListener('click', function() {
+    var open = recordings.hidden;
+    if (open) listRecordings();
+    recordings.hidden = !open;
+    showRecordings.setAttribute('aria-expanded', open ? 'true' : 'false');
+    if (Module.pelkaronde) Module.pelkaronde.fit();
+  });
+
+  // A .play file from the picker or dropped on the page, read as text and
+  // watched; no larger than the viewer reads.
+  var mostBytes = 32 * 1024 * 1024;
+  function openFile(file) {
+    if (!file || !ready) return;
+    if (file.size > mostBytes) {
+      watched('it is larger than 32 MiB');
+      return;
+    }
+    file.text().then(function(text) {
+      watched(Module.pelkaronde.watch(text, file.name));
+    }, function(e) { watched(String(e)); });
+  }
+  var picker = document.getElementById('open-file');
+  document.getElementById('open').addEventListener('click', function() { picker.click(); });
+  picker.addEventListener('change', function() {
+    openFile(picker.files[0]);
+    picker.value = '';
+  });
+  document.addEventListener('dragover', function(e) {
+    if (e.dataTransfer && Array.from(e.dataTransfer.types).indexOf('Files') >= 0) e.preventDefault();
+  });
+  document.addEventListener('drop', function(e) {
+    var files = e.dataTransfer ? e.dataTransfer.files : null;
+    if (!files || !files.length) return;
+    e.preventDefault();
+    openFile(files[0]);
+  });
+
   // Offline play after the first visit (sw.js); a page opened from a file
   // or an insecure address plays without.
   if ('serviceWorker' in navigator && window.isSecureContext) {
@@ -301,6 +412,20 @@ var Module = {};
       notes.keys = on ? 'Pointer keys on: the arrows move the pointer a cell, Space or Enter ' +
                         'clicks; F9 turns them off.' : '';
       showNotes();
+    },
+    // A film is shown (its title) or closed ('').
+    onTitle: function(title) {
+      film.hidden = !title;
+      filmTitle.textContent = title;
+      document.title = title || 'PELKARONDE';
+      body.classList.toggle('watching', !!title);
+      if (title) say('');
+      Module.pelkaronde.fit();
+    },
+    // A note of the program's (a game resumed): shown a while.
+    onNote: function(text) {
+      say(text);
+      setTimeout(function() { if (notes.film === text) say(''); }, 10000);
     },
     onProgramEnd: function(status, error) {
       ready = false;

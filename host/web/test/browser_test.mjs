@@ -12,8 +12,9 @@
 import {after, before, test} from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
-import {cellLeft, cellTop, expectedPictures, launch, outlet, region, room, runner, serve,
+import {cellLeft, cellTop, expectedPictures, freshGame, launch, outlet, region, room, runner, serve,
   site, sleep}
   from './support.mjs';
 
@@ -209,6 +210,7 @@ test('a game played to its end: the initials entered are in the table after a re
   let s = playing;
   for (let tries = 1; room(s) < 2; ++tries) {
     assert.ok(tries < 5, 'no level with room for two pipes');
+    await freshGame(page);
     await page.reload();
     await startupScreen();
     s = await startGame();
@@ -231,6 +233,8 @@ test('a game played to its end: the initials entered are in the table after a re
   await page.keyboard.press('x');
   await sleep(1000);
 
+  await freshGame(page);
+
   await page.reload();
   await startupScreen();
   await startGame();
@@ -240,6 +244,71 @@ test('a game played to its end: the initials entered are in the table after a re
     return now && now.width === 320 && initials(now).every((p, i) => p === initials(expected.table)[i]);
   }, 10000);
   await screenshot('table_after_reload.png');
+});
+
+test('the table\'s recordings: listed, downloaded and watched; a .play opened or dropped is watched',
+     async () => {
+  const title = () => page.evaluate(() => document.title);
+  const note = () => page.$eval('#note', (e) => (e.hidden ? '' : e.textContent));
+  // Watched until the end, then closed: the game is the player's again.
+  async function watchedThenClosed(name) {
+    await waitFor(`the film of ${name}`, async () => (await title()).startsWith(`PELKARONDE - replay ${name} - `),
+                  10000);
+    await page.keyboard.press('End');
+    await waitFor('the film\'s end', async () => (await title()).includes('(ended'), 30000);
+    await page.keyboard.press('Escape');
+    await waitFor('the game again', async () => (await title()) === 'PELKARONDE' &&
+                  await page.evaluate(() => window.pelkaronde.recording() !== ''), 30000);
+  }
+
+  await page.click('#show-recordings');
+  const listed = await page.$$eval('#recording-list li', (items) => items.map((i) => i.textContent));
+  assert.equal(listed.length, 1, listed.join('\n'));
+  assert.match(listed[0], /^WEB \d+ L1 Watch Download$/);
+  const [kept] = await page.evaluate(() => window.pelkaronde.recordings());
+
+  // Downloaded: the file's own bytes under its own name.
+  await page.evaluate(() => {
+    window.downloaded = [];
+    HTMLAnchorElement.prototype.click = function() {
+      if (this.download) window.downloaded.push({name: this.download, href: this.href});
+    };
+  });
+  await page.click('#recording-list button[aria-label^="Download"]');
+  const file = await page.evaluate(async () => {
+    const d = window.downloaded[0];
+    return {name: d.name, text: await (await fetch(d.href)).text()};
+  });
+  assert.equal(file.name, kept.file);
+  assert.match(file.name, /^WEB-\d+-L1-\d{8}-\d{6}\.play$/);
+  assert.match(file.text, /^pelkaronde-recording 1\n/);
+  assert.match(file.text, /\n# entered the top-five table in row 1: WEB \d+ level 1\n$/);
+
+  await page.click('#recording-list button[aria-label^="Watch"]');
+  await watchedThenClosed(kept.name);
+
+  // The same file opened with the page's picker, then dropped on the page.
+  const mine = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'pelkaronde-open-')), 'mine.play');
+  fs.writeFileSync(mine, file.text);
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#open')]);
+  await chooser.accept([mine]);
+  await watchedThenClosed('mine.play');
+  const drop = (name, text) => page.evaluate((name, text) => {
+    const data = new DataTransfer();
+    data.items.add(new File([text], name));
+    document.getElementById('canvas').dispatchEvent(
+        new DragEvent('drop', {dataTransfer: data, bubbles: true, cancelable: true}));
+  }, name, text);
+  await drop('dropped\x07.play', file.text);
+  await watchedThenClosed('dropped\\x07.play');
+
+  // One that cannot be read is told, its bytes escaped, and the game goes on.
+  await drop('later.play', 'pelkaronde-recording 1\nat 5 key \x1b[2J\n');
+  const told = await waitFor('the note', async () => /cannot be watched/.test(await note()) && note(), 5000);
+  assert.match(told, /line 2/);
+  assert.ok(told.includes('\\x1b[2J') && !told.includes('\x1b'), told);
+  assert.equal(await title(), 'PELKARONDE');
+  await page.click('#show-recordings');
 });
 
 test('the program\'s end is shown on the page', async () => {

@@ -10,7 +10,7 @@ import {after, before, test} from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import {cellLeft, cellTop, expectedPictures, launch, outlet, readPng, region, room, runner, serve,
+import {cellLeft, cellTop, expectedPictures, freshGame, launch, outlet, readPng, region, room, runner, serve,
   simulate, site, sleep}
   from './support.mjs';
 
@@ -121,6 +121,7 @@ async function startLevel(start) {
   let s = await started();
   for (let tries = 1; room(s) < 2; ++tries) {
     assert.ok(tries < 5, 'no level with room for two pipes');
+    await freshGame(page);
     await page.reload();
     await startupScreen();
     s = await started();
@@ -258,6 +259,7 @@ test('the mapping kept in the browser: bad lines told, their buttons as by defau
     'controller:2: unknown setting "controller-zz"; line ignored']);
   const warned = [];
   page.on('console', (m) => { if (/^warn/.test(m.type())) warned.push(m.text()); });
+  await freshGame(page);
   await page.reload();
   await startupScreen();
   assert.match(await page.$eval('#note', (e) => (e.hidden ? '' : e.textContent)), /not understood/);
@@ -266,6 +268,7 @@ test('the mapping kept in the browser: bad lines told, their buttons as by defau
 });
 
 test('the pointer keys: F9, the arrows and Space lay a pipe; the page says they are on', async () => {
+  await freshGame(page);
   await page.reload();
   await startupScreen();
   const note = () => page.$eval('#note', (e) => (e.hidden ? '' : e.textContent));

@@ -10,7 +10,7 @@ import {after, before, test} from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import {cellLeft, cellTop, expectedPictures, launch, outlet, region, room, runner, serve,
+import {cellLeft, cellTop, expectedPictures, freshGame, launch, outlet, region, room, runner, serve,
   site, sleep}
   from './support.mjs';
 
@@ -146,6 +146,7 @@ test('a level started and played by taps, the initials typed through the text fi
   let s = await startGame();
   for (let tries = 1; room(s) < 2; ++tries) {
     assert.ok(tries < 5, 'no level with room for two pipes');
+    await freshGame(page);
     await page.reload();
     await startupScreen();
     s = await startGame();
@@ -204,6 +205,7 @@ test('after the first visit the page starts and plays offline', async () => {
     const registration = await navigator.serviceWorker.getRegistration();
     return Boolean(registration && registration.active && navigator.serviceWorker.controller);
   }), 20000);
+  await freshGame(page);
   await server.stop();
   server = null;
   await page.reload();

@@ -136,6 +136,25 @@ export function room(s) {
 }
 
 
+// A new game for a page about to be reloaded, which would go on with the
+// game in progress: that game is ended, and the page waits until the
+// browser's store holds the new one, still without input.
+export async function freshGame(page) {
+  await page.evaluate(() => window.pelkaronde && window.pelkaronde.newGame());
+  const end = Date.now() + 20000;
+  for (;;) {
+    const kept = await page.evaluate(() => {
+      const p = window.pelkaronde;
+      const text = p ? p.recording() : '';
+      return text !== '' && !/\nat [\d.]+ (key|type|click|press|release)/.test(text) &&
+             p.saved() === text.length;
+    });
+    if (kept) return;
+    assert.ok(Date.now() < end, 'the new game was not kept in the browser');
+    await sleep(200);
+  }
+}
+
 // Serves build-web on 127.0.0.1:port until stop() is called.
 export async function serve(port) {
   const server = spawn('python3', ['-m', 'http.server', '-b', '127.0.0.1', '-d', site, String(port)],
