@@ -21,9 +21,11 @@ namespace host::sdl {
 namespace {
 
 // While the window does not sleep, it still takes events this often; a wait
-// that asks for them does not ask again when they were taken this recently.
+// that asks for them does not ask the system again when they were taken this
+// recently (the end of a sleep counts: it looked at the system's events), only
+// SDL's queue: what comes meanwhile is found by the next sleep as it begins.
 constexpr Nanos kPumpGap = 2 * kMillisecond;
-constexpr Nanos kJustPumped = kMillisecond / 2;
+constexpr Nanos kJustPumped = kMillisecond;
 // The picture is compared with the one shown at most this often, and shown
 // at most once a display refresh (kFramePeriod).
 constexpr Nanos kLookGap = kMillisecond;
@@ -241,10 +243,16 @@ void Window::holdStill(Nanos most) {
   SDL_Event event;
   Nanos gap = std::min(most, std::max<Nanos>(lastLook_ + kFramePeriod - wall_->now(), 0));
   if (!dirtyWindow_) gap = most;
-  if (wall_->wait(event, gap)) {
+  if (waitOnWall(event, gap)) {
     handle(event);
     pumpEvents(true);
   }
+}
+
+bool Window::waitOnWall(SDL_Event& event, Nanos most) {
+  const bool got = wall_->wait(event, most);
+  if (most >= kMillisecond) lastPump_ = wall_->now();
+  return got;
 }
 
 void Window::setTitle(const std::string& title) {
@@ -261,7 +269,7 @@ void Window::sleepOnWall(Nanos target) {
   wallWork();
   presentIfDue();
   SDL_Event event;
-  if (wall_->wait(event, waitFor(target))) {
+  if (waitOnWall(event, waitFor(target))) {
     handle(event);
     pumpEvents(true);
   } else {
@@ -277,9 +285,10 @@ bool Window::pumpEvents(bool force) {
   const bool pump = w - lastPump_ >= kJustPumped;
   if (pump) lastPump_ = w;
   const std::size_t before = pacer_.taken();
+  // The system is asked once; then SDL's queue is emptied without asking again.
+  if (pump) SDL_PumpEvents();
   SDL_Event event;
-  while (pump ? SDL_PollEvent(&event) != 0
-              : SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     handle(event);
   }
   wallWork();

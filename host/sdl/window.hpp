@@ -44,7 +44,8 @@ class Wall {
  public:
   virtual ~Wall() = default;
   virtual Nanos now();
-  // Waits up to `most` for an event; true with the event when one came.
+  // Waits up to `most` for an event; true with the event when one came. A
+  // wait of a millisecond or more has looked at the system's events as it ends.
   virtual bool wait(SDL_Event& event, Nanos most);
 
  private:
@@ -124,6 +125,8 @@ class Window final : public FrontEnd {
   void take(const Input& input) { pacer_.take(input); }
   bool pumpEvents(bool force);
   void sleepOnWall(Nanos target);
+  // The wall's wait, noting when it looked at the system's events.
+  bool waitOnWall(SDL_Event& event, Nanos most);
   void handle(const SDL_Event& event);
   void handleWindowEvent(const SDL_WindowEvent& event);
   void handleKeyDown(const SDL_KeyboardEvent& key);
