@@ -128,6 +128,7 @@ class Window::Pacing final : public Pacer::Clock {
   // A pace of a replay watched keeps its own time: nothing is held back then.
   void holdBack(Nanos ns) override {
     if (w_.pace_ == nullptr) w_.away_.holdBack(ns);
+    w_.publishWall();
   }
   bool away() override { return w_.away_.paused(); }
   void sleep(Nanos target) override { w_.sleepOnWall(target); }
@@ -215,6 +216,17 @@ Nanos Window::reached() const {
   return pace_ != nullptr ? pace_->reached(clock, pacer_.now()) : clock;
 }
 
+void Window::publishWall() {
+  const bool wall = pace_ == nullptr && !away_.paused();
+  wallAhead_.store(wall ? wall_->now() - reached() : kForever, std::memory_order_relaxed);
+}
+
+Nanos Window::soundClock() const {
+  const Nanos ahead = wallAhead_.load(std::memory_order_relaxed);
+  if (ahead == kForever) return pacer_.publishedNow();
+  return wall_->now() - ahead;
+}
+
 Nanos Window::wallUntil(Nanos t) const {
   if (away_.paused()) return kForever;
   if (pace_ != nullptr) return pace_->until(t, away_.read(wall_->now()), pacer_.now());
@@ -230,6 +242,7 @@ void Window::setPace(Pace* pace) {
   pace_ = pace;
   // The window's own clock goes on from host time as it is.
   away_.holdBack(away_.read(wall_->now()) - pacer_.now());
+  publishWall();
 }
 
 void Window::restart() {
@@ -296,6 +309,7 @@ bool Window::pumpEvents(bool force) {
 }
 
 void Window::wallWork() {
+  publishWall();
   if (audio_ != nullptr) audio_->rest();
   const Nanos w = wall_->now();
   if (w >= titleUntil_) {
@@ -417,6 +431,7 @@ void Window::show(Band band) {
 void Window::goAway(bool away) {
   if (away == away_.paused()) return;
   away_.pause(away, wall_->now());
+  publishWall();
   if (audio_ != nullptr) audio_->hold(away);
 }
 

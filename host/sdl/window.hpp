@@ -39,7 +39,8 @@ namespace host::sdl {
 class Audio;
 
 // The wall clock the window keeps host time by, and its way of waiting for
-// the next event. Tests put a clock of their own in its place.
+// the next event. Tests put a clock of their own in its place. now() is also
+// read by the audio thread (see Window::soundClock).
 class Wall {
  public:
   virtual ~Wall() = default;
@@ -98,6 +99,11 @@ class Window final : public FrontEnd {
   void setPointerGrid(const PointerGrid& grid) { pointerMoves_.setGrid(grid); }
   // Host time as last published, for other threads (the audio output).
   Nanos publishedNow() const { return pacer_.publishedNow(); }
+  // For the audio thread: the host instant the wall clock has reached, which
+  // host time catches up with as the program wakes, where publishedNow()
+  // stands still while the program sleeps. Host time as published while the
+  // window is away or a replay is paced at another speed.
+  Nanos soundClock() const;
 
   // ---- for replays watched and games resumed (programs/replay_viewer) ----
   // Input from elsewhere, or none for the player's.
@@ -127,6 +133,8 @@ class Window final : public FrontEnd {
   void sleepOnWall(Nanos target);
   // The wall's wait, noting when it looked at the system's events.
   bool waitOnWall(SDL_Event& event, Nanos most);
+  // Tells soundClock() how far host time at the wall clock is behind the wall.
+  void publishWall();
   void handle(const SDL_Event& event);
   void handleWindowEvent(const SDL_WindowEvent& event);
   void handleKeyDown(const SDL_KeyboardEvent& key);
@@ -158,6 +166,7 @@ class Window final : public FrontEnd {
   std::unique_ptr<Pacing> pacing_;
   Pacer pacer_;
   Nanos lastPump_ = 0;  // wall time events were last taken
+  std::atomic<Nanos> wallAhead_{kForever};  // wall time less reached(); kForever: none
   Settings settings_;
   std::function<void(const Settings&, unsigned)> remember_;
   Audio* audio_ = nullptr;
