@@ -165,7 +165,7 @@ class Window final : public FrontEnd {
   // Host time, kept by the simulation's rules on the wall clock.
   std::unique_ptr<Pacing> pacing_;
   Pacer pacer_;
-  Nanos lastPump_ = 0;  // wall time events were last taken
+  Nanos lastPump_ = 0;                      // wall time events were last taken
   std::atomic<Nanos> wallAhead_{kForever};  // wall time less reached(); kForever: none
   Settings settings_;
   std::function<void(const Settings&, unsigned)> remember_;
