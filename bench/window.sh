@@ -8,6 +8,9 @@
 #
 #   bash bench/window.sh [DISPLAY_NUMBER]   (default 99)
 #
+# Then, in the same run, the page's figures at a prompt and in play (the
+# processor time of Chromium's renderer), when the page can be built here.
+#
 # The game plays its sound on SDL's dummy audio driver, which asks for
 # blocks at the pace of a sound card (BENCH_AUDIO=disk, or none for no sound
 # at all, chooses otherwise).
@@ -110,3 +113,20 @@ kill "$dosbox_pid"
 awk -v g="$game_share" -v d="$dosbox_share" 'BEGIN {
   if (d > 0) printf "game in play / emulator: %.3f (goal: under 0.3 %% of one core and at most 0.05)\n", g / d
 }'
+
+# The page in the same run: Chromium's renderer at the prompt and in play
+# (host/web/test/cpu_bench.mjs), when Emscripten, Chromium and Node.js are
+# here; BENCH_PAGE=0 leaves it out. Building the page takes minutes the first time.
+if [[ ${BENCH_PAGE:-1} == 0 ]]; then
+  echo "the page: left out (BENCH_PAGE=0)"
+elif ! command -v emcc >/dev/null || ! command -v chromium >/dev/null || ! command -v node >/dev/null; then
+  echo "the page: left out (needs emcc, chromium and node: scripts/setup.sh --web)"
+else
+  bash scripts/web.sh >"$work/web.log" 2>&1 || { echo "the page: build failed, see scripts/web.sh"; exit 1; }
+  npm ci --prefix host/web/test --no-audit --no-fund --loglevel=error >"$work/npm.log" 2>&1
+  port=${BENCH_PAGE_PORT:-8716}
+  python3 -m http.server -b 127.0.0.1 -d build-web "$port" >"$work/http.log" 2>&1 &
+  pids+=($!)
+  sleep 1
+  node host/web/test/cpu_bench.mjs "http://127.0.0.1:$port/index.html" | sed 's/^/the page /'
+fi

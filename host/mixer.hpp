@@ -26,9 +26,9 @@ class Mixer {
   // this much later than the square it follows.
   static constexpr int kStepHalfWidth = 32;
   // The output plays host time this much later than one block the device
-  // asks for: an entry that comes just after a block was made, at an
-  // instant the host's pacing let run a little ahead of the wall clock,
-  // still starts at its own instant in the next block.
+  // asks for: an entry that comes a little after the clock passed its
+  // instant (the program woke late, or the device asks a little early or
+  // late from block to block) still starts at its own instant.
   static constexpr Nanos kSlack = 20 * kMillisecond;
   // When the output has fallen further behind host time than this (the
   // device stalled, or stood still while host time went on), the timeline

@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
     programs::GameRun run = windowRun();
     // The sound starts with the machine, and stops before the window goes.
     const auto startSound = [&] {
-      audio.emplace([&window] { return window.publishedNow(); }, settings.volume, settings.mute);
+      audio.emplace([&window] { return window.soundClock(); }, settings.volume, settings.mute);
       window.setAudio(&*audio);
     };
     int status = 1;

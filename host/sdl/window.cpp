@@ -21,9 +21,11 @@ namespace host::sdl {
 namespace {
 
 // While the window does not sleep, it still takes events this often; a wait
-// that asks for them does not ask again when they were taken this recently.
+// that asks for them does not ask the system again when they were taken this
+// recently (the end of a sleep counts: it looked at the system's events), only
+// SDL's queue: what comes meanwhile is found by the next sleep as it begins.
 constexpr Nanos kPumpGap = 2 * kMillisecond;
-constexpr Nanos kJustPumped = kMillisecond / 2;
+constexpr Nanos kJustPumped = kMillisecond;
 // The picture is compared with the one shown at most this often, and shown
 // at most once a display refresh (kFramePeriod).
 constexpr Nanos kLookGap = kMillisecond;
@@ -126,6 +128,7 @@ class Window::Pacing final : public Pacer::Clock {
   // A pace of a replay watched keeps its own time: nothing is held back then.
   void holdBack(Nanos ns) override {
     if (w_.pace_ == nullptr) w_.away_.holdBack(ns);
+    w_.publishWall();
   }
   bool away() override { return w_.away_.paused(); }
   void sleep(Nanos target) override { w_.sleepOnWall(target); }
@@ -213,6 +216,17 @@ Nanos Window::reached() const {
   return pace_ != nullptr ? pace_->reached(clock, pacer_.now()) : clock;
 }
 
+void Window::publishWall() {
+  const bool wall = pace_ == nullptr && !away_.paused();
+  wallAhead_.store(wall ? wall_->now() - reached() : kForever, std::memory_order_relaxed);
+}
+
+Nanos Window::soundClock() const {
+  const Nanos ahead = wallAhead_.load(std::memory_order_relaxed);
+  if (ahead == kForever) return pacer_.publishedNow();
+  return wall_->now() - ahead;
+}
+
 Nanos Window::wallUntil(Nanos t) const {
   if (away_.paused()) return kForever;
   if (pace_ != nullptr) return pace_->until(t, away_.read(wall_->now()), pacer_.now());
@@ -228,6 +242,7 @@ void Window::setPace(Pace* pace) {
   pace_ = pace;
   // The window's own clock goes on from host time as it is.
   away_.holdBack(away_.read(wall_->now()) - pacer_.now());
+  publishWall();
 }
 
 void Window::restart() {
@@ -241,10 +256,16 @@ void Window::holdStill(Nanos most) {
   SDL_Event event;
   Nanos gap = std::min(most, std::max<Nanos>(lastLook_ + kFramePeriod - wall_->now(), 0));
   if (!dirtyWindow_) gap = most;
-  if (wall_->wait(event, gap)) {
+  if (waitOnWall(event, gap)) {
     handle(event);
     pumpEvents(true);
   }
+}
+
+bool Window::waitOnWall(SDL_Event& event, Nanos most) {
+  const bool got = wall_->wait(event, most);
+  if (most >= kMillisecond) lastPump_ = wall_->now();
+  return got;
 }
 
 void Window::setTitle(const std::string& title) {
@@ -261,7 +282,7 @@ void Window::sleepOnWall(Nanos target) {
   wallWork();
   presentIfDue();
   SDL_Event event;
-  if (wall_->wait(event, waitFor(target))) {
+  if (waitOnWall(event, waitFor(target))) {
     handle(event);
     pumpEvents(true);
   } else {
@@ -277,9 +298,10 @@ bool Window::pumpEvents(bool force) {
   const bool pump = w - lastPump_ >= kJustPumped;
   if (pump) lastPump_ = w;
   const std::size_t before = pacer_.taken();
+  // The system is asked once; then SDL's queue is emptied without asking again.
+  if (pump) SDL_PumpEvents();
   SDL_Event event;
-  while (pump ? SDL_PollEvent(&event) != 0
-              : SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
     handle(event);
   }
   wallWork();
@@ -287,6 +309,7 @@ bool Window::pumpEvents(bool force) {
 }
 
 void Window::wallWork() {
+  publishWall();
   if (audio_ != nullptr) audio_->rest();
   const Nanos w = wall_->now();
   if (w >= titleUntil_) {
@@ -408,6 +431,7 @@ void Window::show(Band band) {
 void Window::goAway(bool away) {
   if (away == away_.paused()) return;
   away_.pause(away, wall_->now());
+  publishWall();
   if (audio_ != nullptr) audio_->hold(away);
 }
 

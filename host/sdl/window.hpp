@@ -40,12 +40,14 @@ namespace host::sdl {
 class Audio;
 
 // The wall clock the window keeps host time by, and its way of waiting for
-// the next event. Tests put a clock of their own in its place.
+// the next event. Tests put a clock of their own in its place. now() is also
+// read by the audio thread (see Window::soundClock).
 class Wall {
  public:
   virtual ~Wall() = default;
   virtual Nanos now();
-  // Waits up to `most` for an event; true with the event when one came.
+  // Waits up to `most` for an event; true with the event when one came. A
+  // wait of a millisecond or more has looked at the system's events as it ends.
   virtual bool wait(SDL_Event& event, Nanos most);
 
  private:
@@ -84,6 +86,11 @@ class Window final : public Stage {
   void setPointerGrid(const PointerGrid& grid) { pointerMoves_.setGrid(grid); }
   // Host time as last published, for other threads (the audio output).
   Nanos publishedNow() const { return pacer_.publishedNow(); }
+  // For the audio thread: the host instant the wall clock has reached, which
+  // host time catches up with as the program wakes, where publishedNow()
+  // stands still while the program sleeps. Host time as published while the
+  // window is away or a replay is paced at another speed.
+  Nanos soundClock() const;
 
   // ---- for replays watched and games resumed (host/stage.hpp) ----
   void setSource(InputSource* source) override;
@@ -107,6 +114,10 @@ class Window final : public Stage {
   void take(const Input& input) { pacer_.take(input); }
   bool pumpEvents(bool force);
   void sleepOnWall(Nanos target);
+  // The wall's wait, noting when it looked at the system's events.
+  bool waitOnWall(SDL_Event& event, Nanos most);
+  // Tells soundClock() how far host time at the wall clock is behind the wall.
+  void publishWall();
   void handle(const SDL_Event& event);
   void handleWindowEvent(const SDL_WindowEvent& event);
   void handleKeyDown(const SDL_KeyboardEvent& key);
@@ -138,7 +149,8 @@ class Window final : public Stage {
   // Host time, kept by the simulation's rules on the wall clock.
   std::unique_ptr<Pacing> pacing_;
   Pacer pacer_;
-  Nanos lastPump_ = 0;  // wall time events were last taken
+  Nanos lastPump_ = 0;                      // wall time events were last taken
+  std::atomic<Nanos> wallAhead_{kForever};  // wall time less reached(); kForever: none
   Settings settings_;
   std::function<void(const Settings&, unsigned)> remember_;
   Audio* audio_ = nullptr;
