@@ -26,7 +26,6 @@
 #include "programs/replay_viewer.hpp"
 #include "programs/resume.hpp"
 #include "programs/run_game.hpp"
-#include "screens/pelkar.hpp"
 #include "services/program.hpp"
 
 namespace {
@@ -69,29 +68,15 @@ programs::GameRun windowRun() {
   return run;
 }
 
-// Shows a recording as a film (programs/replay_viewer.hpp), each run on a
-// fresh scratch copy of the player's files as they were.
+// Shows a recording as a film (programs/replay_viewer.hpp).
 int watch(host::sdl::Window& window, host::sdl::Audio& audio, host::sim::Script& script,
           const host::GameFolders& folders, const std::filesystem::path& file) {
-  script.directory = folders.player;
-  script.dataDirectory = folders.data;
-  auto index = programs::indexReplay(script, &screens::startPELKAR);
-  programs::ReplayViewer viewer(window, script, std::move(index), programs::replayName(file));
-  viewer.onQuiet([&window, &audio](bool quiet) {
-    audio.setVolume(window.settings().volume, window.settings().mute || quiet);
-  });
-  std::optional<host::sim::ScratchDirectory> copy;
-  return viewer.run(
-      [&] {
-        copy.reset();
-        copy.emplace(std::vector{folders.data, folders.player}, script.files);
-        auto& m = host::machine();
-        m.gameDirectory = copy->path();
-        m.timeOfDayOffset = host::sim::startOffset(script.start);
-        host::speaker::setRecording(false);
-        audio.reconnect();
+  return programs::watchFilm(
+      window, script, folders, programs::replayName(file),
+      [&window, &audio](bool quiet) {
+        audio.setVolume(window.settings().volume, window.settings().mute || quiet);
       },
-      [] { return programs::playGame(windowRun()).status; });
+      [&audio] { audio.reconnect(); }, [] { return programs::playGame(windowRun()).status; });
 }
 
 // Whether a recording can be written to `file`: asked before the window

@@ -19,7 +19,6 @@
 #include "host/shown_text.hpp"
 #include "host/sim/scratch.hpp"
 #include "host/sim/script.hpp"
-#include "host/speaker.hpp"
 #include "host/wall_clock.hpp"
 #include "host/web/browser.hpp"
 #include "programs/game_grid.hpp"
@@ -27,7 +26,6 @@
 #include "programs/replay_viewer.hpp"
 #include "programs/resume.hpp"
 #include "programs/run_game.hpp"
-#include "screens/pelkar.hpp"
 
 // The page's side (library.js).
 extern "C" {
@@ -138,24 +136,9 @@ programs::GameEnd playGame() {
 
 // Shows the film asked for until the player closes it.
 void watch(Film film) {
-  host::sim::Script& script = film.script;
-  script.directory = folders.player;
-  script.dataDirectory = folders.data;
-  auto index = programs::indexReplay(script, &screens::startPELKAR);
-  programs::ReplayViewer viewer(*browser, script, std::move(index), film.name);
-  viewer.onQuiet([](bool quiet) { browser->hush(quiet); });
-  std::optional<host::sim::ScratchDirectory> copy;
-  viewer.run(
-      [&] {
-        copy.reset();
-        copy.emplace(std::vector{folders.data, folders.player}, script.files);
-        auto& m = host::machine();
-        m.gameDirectory = copy->path();
-        m.timeOfDayOffset = host::sim::startOffset(script.start);
-        host::speaker::setRecording(false);
-        browser->reconnectAudio();
-      },
-      [] { return programs::playGame().status; });
+  programs::watchFilm(
+      *browser, film.script, folders, film.name, [](bool quiet) { browser->hush(quiet); },
+      [] { browser->reconnectAudio(); }, [] { return programs::playGame().status; });
   host::attachFrontEnd(nullptr);
   browser->hush(false);
   browser->setTitle("");

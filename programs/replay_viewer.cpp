@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string_view>
 
 #include "game/state.hpp"
 #include "host/frontend.hpp"
 #include "host/shown_text.hpp"
+#include "host/sim/scratch.hpp"
 #include "host/sim/simulation.hpp"
+#include "host/speaker.hpp"
+#include "screens/pelkar.hpp"
 
 namespace programs {
 namespace {
@@ -371,6 +375,28 @@ void ReplayViewer::showTitle() {
   if (film_->runningUp()) return;
   titleSecond_ = stage_.now() / kSecond;
   stage_.setTitle(title());
+}
+
+int watchFilm(host::Stage& stage, host::sim::Script& script, const host::GameFolders& folders,
+              const std::string& name, const std::function<void(bool)>& quiet,
+              const std::function<void()>& reconnect, const std::function<int()>& play) {
+  script.directory = folders.player;
+  script.dataDirectory = folders.data;
+  auto index = indexReplay(script, &screens::startPELKAR);
+  ReplayViewer viewer(stage, script, std::move(index), name);
+  viewer.onQuiet(quiet);
+  std::optional<host::sim::ScratchDirectory> copy;
+  return viewer.run(
+      [&] {
+        copy.reset();
+        copy.emplace(std::vector{folders.data, folders.player}, script.files);
+        auto& m = host::machine();
+        m.gameDirectory = copy->path();
+        m.timeOfDayOffset = host::sim::startOffset(script.start);
+        host::speaker::setRecording(false);
+        reconnect();
+      },
+      play);
 }
 
 }  // namespace programs

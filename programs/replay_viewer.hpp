@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host/game_folders.hpp"
 #include "host/sim/script.hpp"
 #include "host/stage.hpp"
 
@@ -96,5 +97,15 @@ class ReplayViewer final : public host::InputSource {
   bool over_ = false;  // the program ended by itself
   int speed_ = kNormalSpeed;
 };
+
+// Shows `script` as a film on `stage` until the player closes it; returns
+// the program's exit status. Each run of the program is on a fresh scratch
+// copy of the game's folders with the player's files as the recording found
+// them. `quiet` hears when the sound should be off; `reconnect` is called
+// once the machine was reset, for the sound to follow the speaker again;
+// `play` runs the program.
+int watchFilm(host::Stage& stage, host::sim::Script& script, const host::GameFolders& folders,
+              const std::string& name, const std::function<void(bool)>& quiet,
+              const std::function<void()>& reconnect, const std::function<int()>& play);
 
 }  // namespace programs
