@@ -106,7 +106,9 @@ test('a recording taken while paused replays to the page\'s picture, pixel for p
 });
 
 const title = () => page.evaluate(() => document.title);
-const pixelsOf = (picture, cells) => cells.map((c) => region(picture, cellLeft(c.col), cellTop(c.row), 25, 21));
+// The cells' pipes, inside the frame the cell cursor draws round a cell.
+const pixelsOf = (picture, cells) =>
+  cells.map((c) => region(picture, cellLeft(c.col) + 2, cellTop(c.row) + 2, 21, 17));
 
 test('the recording watched on the page ends on the simulation\'s picture, and the game goes on',
      async () => {
