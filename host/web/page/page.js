@@ -347,13 +347,15 @@ var Module = {};
       list.appendChild(item);
     });
   }
-  showRecordings.addEventListener('click', function() {
-    var open = recordings.hidden;
+  // While the list is open it takes the strip's room.
+  function setListing(open) {
     if (open) listRecordings();
     recordings.hidden = !open;
+    body.classList.toggle('listing', open);
     showRecordings.setAttribute('aria-expanded', open ? 'true' : 'false');
     if (Module.pelkaronde) Module.pelkaronde.fit();
-  });
+  }
+  showRecordings.addEventListener('click', function() { setListing(recordings.hidden); });
 
   // A .play file from the picker or dropped on the page, read as text and
   // watched; no larger than the viewer reads.
@@ -419,7 +421,10 @@ var Module = {};
       filmTitle.textContent = title;
       document.title = title || 'PELKARONDE';
       body.classList.toggle('watching', !!title);
-      if (title) say('');
+      if (title) {
+        say('');
+        setListing(false);
+      }
       Module.pelkaronde.fit();
     },
     // A note of the program's (a game resumed): shown a while.

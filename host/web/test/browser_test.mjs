@@ -290,6 +290,7 @@ test('the table\'s recordings: listed, downloaded and watched; a .play opened or
   // The same file opened with the page's picker, then dropped on the page.
   const mine = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'pelkaronde-open-')), 'mine.play');
   fs.writeFileSync(mine, file.text);
+  await page.click('#show-recordings');
   const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#open')]);
   await chooser.accept([mine]);
   await watchedThenClosed('mine.play');
@@ -308,7 +309,6 @@ test('the table\'s recordings: listed, downloaded and watched; a .play opened or
   assert.match(told, /line 2/);
   assert.ok(told.includes('\\x1b[2J') && !told.includes('\x1b'), told);
   assert.equal(await title(), 'PELKARONDE');
-  await page.click('#show-recordings');
 });
 
 test('the program\'s end is shown on the page', async () => {
