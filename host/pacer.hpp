@@ -91,7 +91,11 @@ class Pacer {
   void takingAt(Nanos t) { takingAt_ = t; }
   Nanos takingAt() const { return takingAt_; }
   // Input taken from the player, to reach the machine in the next wait.
-  void take(const Input& input) { pending_.push_back(Pending{input, takingAt_}); }
+  // While a recording is replayed only the asking to close is taken.
+  void take(const Input& input) {
+    if (source_ != nullptr && input.kind != Input::Kind::Close) return;
+    pending_.push_back(Pending{input, takingAt_});
+  }
   std::size_t taken() const { return pending_.size(); }
   // The last input of that kind taken and not yet handed to the machine.
   std::optional<Input> lastTaken(Input::Kind kind) const {

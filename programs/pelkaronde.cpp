@@ -261,6 +261,9 @@ int main(int argc, char** argv) {
       run.after = [&] {
         window.setEventHook({});
         if (recording) recording->finish(window.now());
+        if (resumption && !resumption->handedOver()) {
+          programs::putBackUnfinishedGame(folders.player, *resumed);
+        }
         window.setAudio(nullptr);
       };
       status = programs::runGame(window, run).status;

@@ -126,6 +126,9 @@ programs::GameEnd playGame() {
   };
   run.after = [&] {
     if (kept) kept->finish(browser->now());
+    if (resumption && !resumption->handedOver()) {
+      programs::putBackUnfinishedGame(folders.player, *resumed);
+    }
     recording = nullptr;
     // The kept recordings and the end of the game in progress, in the store.
     pelkaronde_keep_files(0);

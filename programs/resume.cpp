@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/shown_text.hpp"
+#include "host/sim/output_folder.hpp"
 
 namespace programs {
 namespace {
@@ -53,6 +54,7 @@ TakenGame takeUnfinishedGame(const fs::path& playerFolder) {
   // A line cut short by a crash mid-write is left out: the whole lines before it.
   text.resize(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
   TakenGame game;
+  game.text = text;
   game.script = host::sim::parseScript(text, playerFolder);
   game.script.end.reset();
   // The lines to go on with: all but those of the recording's end.
@@ -64,6 +66,14 @@ TakenGame takeUnfinishedGame(const fs::path& playerFolder) {
     afterInput = afterInput || line.starts_with("at ");
   }
   return game;
+}
+
+void putBackUnfinishedGame(const fs::path& playerFolder, const TakenGame& game) {
+  std::string error;
+  if (!host::sim::OutputFolder(playerFolder).write(kUnfinished, game.text, error)) {
+    std::fprintf(stderr, "pelkaronde: the unfinished game could not be put back: %s\n",
+                 host::shownText(error).c_str());
+  }
 }
 
 Resumption::Resumption(host::Stage& stage, const host::sim::Script& script,

@@ -33,9 +33,14 @@ std::string unfinishedNotice(const std::filesystem::path& playerFolder);
 struct TakenGame {
   host::sim::Script script;
   std::string begun;  // the recording to go on with: its lines up to the stop
+  std::string text;   // the whole lines of the file as they were
 };
 // Throws std::runtime_error (none waits, or it cannot be read) or ScriptError.
 TakenGame takeUnfinishedGame(const std::filesystem::path& playerFolder);
+// A game taken and stopped again before it was handed over (the window
+// closed, the page left while it ran up): put back as it was, to be resumed
+// the next time. Nothing is written over a game that waits there meanwhile.
+void putBackUnfinishedGame(const std::filesystem::path& playerFolder, const TakenGame& game);
 
 // The recorded part's input, delivered at once; at the instant the game
 // stopped, `handOver` is called and the front end is the player's again.

@@ -136,6 +136,9 @@ TEST(Resume, AGameClosedMidLevelAndResumedEndsAsItsInputPlayedInOneGo) {
   ASSERT_TRUE(inChild([&] { return playAndClose(dir); }));
   const std::string unfinished = play::readFile(unfinishedGame(dir));
   ASSERT_NE(unfinished.find(" quit\n"), std::string::npos) << unfinished;
+  // Taken, then stopped before it was handed over: put back as it was.
+  putBackUnfinishedGame(dir, takeUnfinishedGame(dir));
+  EXPECT_EQ(play::readFile(unfinishedGame(dir)), unfinished);
   ASSERT_TRUE(inChild([&] { return resumeAndFinish(dir); }));
   EXPECT_THROW(takeUnfinishedGame(dir), std::runtime_error) << "resumed twice";
 
