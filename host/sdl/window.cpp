@@ -256,6 +256,7 @@ void Window::holdStill(Nanos most) {
   SDL_Event event;
   Nanos gap = std::min(most, std::max<Nanos>(lastLook_ + kFramePeriod - wall_->now(), 0));
   if (!dirtyWindow_) gap = most;
+  gap = std::min(gap, std::max<Nanos>(controllers_.nextLook() - wall_->now(), 0));
   if (waitOnWall(event, gap)) {
     handle(event);
     pumpEvents(true);
@@ -329,10 +330,12 @@ void Window::wallWork() {
 Nanos Window::waitFor(Nanos target) const {
   // Until the wall clock reaches the target, or sooner for things of the wall
   // clock: the title's message, settings to remember, the sound device to
-  // close, and the next frame while the picture may change.
+  // close, the controllers to look at, and the next frame while the picture
+  // may change.
   const Nanos w = wall_->now();
   Nanos gap = std::min(titleUntil_, rememberAt_) - w;
   if (!away_.paused()) gap = std::min(gap, controllers_.nextTick() - w);
+  gap = std::min(gap, controllers_.nextLook() - w);
   if (audio_ != nullptr) gap = std::min(gap, audio_->restIn());
   gap = std::min(gap, wallUntil(target));
   if (displayBlinks(machine())) {
