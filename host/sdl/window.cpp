@@ -381,10 +381,10 @@ SDL_Rect Window::pictureRect() const {
 
 void Window::present(bool blink) {
   const auto& m = machine();
-  const Picture picture = renderDisplay(m, blink);
+  renderDisplay(m, blink, picture_);
   int w = 0, h = 0;
   outputSize(w, h);
-  Band band = scaler_.update(picture, w, h, pictureRect());
+  Band band = scaler_.update(picture_, w, h, pictureRect());
   // The window itself was dirtied (shown again, resized): all of it goes out.
   if (dirtyWindow_) band = {0, scaler_.height()};
   dirtyWindow_ = false;

@@ -160,6 +160,7 @@ class Window final : public Stage {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   Scaler scaler_;
+  Picture picture_;               // the display's picture, drawn anew into the same pixels
   Nanos lastLook_ = -kSecond;     // wall time the picture was last compared with the one shown
   Nanos lastPresent_ = -kSecond;  // wall time a frame was last shown
   ShownPicture shownPicture_;
