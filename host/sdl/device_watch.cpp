@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "host/sdl/event_wait.hpp"
+
 namespace host::sdl {
 namespace {
 
@@ -76,6 +78,7 @@ void DeviceWatch::run() {
       SDL_Event event{};
       event.type = event_;
       SDL_PushEvent(&event);
+      EventWait::wake();
     }
   }
 }

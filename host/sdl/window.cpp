@@ -113,8 +113,9 @@ Nanos Wall::now() {
 
 bool Wall::wait(SDL_Event& event, Nanos most) {
   if (most >= kMillisecond) {
-    return SDL_WaitEventTimeout(
-               &event, static_cast<int>(std::min<Nanos>(most / kMillisecond, 1'000'000))) != 0;
+    const int ms = static_cast<int>(std::min<Nanos>(most / kMillisecond, 1'000'000));
+    if (eventWait_ != nullptr) return eventWait_->wait(event, ms);
+    return SDL_WaitEventTimeout(&event, ms) != 0;
   }
   if (most > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(most));
   return false;
@@ -175,6 +176,8 @@ Window::Window(const Settings& settings, Wall* wall, InputSource* source)
     throw std::runtime_error("cannot open a window: " + reason);
   }
   SDL_SetWindowMinimumSize(window_, Settings::kMinWidth, Settings::kMinHeight);
+  eventWait_ = std::make_unique<EventWait>(window_);
+  ownWall_.setEventWait(eventWait_.get());
   renderer_ = makeRenderer(window_);
   if (renderer_ == nullptr && SDL_GetWindowSurface(window_) == nullptr) {
     throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
