@@ -13,21 +13,25 @@ const std::uint32_t kTextPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 
 
 namespace {
 
-Picture renderGraphics(const Machine& m) {
-  Picture p{kScreenWidth, kScreenHeight, {}};
-  p.pixels.resize(static_cast<std::size_t>(p.width) * p.height);
+// The picture's size set, its pixels kept if they fit.
+void sizeFor(Picture& p, int width, int height) {
+  p.width = width;
+  p.height = height;
+  p.pixels.resize(static_cast<std::size_t>(width) * height);
+}
+
+void renderGraphics(const Machine& m, Picture& p) {
+  sizeFor(p, kScreenWidth, kScreenHeight);
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int x = 0; x < kScreenWidth; ++x) {
       p.pixels[static_cast<std::size_t>(y) * p.width + x] =
           kGraphicsPalette[videoPixel(m.video.data(), x, y)];
     }
   }
-  return p;
 }
 
-Picture renderText(const Machine& m, bool blinkOn) {
-  Picture p{kTextColumns * 8, kTextRows * 8, {}};
-  p.pixels.resize(static_cast<std::size_t>(p.width) * p.height);
+void renderText(const Machine& m, bool blinkOn, Picture& p) {
+  sizeFor(p, kTextColumns * 8, kTextRows * 8);
   const auto& d = m.display;
   for (int row = 0; row < kTextRows; ++row) {
     for (int col = 0; col < kTextColumns; ++col) {
@@ -47,13 +51,22 @@ Picture renderText(const Machine& m, bool blinkOn) {
       }
     }
   }
-  return p;
 }
 
 }  // namespace
 
+void renderDisplay(const Machine& m, bool blinkOn, Picture& into) {
+  if (m.display.mode == 1) {
+    renderGraphics(m, into);
+  } else {
+    renderText(m, blinkOn, into);
+  }
+}
+
 Picture renderDisplay(const Machine& m, bool blinkOn) {
-  return m.display.mode == 1 ? renderGraphics(m) : renderText(m, blinkOn);
+  Picture p;
+  renderDisplay(m, blinkOn, p);
+  return p;
 }
 
 bool displayBlinks(const Machine& m) {

@@ -24,6 +24,9 @@ extern const std::uint32_t kTextPalette[16];
 
 // blinkOn: the phase in which blinking characters and the cursor are shown.
 Picture renderDisplay(const Machine& m, bool blinkOn);
+// The same into `into`, whose pixels are kept when it is the same size (a
+// front end drawing every frame needs no new picture for each).
+void renderDisplay(const Machine& m, bool blinkOn, Picture& into);
 
 // Blinking text shows for half of every 32 frames of 60 Hz, as on the CGA:
 // the phase at host time t, and when it next changes.

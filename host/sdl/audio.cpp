@@ -7,6 +7,8 @@
 #include <iostream>
 #include <string>
 
+#include "host/sdl/event_wait.hpp"
+
 namespace host::sdl {
 namespace {
 
@@ -206,6 +208,7 @@ void Audio::fill(void* self, Uint8* stream, int bytes) {
     SDL_Event event{};
     event.type = audio->quietEvent_;
     SDL_PushEvent(&event);
+    EventWait::wake();
   }
 }
 

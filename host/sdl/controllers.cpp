@@ -11,6 +11,13 @@ namespace {
 constexpr Nanos kTickPeriod = kSecond / 60;
 // A stall of the wall clock moves it no further than this.
 constexpr Nanos kLongestTick = 50 * kMillisecond;
+// While a controller is open, SDL looks at it this often: a controller's
+// buttons do not wake the window as the mouse's do.
+constexpr Nanos kPadLook = 4 * kMillisecond;
+// After the system's input devices changed, SDL looks for controllers this
+// often for a while: a device is usable a moment after it appears.
+constexpr Nanos kDeviceLook = 100 * kMillisecond;
+constexpr Nanos kDeviceLookTime = 3 * kSecond;
 // The settable buttons in SDL's terms, by ControllerButton.
 constexpr std::array<SDL_GameControllerButton, kControllerButtons> kSdlButtons{
     SDL_CONTROLLER_BUTTON_A,
@@ -29,6 +36,8 @@ constexpr std::array<SDL_GameControllerButton, kControllerButtons> kSdlButtons{
 Controllers::Controllers(PointerMoves& moves, const ButtonUses& uses, std::function<void(Key)> type)
     : moves_(moves), type_(std::move(type)) {
   for (const std::string& use : uses) actions_.push_back(buttonAction(use));
+  // Told when devices come and go, SDL need not look for them on its own.
+  if (devices_.watching()) SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
   ready_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   if (!ready_) return;
   for (int i = 0; i < SDL_NumJoysticks(); ++i) open(i);
@@ -94,6 +103,10 @@ void Controllers::button(SDL_JoystickID id, int button, bool down) {
 }
 
 bool Controllers::handle(const SDL_Event& event) {
+  if (devices_.tells(event)) {
+    devicesChanged_ = true;
+    return true;
+  }
   switch (event.type) {
     case SDL_CONTROLLERDEVICEADDED:
       open(event.cdevice.which);
@@ -134,7 +147,28 @@ bool Controllers::speed(double& x, double& y) const {
   return x != 0 || y != 0;
 }
 
+void Controllers::look(Nanos wall) {
+  if (!ready_) return;
+  if (devicesChanged_) {
+    devicesChanged_ = false;
+    lookUntil_ = wall + kDeviceLookTime;
+  } else if (pads_.empty() && lastLook_ >= lookUntil_) {
+    return;
+  }
+  lastLook_ = wall;
+  // Controllers' events go into SDL's queue; the sticks' state is read below.
+  SDL_JoystickUpdate();
+}
+
+Nanos Controllers::nextLook() const {
+  if (devicesChanged_) return lastLook_;
+  if (!pads_.empty()) return lastLook_ + kPadLook;
+  // Once more at the end of the while.
+  return lastLook_ < lookUntil_ ? std::min(lastLook_ + kDeviceLook, lookUntil_) : kForever;
+}
+
 void Controllers::tick(Nanos wall, bool still) {
+  look(wall);
   double x = 0, y = 0;
   const bool wasMoving = moving_ && !starting_;
   moving_ = speed(x, y);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/controller_buttons.hpp"
+#include "host/sdl/device_watch.hpp"
 #include "host/sdl/pointer_moves.hpp"
 
 namespace host::sdl {
@@ -32,6 +33,10 @@ class Controllers {
   void tick(Nanos wall, bool still);
   // The wall time of the next move, kForever while no stick is pushed.
   Nanos nextTick() const;
+  // The wall time by which SDL should look at the controllers again (their
+  // buttons and sticks, and devices plugged in or out), kForever while there
+  // is nothing to look for. tick() looks.
+  Nanos nextLook() const;
 
   // How many controllers are open.
   std::size_t count() const { return pads_.size(); }
@@ -49,6 +54,11 @@ class Controllers {
   // The pointer's speed for the sticks as they stand, in driver units a second.
   bool speed(double& x, double& y) const;
 
+  // SDL is asked to look at the controllers by tick(), not at every look at
+  // the system's events: only while one is open, or for a while after the
+  // system's input devices changed.
+  void look(Nanos wall);
+
   PointerMoves& moves_;
   std::vector<ButtonAction> actions_;  // by ControllerButton
   std::function<void(Key)> type_;
@@ -57,6 +67,10 @@ class Controllers {
   bool moving_ = false;    // a stick is pushed
   bool starting_ = false;  // since the last tick
   Nanos lastTick_ = 0;
+  DeviceWatch devices_;
+  bool devicesChanged_ = false;  // told by devices_, not yet looked at
+  Nanos lookUntil_ = 0;          // wall time until which SDL looks for new devices
+  Nanos lastLook_ = 0;
 };
 
 }  // namespace host::sdl

@@ -73,6 +73,20 @@ std::uint32_t mix(const std::uint32_t* top, const std::uint32_t* bottom, int dow
   return out;
 }
 
+// mix() for a column that takes one pixel alone (its fraction 0, or all of
+// the next one): the same sums, with nothing mixed across. Rows of one colour
+// are the common case, and come out as they go in.
+std::uint32_t mixDown(std::uint32_t top, std::uint32_t bottom, int down) {
+  if (top == bottom || down == 0) return top;
+  std::uint32_t out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const auto byte = [shift](std::uint32_t p) { return static_cast<int>((p >> shift) & 0xFF); };
+    const int value = ((kOne - down) * byte(top) + down * byte(bottom)) >> 7;
+    out |= static_cast<std::uint32_t>(value) << shift;
+  }
+  return out;
+}
+
 }  // namespace
 
 void Scaler::setScaling(Scaling scaling) {
@@ -114,19 +128,35 @@ Band Scaler::update(const Picture& picture, int width, int height, const SDL_Rec
                      picture.height != last_.height;
   if (whole) layOut(picture, width, height, target);
   if (rows_.empty()) return whole ? Band{0, height} : Band{};
-  // The picture's rows that differ from the picture shown.
-  int first = 0, end = picture.height;
+  // The picture's rows, and within them the columns, that differ from the
+  // picture shown.
+  int first = 0, end = picture.height, left = 0, right = picture.width;
+  const auto row = [&](const Picture& p, int y) {
+    return p.pixels.begin() + static_cast<std::ptrdiff_t>(y) * picture.width;
+  };
   if (!whole) {
     const auto same = [&](int y) {
-      const auto from = static_cast<std::ptrdiff_t>(y) * picture.width;
-      return std::equal(picture.pixels.begin() + from,
-                        picture.pixels.begin() + from + picture.width, last_.pixels.begin() + from);
+      return std::equal(row(picture, y), row(picture, y) + picture.width, row(last_, y));
     };
     while (first < end && same(first)) ++first;
     while (end > first && same(end - 1)) --end;
     if (first == end) return {};
+    left = picture.width;
+    right = 0;
+    for (int y = first; y < end; ++y) {
+      const auto from = row(picture, y), to = from + picture.width, shown = row(last_, y);
+      const auto differs = std::mismatch(from, to, shown);
+      if (differs.first == to) continue;
+      left = std::min(left, static_cast<int>(differs.first - from));
+      int last = picture.width;
+      while (last > left && from[last - 1] == shown[last - 1]) --last;
+      right = std::max(right, last);
+    }
+    std::copy(row(picture, first), row(picture, end),
+              last_.pixels.begin() + static_cast<std::ptrdiff_t>(first) * picture.width);
+  } else {
+    last_ = picture;
   }
-  last_ = picture;
   // Sharp: those rows enlarged again, and the source of the filter is the enlargement.
   if (scaling_ == Scaling::sharp) {
     if (whole) enlarged_ = enlarge(picture, {factorX_, factorY_});
@@ -135,22 +165,28 @@ Band Scaler::update(const Picture& picture, int width, int height, const SDL_Rec
       const std::uint32_t* from =
           &picture.pixels[static_cast<std::size_t>(y / factorY_) * picture.width];
       std::uint32_t* to = &enlarged_.pixels[static_cast<std::size_t>(y) * w];
-      for (int x = 0; x < w; ++x) to[x] = from[x / factorX_];
+      for (int x = left * factorX_; x < right * factorX_; ++x) to[x] = from[x / factorX_];
     }
     first *= factorY_;
     end *= factorY_;
+    left *= factorX_;
+    right *= factorX_;
   }
-  // The output rows that take anything from those rows.
+  // The output rows and columns that take anything from those pixels.
   int top = 0;
   while (top < target.h && rows_[top].at + rows_[top].next < first) ++top;
   int bottom = target.h;
   while (bottom > top && rows_[bottom - 1].at >= end) --bottom;
-  scaleRows(top, bottom);
+  int from = 0;
+  while (from < target.w && columns_[from].at + 1 < left) ++from;
+  int to = target.w;
+  while (to > from && columns_[to - 1].at >= right) --to;
+  scaleRows(top, bottom, from, to);
   if (whole) return {0, height};
   return {target.y + top, target.y + bottom};
 }
 
-void Scaler::scaleRows(int first, int end) {
+void Scaler::scaleRows(int first, int end, int left, int right) {
   const Picture& source = scaling_ == Scaling::sharp ? enlarged_ : last_;
   for (int i = first; i < end; ++i) {
     const Tap& row = rows_[static_cast<std::size_t>(i)];
@@ -158,13 +194,18 @@ void Scaler::scaleRows(int first, int end) {
                                  static_cast<std::size_t>(target_.x)];
     const std::uint32_t* top = &source.pixels[static_cast<std::size_t>(row.at) * source.width];
     if (scaling_ == Scaling::integer) {
-      for (int j = 0; j < target_.w; ++j) out[j] = top[columns_[static_cast<std::size_t>(j)].at];
+      for (int j = left; j < right; ++j) out[j] = top[columns_[static_cast<std::size_t>(j)].at];
       continue;
     }
     const std::uint32_t* bottom = top + static_cast<std::ptrdiff_t>(row.next) * source.width;
-    for (int j = 0; j < target_.w; ++j) {
+    for (int j = left; j < right; ++j) {
       const Tap& column = columns_[static_cast<std::size_t>(j)];
-      out[j] = mix(top + column.at, bottom + column.at, row.fraction, column.fraction);
+      if (column.fraction == 0 || column.fraction == kOne) {
+        const int at = column.at + (column.fraction == kOne ? 1 : 0);
+        out[j] = mixDown(top[at], bottom[at], row.fraction);
+      } else {
+        out[j] = mix(top + column.at, bottom + column.at, row.fraction, column.fraction);
+      }
     }
   }
 }

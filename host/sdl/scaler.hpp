@@ -50,7 +50,8 @@ class Scaler {
     int fraction = 0;
   };
   void layOut(const Picture& picture, int width, int height, const SDL_Rect& target);
-  void scaleRows(int first, int end);
+  // Output rows [first, end), columns [left, right) of the rectangle.
+  void scaleRows(int first, int end, int left, int right);
 
   Scaling scaling_ = Scaling::sharp;
   int width_ = 0, height_ = 0;

@@ -113,8 +113,9 @@ Nanos Wall::now() {
 
 bool Wall::wait(SDL_Event& event, Nanos most) {
   if (most >= kMillisecond) {
-    return SDL_WaitEventTimeout(
-               &event, static_cast<int>(std::min<Nanos>(most / kMillisecond, 1'000'000))) != 0;
+    const int ms = static_cast<int>(std::min<Nanos>(most / kMillisecond, 1'000'000));
+    if (eventWait_ != nullptr) return eventWait_->wait(event, ms);
+    return SDL_WaitEventTimeout(&event, ms) != 0;
   }
   if (most > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(most));
   return false;
@@ -175,6 +176,8 @@ Window::Window(const Settings& settings, Wall* wall, InputSource* source)
     throw std::runtime_error("cannot open a window: " + reason);
   }
   SDL_SetWindowMinimumSize(window_, Settings::kMinWidth, Settings::kMinHeight);
+  eventWait_ = std::make_unique<EventWait>(window_);
+  ownWall_.setEventWait(eventWait_.get());
   renderer_ = makeRenderer(window_);
   if (renderer_ == nullptr && SDL_GetWindowSurface(window_) == nullptr) {
     throw std::runtime_error(std::string("cannot draw in the window: ") + SDL_GetError());
@@ -256,6 +259,7 @@ void Window::holdStill(Nanos most) {
   SDL_Event event;
   Nanos gap = std::min(most, std::max<Nanos>(lastLook_ + kFramePeriod - wall_->now(), 0));
   if (!dirtyWindow_) gap = most;
+  gap = std::min(gap, std::max<Nanos>(controllers_.nextLook() - wall_->now(), 0));
   if (waitOnWall(event, gap)) {
     handle(event);
     pumpEvents(true);
@@ -329,10 +333,12 @@ void Window::wallWork() {
 Nanos Window::waitFor(Nanos target) const {
   // Until the wall clock reaches the target, or sooner for things of the wall
   // clock: the title's message, settings to remember, the sound device to
-  // close, and the next frame while the picture may change.
+  // close, the controllers to look at, and the next frame while the picture
+  // may change.
   const Nanos w = wall_->now();
   Nanos gap = std::min(titleUntil_, rememberAt_) - w;
   if (!away_.paused()) gap = std::min(gap, controllers_.nextTick() - w);
+  gap = std::min(gap, controllers_.nextLook() - w);
   if (audio_ != nullptr) gap = std::min(gap, audio_->restIn());
   gap = std::min(gap, wallUntil(target));
   if (displayBlinks(machine())) {
@@ -378,10 +384,10 @@ SDL_Rect Window::pictureRect() const {
 
 void Window::present(bool blink) {
   const auto& m = machine();
-  const Picture picture = renderDisplay(m, blink);
+  renderDisplay(m, blink, picture_);
   int w = 0, h = 0;
   outputSize(w, h);
-  Band band = scaler_.update(picture, w, h, pictureRect());
+  Band band = scaler_.update(picture_, w, h, pictureRect());
   // The window itself was dirtied (shown again, resized): all of it goes out.
   if (dirtyWindow_) band = {0, scaler_.height()};
   dirtyWindow_ = false;

@@ -29,6 +29,7 @@
 #include "host/pointer_map.hpp"
 #include "host/render.hpp"
 #include "host/sdl/controllers.hpp"
+#include "host/sdl/event_wait.hpp"
 #include "host/sdl/pointer_keys.hpp"
 #include "host/sdl/pointer_moves.hpp"
 #include "host/sdl/scaler.hpp"
@@ -49,9 +50,12 @@ class Wall {
   // Waits up to `most` for an event; true with the event when one came. A
   // wait of a millisecond or more has looked at the system's events as it ends.
   virtual bool wait(SDL_Event& event, Nanos most);
+  // The window's own wait for the system's events, where it has one.
+  void setEventWait(EventWait* wait) { eventWait_ = wait; }
 
  private:
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  EventWait* eventWait_ = nullptr;
 };
 
 class Window final : public Stage {
@@ -155,11 +159,13 @@ class Window final : public Stage {
   std::function<void(const Settings&, unsigned)> remember_;
   Audio* audio_ = nullptr;
   SDL_Window* window_ = nullptr;
+  std::unique_ptr<EventWait> eventWait_;
   // With a GPU, a renderer and the frame in a texture; without, the
   // window's own pixels (renderer_ is none).
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   Scaler scaler_;
+  Picture picture_;               // the display's picture, drawn anew into the same pixels
   Nanos lastLook_ = -kSecond;     // wall time the picture was last compared with the one shown
   Nanos lastPresent_ = -kSecond;  // wall time a frame was last shown
   ShownPicture shownPicture_;
