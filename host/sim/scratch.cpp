@@ -47,6 +47,46 @@ bool sameIgnoringCase(const std::string& a, const std::string& b) {
                            error.message());
 }
 
+// A game file's bytes: a regular file reached through no link, of the game's
+// size at most. (Plain reads: the library's file copy brings the whole of its
+// streams into the page's program.)
+std::string readGameFile(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) cannot(path.string(), std::error_code(errno, std::generic_category()));
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<std::uintmax_t>(info.st_size) > kLargestGameFile) {
+    ::close(fd);
+    cannot(path.string(), std::make_error_code(std::errc::invalid_argument));
+  }
+  std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int failure = errno;
+      ::close(fd);
+      cannot(path.string(), std::error_code(failure, std::generic_category()));
+    }
+    if (n == 0) break;  // it shrank meanwhile
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  bytes.resize(got);
+  return bytes;
+}
+
+// Writes `bytes` as the copy's file `name`, over one of that name.
+void putGameFile(const fs::path& copy, const std::string& name, const std::string& bytes) {
+  std::error_code ignored;
+  fs::remove(copy / name, ignored);
+  std::string why;
+  if (!OutputFolder(copy).write(name, bytes, why)) {
+    throw std::runtime_error("cannot make the replay's scratch copy: " + why);
+  }
+}
+
 // Removes the scratch folders of runs that ended without removing theirs
 // (killed, or the machine went off): those of this user that no running copy
 // holds locked.
@@ -105,8 +145,7 @@ ScratchDirectory::ScratchDirectory(const std::vector<fs::path>& folders,
                                    std::to_string(kMostFiles) + " game files in " +
                                    folder.string());
         }
-        fs::copy_file(it->path(), path_ / name, fs::copy_options::overwrite_existing, error);
-        if (error) cannot(it->path().string(), error);
+        putGameFile(path_, name, readGameFile(it->path()));
       }
       if (error) cannot(folder.string(), error);
     }
@@ -117,11 +156,7 @@ ScratchDirectory::ScratchDirectory(const std::vector<fs::path>& folders,
           fs::remove(entry.path());
         }
       }
-      if (!file.bytes) continue;
-      std::string why;
-      if (!OutputFolder(path_).write(file.name, *file.bytes, why)) {
-        throw std::runtime_error("cannot make the replay's scratch copy: " + why);
-      }
+      if (file.bytes) putGameFile(path_, file.name, *file.bytes);
     }
   } catch (...) {
     fs::remove_all(path_, error);
