@@ -1,12 +1,15 @@
 // How much processor time the page takes: the CPU of Chromium's renderer
 // process (from /proc), over 15 s at the instructions prompt and over 15 s
 // in play (the countdown running, the cell cursor flashing). Serve build-web
-// first; a benchmark to run by hand, not a test.
-//   node host/web/test/cpu_bench.mjs [URL]
+// first; a benchmark to run by hand, not a test. With --count it also
+// counts, a second, what the page does: timers set, frames asked for,
+// pictures put and drawn, sound blocks made, gamepad polls.
+//   node host/web/test/cpu_bench.mjs [--count] [URL]
 import fs from 'node:fs';
 import puppeteer from 'puppeteer-core';
 
-const url = process.argv[2] || 'http://127.0.0.1:8716/index.html';
+const counting = process.argv.includes('--count');
+const url = process.argv.slice(2).find((a) => !a.startsWith('--')) || 'http://127.0.0.1:8716/index.html';
 const seconds = 15;
 const ticksPerSecond = 100;  // USER_HZ
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -28,14 +31,54 @@ function cpuTicks(pid) {
   return Number(fields[11]) + Number(fields[12]);  // utime + stime
 }
 
-async function measure(what) {
+// Counts calls of the page's timers, frames, canvas and sound, from before
+// the page's own scripts run.
+function countCalls() {
+  const counts = (window.__counts = {});
+  const wrap = (object, name, key) => {
+    const original = object[name];
+    object[name] = function(...args) {
+      counts[key] = (counts[key] || 0) + 1;
+      return original.apply(this, args);
+    };
+  };
+  wrap(window, 'setTimeout', 'setTimeout');
+  wrap(window, 'requestAnimationFrame', 'requestAnimationFrame');
+  wrap(CanvasRenderingContext2D.prototype, 'putImageData', 'putImageData');
+  wrap(CanvasRenderingContext2D.prototype, 'drawImage', 'drawImage');
+  if (navigator.getGamepads) wrap(Navigator.prototype, 'getGamepads', 'getGamepads');
+  const make = AudioContext.prototype.createScriptProcessor;
+  AudioContext.prototype.createScriptProcessor = function(...args) {
+    const node = make.apply(this, args);
+    let handler = null;
+    Object.defineProperty(node, 'onaudioprocess', {
+      set(f) {
+        handler = f;
+        node.addEventListener('audioprocess', (e) => {
+          counts.soundBlocks = (counts.soundBlocks || 0) + 1;
+          return handler && handler(e);
+        });
+      },
+      get() { return handler; },
+    });
+    return node;
+  };
+}
+
+async function measure(what, page) {
   const pids = renderers();
   const before = new Map(pids.map((p) => [p, cpuTicks(p)]));
+  const countsBefore = counting ? await page.evaluate(() => ({...window.__counts})) : {};
   await sleep(seconds * 1000);
   let busiest = 0;
   for (const p of pids) busiest = Math.max(busiest, cpuTicks(p) - before.get(p));
   const percent = (100 * busiest) / ticksPerSecond / seconds;
   console.log(`${what}: renderer ${percent.toFixed(2)} % of one core over ${seconds} s`);
+  if (!counting) return;
+  const counts = await page.evaluate(() => ({...window.__counts}));
+  const rates = Object.keys(counts).sort().map(
+      (k) => `${k} ${((counts[k] - (countsBefore[k] || 0)) / seconds).toFixed(1)}`);
+  console.log(`  a second: ${rates.join(', ')}`);
 }
 
 const browser = await puppeteer.launch({
@@ -47,10 +90,11 @@ const [blank] = await browser.pages();
 const page = await browser.newPage();
 await blank.close();
 await page.setViewport({width: 960, height: 780});
+if (counting) await page.evaluateOnNewDocument(countCalls);
 await page.goto(url);
 await sleep(8000);  // the start-up screen has come to its prompt
-await measure('at the instructions prompt');
+await measure('at the instructions prompt', page);
 await page.keyboard.press('n');
 await sleep(4000);
-await measure('in play (countdown, cursor flashing)');
+await measure('in play (countdown, cursor flashing)', page);
 await browser.close();
