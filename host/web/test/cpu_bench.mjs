@@ -3,7 +3,8 @@
 // in play (the countdown running, the cell cursor flashing). Serve build-web
 // first; a benchmark to run by hand, not a test. With --count it also
 // counts, a second, what the page does: timers set, frames asked for,
-// pictures put and drawn, sound blocks made, gamepad polls.
+// pictures put and drawn, sound blocks made, gamepad polls; and shows the
+// renderer's time by thread (its main thread, its audio output thread, ...).
 //   node host/web/test/cpu_bench.mjs [--count] [URL]
 import fs from 'node:fs';
 import puppeteer from 'puppeteer-core';
@@ -14,11 +15,26 @@ const seconds = 15;
 const ticksPerSecond = 100;  // USER_HZ
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// The parent of a process, or 0 once it is gone.
+function parentOf(pid) {
+  try {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'latin1');
+    return Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+  } catch {
+    return 0;
+  }
+}
+
+// The renderer processes of our own Chromium (others may run on the machine).
 function renderers(browserPid) {
+  const ours = (pid) => {
+    for (let p = pid; p > 1; p = parentOf(p)) if (p === browserPid) return true;
+    return false;
+  };
   return fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d)).filter((pid) => {
     try {
       const cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'latin1');
-      return cmd.includes('--type=renderer');
+      return cmd.includes('--type=renderer') && ours(Number(pid));
     } catch {
       return false;
     }
@@ -26,7 +42,12 @@ function renderers(browserPid) {
 }
 
 function cpuTicks(pid) {
-  const stat = fs.readFileSync(`/proc/${pid}/stat`, 'latin1');
+  let stat = '';
+  try {
+    stat = fs.readFileSync(`/proc/${pid}/stat`, 'latin1');
+  } catch {
+    return 0;  // gone meanwhile
+  }
   const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
   return Number(fields[11]) + Number(fields[12]);  // utime + stime
 }
@@ -65,9 +86,34 @@ function countCalls() {
   };
 }
 
+// The processor time of each thread of the processes, by thread name.
+function threadTicks(pids) {
+  const ticks = new Map();
+  for (const pid of pids) {
+    let tasks = [];
+    try {
+      tasks = fs.readdirSync(`/proc/${pid}/task`);
+    } catch {
+      continue;
+    }
+    for (const task of tasks) {
+      try {
+        const stat = fs.readFileSync(`/proc/${pid}/task/${task}/stat`, 'latin1');
+        const name = `${pid} ${stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'))}`;
+        const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+        ticks.set(name, (ticks.get(name) || 0) + Number(fields[11]) + Number(fields[12]));
+      } catch {
+        // gone meanwhile
+      }
+    }
+  }
+  return ticks;
+}
+
 async function measure(what, page) {
-  const pids = renderers();
+  const pids = renderers(page.browser().process().pid);
   const before = new Map(pids.map((p) => [p, cpuTicks(p)]));
+  const threadsBefore = counting ? threadTicks(pids) : null;
   const countsBefore = counting ? await page.evaluate(() => ({...window.__counts})) : {};
   await sleep(seconds * 1000);
   let busiest = 0;
@@ -79,6 +125,12 @@ async function measure(what, page) {
   const rates = Object.keys(counts).sort().map(
       (k) => `${k} ${((counts[k] - (countsBefore[k] || 0)) / seconds).toFixed(1)}`);
   console.log(`  a second: ${rates.join(', ')}`);
+  const threads = [...threadTicks(pids)]
+      .map(([name, t]) => [name, t - (threadsBefore.get(name) || 0)])
+      .filter(([, t]) => t > 0)
+      .sort((a, b) => b[1] - a[1]);
+  const shares = threads.map(([name, t]) => `${name} ${((100 * t) / ticksPerSecond / seconds).toFixed(2)} %`);
+  console.log(`  by thread: ${shares.join(', ')}`);
 }
 
 const browser = await puppeteer.launch({
