@@ -1,6 +1,9 @@
 // How much processor time the page takes: the CPU of Chromium's renderer
-// process (from /proc), over 15 s at the instructions prompt and over 15 s
-// in play (the countdown running, the cell cursor flashing). Serve build-web
+// process (from /proc), over 15 s at the instructions prompt, over 15 s in
+// play (the countdown running, the cell cursor flashing; N started the
+// page's sound, which beeps the countdown's seconds), and over 15 s more in
+// play with the game's sound turned off (S: the page's sound rests after
+// three seconds of quiet). Serve build-web
 // first; a benchmark to run by hand, not a test. With --count it also
 // counts, a second, what the page does: timers set, frames asked for,
 // pictures put and drawn, sound blocks made, gamepad polls; and shows the
@@ -149,4 +152,7 @@ await measure('at the instructions prompt', page);
 await page.keyboard.press('n');
 await sleep(4000);
 await measure('in play (countdown, cursor flashing)', page);
+await page.keyboard.press('s');
+await sleep(4000);
+await measure('in play, the sound off (S)', page);
 await browser.close();
