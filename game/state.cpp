@@ -1,6 +1,6 @@
 #include "game/state.hpp"
 
-#include <sstream>
+#include <string>
 
 #include "game/grid.hpp"
 #include "services/display.hpp"
@@ -78,21 +78,45 @@ void putCell(const services::ImageBuffer& image, int col, int row) {
 }
 
 std::string stateJson() {
-  std::ostringstream json;
-  json << "{\"score\":" << static_cast<long long>(score)
-       << ",\"levelPoints\":" << static_cast<long long>(levelPoints) << ",\"level\":" << level
-       << ",\"crosses\":" << crosses << ",\"soundOff\":" << soundOff
-       << ",\"flowPeriod\":" << flowPeriod << ",\"flowState\":" << flowState
-       << ",\"flowEnded\":" << flowEnded << ",\"flowTick\":" << flowTick
-       << ",\"barFill\":" << barFill << ",\"countdownStart\":\"" << countdownStart << "\""
-       << ",\"flowX\":" << flowX << ",\"flowY\":" << flowY << ",\"flowDir\":" << flowDir
-       << ",\"cursorCol\":" << cursorCol << ",\"cursorRow\":" << cursorRow
-       << ",\"queuePos\":" << queuePos << ",\"pieceQueue\":[";
-  for (int i = 0; i <= kQueueRoom; ++i) json << (i ? "," : "") << pieceQueue[i];
-  json << "],\"startCol\":" << startCol << ",\"startRow\":" << startRow
-       << ",\"startDir\":" << startDir << ",\"mouseButtons\":" << mouseButtons
-       << ",\"mode\":" << services::screenMode() << "}";
-  return json.str();
+  // Built by hand rather than with a string stream: the page's program then
+  // links none of the streams' locale machinery.
+  std::string json;
+  const auto field = [&json](const char* name, long long value) {
+    json += ",\"";
+    json += name;
+    json += "\":";
+    json += std::to_string(value);
+  };
+  json = "{\"score\":" + std::to_string(static_cast<long long>(score));
+  field("levelPoints", static_cast<long long>(levelPoints));
+  field("level", level);
+  field("crosses", crosses);
+  field("soundOff", soundOff);
+  field("flowPeriod", flowPeriod);
+  field("flowState", flowState);
+  field("flowEnded", flowEnded);
+  field("flowTick", flowTick);
+  field("barFill", barFill);
+  json += ",\"countdownStart\":\"" + countdownStart + "\"";
+  field("flowX", flowX);
+  field("flowY", flowY);
+  field("flowDir", flowDir);
+  field("cursorCol", cursorCol);
+  field("cursorRow", cursorRow);
+  field("queuePos", queuePos);
+  json += ",\"pieceQueue\":[";
+  for (int i = 0; i <= kQueueRoom; ++i) {
+    if (i) json += ",";
+    json += std::to_string(pieceQueue[i]);
+  }
+  json += "]";
+  field("startCol", startCol);
+  field("startRow", startRow);
+  field("startDir", startDir);
+  field("mouseButtons", mouseButtons);
+  field("mode", services::screenMode());
+  json += "}";
+  return json;
 }
 
 }  // namespace game

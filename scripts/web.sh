@@ -29,6 +29,14 @@ for f in build-web/*; do
   printf '  %-34s %8d %8d\n' "$f" "$(stat -c %s "$f")" "$zipped"
 done
 printf '  %-34s %8s %8d\n' "all" "" "$total"
+# What a player downloads stays under this, gzipped. The C++ standard
+# library's streams (<sstream>, <fstream>, <iostream>) and <regex> each add
+# about 50 to 60 kB to pelkaronde.wasm: the page's program links neither.
+budget=250000
+if [ "$total" -gt "$budget" ]; then
+  echo "scripts/web.sh: the page's files are $total bytes gzipped, over the $budget allowed" >&2
+  exit 1
+fi
 echo
 echo "To play, serve it and open http://127.0.0.1:8000/ in a browser:"
 echo "  python3 -m http.server -b 127.0.0.1 -d build-web"

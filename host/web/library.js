@@ -11,6 +11,7 @@ mergeInto(LibraryManager.library, {
     woken: false,        // something happened since the last wait began
     native: null,        // the picture at its own size
     image: null,         // pixels for `native`
+    shown: null,         // the pixels last put on `native`, 0xRRGGBB each
     enlarged: null,      // the picture enlarged by whole multiples
     audio: null,         // the AudioContext, once the player's first gesture started it
     hidden: false,       // the tab is hidden: the sound stops with the game
@@ -158,7 +159,10 @@ mergeInto(LibraryManager.library, {
     // Draws the native picture on the page's canvas: enlarged by whole
     // multiples without smoothing, then brought to the canvas's size
     // smoothly, so that pixels stay sharp at any size and keep an even width.
-    draw: function() {
+    // Given the native pixels that changed (left, top, right, bottom), only
+    // the part of each canvas they can reach is drawn again: the same
+    // drawing, clipped, so the result is the whole drawing's to the pixel.
+    draw: function(changed) {
       var canvas = Module['canvas'];
       var native = Pelkaronde.native;
       if (!canvas || !native) return;
@@ -171,14 +175,41 @@ mergeInto(LibraryManager.library, {
       if (big.width !== native.width * fx || big.height !== native.height * fy) {
         big.width = native.width * fx;
         big.height = native.height * fy;
+        changed = null;
       }
       var b = big.getContext('2d');
       b.imageSmoothingEnabled = false;
-      b.drawImage(native, 0, 0, big.width, big.height);
+      Pelkaronde.clipped(b, changed, fx, fy, 0, big.width, big.height, function() {
+        b.drawImage(native, 0, 0, big.width, big.height);
+      });
       var c = canvas.getContext('2d');
       c.imageSmoothingEnabled = true;
       c.imageSmoothingQuality = 'high';
-      c.drawImage(big, 0, 0, w, h);
+      // The smoothing reaches a little beyond a changed pixel: a margin of
+      // a few native pixels round it is drawn again too.
+      Pelkaronde.clipped(c, changed, w / native.width, h / native.height, 4, w, h, function() {
+        c.drawImage(big, 0, 0, w, h);
+      });
+    },
+
+    // Runs draw() on the context clipped to the native rectangle `changed`
+    // (left, top, right, bottom) scaled by sx and sy and widened by `margin`
+    // native pixels; unclipped when nothing tells what changed.
+    clipped: function(context, changed, sx, sy, margin, w, h, draw) {
+      if (!changed) {
+        draw();
+        return;
+      }
+      var left = Math.max(0, Math.floor((changed[0] - margin) * sx));
+      var top = Math.max(0, Math.floor((changed[1] - margin) * sy));
+      var right = Math.min(w, Math.ceil((changed[2] + margin) * sx));
+      var bottom = Math.min(h, Math.ceil((changed[3] + margin) * sy));
+      context.save();
+      context.beginPath();
+      context.rect(left, top, right - left, bottom - top);
+      context.clip();
+      draw();
+      context.restore();
     },
 
     // The canvas takes the largest 4:3 shape that fits its box, at the
@@ -306,7 +337,9 @@ mergeInto(LibraryManager.library, {
     }
   },
 
-  // Shows a picture of `width` x `height` pixels, 0xRRGGBB each.
+  // Shows a picture of `width` x `height` pixels, 0xRRGGBB each. Only the
+  // rectangle of pixels that changed since the last picture is put and drawn
+  // again: most pictures differ from the last in a few rows only.
   pelkaronde_present__deps: ['$Pelkaronde'],
   pelkaronde_present: function(pixels, width, height) {
     var native = Pelkaronde.native;
@@ -315,26 +348,52 @@ mergeInto(LibraryManager.library, {
       window.addEventListener('resize', Pelkaronde.fit);
       document.addEventListener('fullscreenchange', Pelkaronde.fit);
     }
+    var whole = false;
     if (native.width !== width || native.height !== height || !Pelkaronde.image) {
       native.width = width;
       native.height = height;
       Pelkaronde.image = native.getContext('2d').createImageData(width, height);
+      Pelkaronde.shown = new Uint32Array(width * height);
+      whole = true;
+    }
+    var from = pixels >> 2;
+    var picture = HEAPU32.subarray(from, from + width * height);
+    var shown = Pelkaronde.shown;
+    var left = 0, top = 0, right = width, bottom = height;
+    if (!whole) {
+      left = width;
+      top = height;
+      right = 0;
+      bottom = 0;
+      for (var y = 0; y < height; ++y) {
+        var row = y * width, x = 0, last = width - 1;
+        while (x < width && picture[row + x] === shown[row + x]) ++x;
+        if (x === width) continue;
+        while (picture[row + last] === shown[row + last]) --last;
+        if (x < left) left = x;
+        if (last >= right) right = last + 1;
+        if (y < top) top = y;
+        bottom = y + 1;
+      }
+      if (top >= bottom) return;
     }
     var rgba = Pelkaronde.image.data;
-    var from = pixels >> 2;
-    for (var i = 0, n = width * height; i < n; ++i) {
-      var p = HEAPU32[from + i];
-      rgba[4 * i] = (p >> 16) & 255;
-      rgba[4 * i + 1] = (p >> 8) & 255;
-      rgba[4 * i + 2] = p & 255;
-      rgba[4 * i + 3] = 255;
+    for (var r = top; r < bottom; ++r) {
+      for (var i = r * width + left, end = r * width + right; i < end; ++i) {
+        var p = picture[i];
+        shown[i] = p;
+        rgba[4 * i] = (p >> 16) & 255;
+        rgba[4 * i + 1] = (p >> 8) & 255;
+        rgba[4 * i + 2] = p & 255;
+        rgba[4 * i + 3] = 255;
+      }
     }
-    native.getContext('2d').putImageData(Pelkaronde.image, 0, 0);
+    native.getContext('2d').putImageData(Pelkaronde.image, 0, 0, left, top, right - left, bottom - top);
     var canvas = Module['canvas'];
     if (canvas && canvas.width === 300 && canvas.height === 150) {
       Pelkaronde.fit();  // the canvas's first picture
     } else {
-      Pelkaronde.draw();
+      Pelkaronde.draw(whole ? null : [left, top, right, bottom]);
     }
   },
 

@@ -202,6 +202,28 @@ test('the game stands still while the tab is hidden', async () => {
   }, 3000);
 });
 
+test('the canvas, drawn again only where the picture changed, is the whole drawing\'s',
+     async () => {
+  assert.ok(playing, 'no game under way');
+  // In play the countdown and the cursor change a few rows at a time. The
+  // canvas as those changes left it, then drawn again whole, in one go so
+  // that no picture comes in between.
+  await sleep(2500);
+  const {changed, shown, whole} = await page.evaluate(() => {
+    const canvas = Module.canvas;
+    const read = () => canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const before = read();
+    Module.pelkaronde.fit();
+    const after = read();
+    let differ = 0;
+    for (let i = 0; i < before.length; ++i) differ += before[i] !== after[i] ? 1 : 0;
+    return {changed: differ, shown: before.length / 4, whole: after.some((v, i) => i % 4 !== 3 && v)};
+  });
+  assert.ok(shown > 320 * 200, `the canvas has ${shown} pixels`);
+  assert.ok(whole, 'the canvas is black');
+  assert.equal(changed, 0, `${changed} colour values differ from the whole drawing`);
+});
+
 test('a game played to its end: the initials entered are in the table after a reload',
      async () => {
   assert.ok(playing, 'no game under way');
