@@ -61,14 +61,19 @@ bool afresh = false;
 std::size_t keptBytes = 0;
 double keptWall = 0;
 
+// Writes out what the recording holds; returns its size, which the page
+// then copies to the store.
+std::size_t flushGameInProgress() {
+  recording->flush();
+  keptBytes = recording->text().size();
+  keptWall = emscripten_get_now();
+  return keptBytes;
+}
+
 void keepGameInProgress() {
   if (recording == nullptr || recording->text().size() == keptBytes) return;
   if (emscripten_get_now() - keptWall < kKeepEveryMs) return;
-  recording->flush();
-  const std::size_t bytes = recording->text().size();
-  keptBytes = bytes;
-  keptWall = emscripten_get_now();
-  pelkaronde_keep_files(static_cast<double>(bytes));
+  pelkaronde_keep_files(static_cast<double>(flushGameInProgress()));
 }
 
 fs::path keptFolder() {
@@ -178,10 +183,7 @@ EMSCRIPTEN_KEEPALIVE double pelkaronde_host_ms() {
 // file now; returns its size, for the page to copy it to the store.
 EMSCRIPTEN_KEEPALIVE double pelkaronde_flush() {
   if (recording == nullptr) return 0;
-  recording->flush();
-  keptBytes = recording->text().size();
-  keptWall = emscripten_get_now();
-  return static_cast<double>(keptBytes);
+  return static_cast<double>(flushGameInProgress());
 }
 
 // Watches the recording `text` (called `name`); returns why it cannot be
