@@ -252,10 +252,16 @@ mergeInto(LibraryManager.library, {
         var sounding = _pelkaronde_audio_render(samples, out.length);
         out.set(HEAPF32.subarray(samples >> 2, (samples >> 2) + out.length));
         for (var i = 0; i < out.length; ++i) Pelkaronde.peak = Math.max(Pelkaronde.peak, Math.abs(out[i]));
-        // After a few seconds of quiet the sound rests: no work for the page
-        // while nothing sounds.
+        // After a tenth of a second of quiet the sound rests until the next
+        // entry for the speaker: the browser's audio thread, and these
+        // blocks, cost the page more than anything else in play, and the
+        // countdown's ticks come only once a second. Resting in shorter gaps
+        // than that (a tune's notes, the sweeps' one-tick waits) would cost
+        // more in stopping and starting than it saves. An entry after a rest
+        // still sounds at its instant: the mixer finds its timeline behind
+        // and moves it on.
         Pelkaronde.quietBlocks = sounding ? 0 : Pelkaronde.quietBlocks + 1;
-        if (Pelkaronde.quietBlocks * frames >= 3 * context.sampleRate && !Pelkaronde.resting) {
+        if (Pelkaronde.quietBlocks * frames >= 0.1 * context.sampleRate && !Pelkaronde.resting) {
           Pelkaronde.resting = true;
           Pelkaronde.runAudio();
         }

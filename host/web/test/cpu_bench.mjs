@@ -1,9 +1,9 @@
 // How much processor time the page takes: the CPU of Chromium's renderer
 // process (from /proc), over 15 s at the instructions prompt, over 15 s in
 // play (the countdown running, the cell cursor flashing; N started the
-// page's sound, which beeps the countdown's seconds), and over 15 s more in
-// play with the game's sound turned off (S: the page's sound rests after
-// three seconds of quiet). Serve build-web
+// page's sound, which beeps the countdown's seconds), and over the same 15 s
+// of the countdown in a fresh page where the game's sound was turned off at
+// once (S: the page's sound rests after a tenth of a second of quiet). Serve build-web
 // first; a benchmark to run by hand, not a test. With --count it also
 // counts, a second, what the page does: timers set, frames asked for,
 // pictures put and drawn, sound blocks made, gamepad polls; and shows the
@@ -142,17 +142,31 @@ const browser = await puppeteer.launch({
   args: ['--no-sandbox'],
 });
 const [blank] = await browser.pages();
-const page = await browser.newPage();
+
+// A page of its own, with storage of its own: a fresh game, not the one the
+// page before left in progress.
+async function openGame() {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport({width: 960, height: 780});
+  if (counting) await page.evaluateOnNewDocument(countCalls);
+  await page.goto(url);
+  await sleep(8000);  // the start-up screen has come to its prompt
+  return page;
+}
+
+let page = await openGame();
 await blank.close();
-await page.setViewport({width: 960, height: 780});
-if (counting) await page.evaluateOnNewDocument(countCalls);
-await page.goto(url);
-await sleep(8000);  // the start-up screen has come to its prompt
 await measure('at the instructions prompt', page);
 await page.keyboard.press('n');
-await sleep(4000);
+await sleep(4000);  // the countdown runs 19 s: the measure ends with it
 await measure('in play (countdown, cursor flashing)', page);
+await page.browserContext().close();
+// The same stretch of the countdown, the game's sound turned off at once.
+page = await openGame();
+await page.keyboard.press('n');
+await sleep(500);
 await page.keyboard.press('s');
-await sleep(4000);
+await sleep(3500);
 await measure('in play, the sound off (S)', page);
 await browser.close();
