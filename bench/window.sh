@@ -65,24 +65,36 @@ threads() {
 field() { awk -v key="$2:" '$1 == key { print $2 }' "/proc/$1/status"; }
 
 # measure NAME PID: prints the process's share of a core, then one line per
-# thread, and sets `share` to the percentage of one core.
+# thread, and sets `share` to the percentage of one core: the scheduler's
+# time of the threads alive from start to end, and perf's count of the
+# threads that came and went meanwhile (the game's audio thread comes and
+# goes with its sound): two perf counts side by side, one that follows new
+# threads and one that does not.
 measure() {
-  local name=$1 pid=$2 t0 t1
+  local name=$1 pid=$2 t0 t1 all old span
   threads "$pid" >"$work/before"
   t0=$(date +%s.%N)
-  sleep "$seconds"
+  perf stat -x, -e task-clock --no-inherit -p "$pid" -o "$work/perf-old" -- sleep "$seconds" >/dev/null &
+  perf stat -x, -e task-clock -p "$pid" -o "$work/perf-all" -- sleep "$seconds" >/dev/null
+  wait $!
   threads "$pid" >"$work/after"
   t1=$(date +%s.%N)
-  share=$(awk -v t="$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')" '
+  span=$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')
+  all=$(awk -F, '$3 ~ /^task-clock/ { print $1 }' "$work/perf-all")
+  old=$(awk -F, '$3 ~ /^task-clock/ { print $1 }' "$work/perf-old")
+  awk -v t="$span" -v gone="$(awk -v a="$all" -v o="$old" -v s="$seconds" 'BEGIN {
+        d = (a - o) / 1000 / s * 100; print (d > 0 ? d : 0) }')" '
     NR == FNR { cpu[$1] = $3; sw[$1] = $4; next }
-    { sum += $3 - cpu[$1] } END { printf "%.2f", sum / 1e9 / t * 100 }' "$work/before" "$work/after")
+    ($1 in cpu) { c = ($3 - cpu[$1]) / 1e9 / t * 100; w = ($4 - sw[$1]) / t; seen += c
+      if (c > 0.005 || w > 0.05) lines = lines sprintf("    thread %-16s %6.2f %% of one core, %6.1f wake-ups a second\n", $2, c, w) }
+    END { printf "%.2f\n", seen + gone > "/dev/stderr"
+      printf "%s", lines
+      if (gone >= 0.005) printf "    threads that came and went %.2f %% of one core\n", gone }
+  ' "$work/before" "$work/after" 2>"$work/share" >"$work/lines"
+  share=$(cat "$work/share")
   printf '%-34s %6s %% of one core, peak memory %4d MB, %s threads\n' "$name" "$share" \
     $(($(field "$pid" VmHWM) / 1024)) "$(field "$pid" Threads)"
-  awk -v t="$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')" '
-    NR == FNR { cpu[$1] = $3; sw[$1] = $4; next }
-    { c = ($3 - cpu[$1]) / 1e9 / t * 100; w = ($4 - sw[$1]) / t
-      if (c > 0.005 || w > 0.05) printf "    thread %-16s %6.2f %% of one core, %6.1f wake-ups a second\n", $2, c, w }
-  ' "$work/before" "$work/after"
+  cat "$work/lines"
 }
 
 # The game: at its first prompt, then in a level's countdown.

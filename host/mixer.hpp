@@ -36,6 +36,13 @@ class Mixer {
   // wholly past by then are left out whole, the next one plays whole from
   // the start of the shift.
   static constexpr Nanos kMostLate = 100 * kMillisecond;
+  // A front end lets its sound device rest (and the device's thread with it)
+  // once the mixer has been silent this long, until the next entry. Shorter
+  // gaps (between a tune's notes, the one-tick waits between the sweeps'
+  // tones) keep the device running, so the entries around them keep their
+  // spacing exactly; the countdown's ticks, a second apart, do not. An entry
+  // after a rest plays whole, with the timeline moved on to it.
+  static constexpr Nanos kRestAfter = 100 * kMillisecond;
 
   // clock: host time, read when entries are taken, to place the timeline
   // and notice lagging; without one the first entry starts at once, and

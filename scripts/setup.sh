@@ -9,9 +9,10 @@ packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev seabios)
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-dev)
 fi
-# --bench: the X server, window manager, emulator and tools of bench/.
+# --bench: the X server, window manager, emulator and tools of bench/
+# (perf counts the processor time of a process and all its threads).
 if [ "${1:-}" = "--bench" ]; then
-  packages+=(xvfb openbox xdotool dosbox nasm sox)
+  packages+=(xvfb openbox xdotool dosbox nasm sox linux-perf)
 fi
 # --checks: also Clang, the validators of the desktop entry, metainfo and
 # manual page, and the Debian packaging tools (debhelper) and checker

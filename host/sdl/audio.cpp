@@ -18,7 +18,8 @@ constexpr int kWantedRate = 48000;
 // later (see Mixer::kSlack). A whole number of milliseconds, so that SDL's
 // drivers that pace themselves by milliseconds (disk, dummy) keep the rate.
 constexpr Uint16 kBlockFrames = 1920;
-constexpr std::chrono::seconds kCloseAfter{3};  // of quiet, before the device is closed
+// Of quiet, before the device is closed (and SDL's audio thread with it).
+constexpr auto kCloseAfter = std::chrono::nanoseconds(Mixer::kRestAfter);
 constexpr Nanos kFadeLook = 5 * kMillisecond;   // while fading out: how often to look
 
 // Whether ALSA has a sound card to open: without one, opening its default
@@ -92,6 +93,9 @@ void Audio::reconnect() {
 }
 
 bool Audio::open() {
+  // SDL is not asked to open a device while it closes one. The close is
+  // long done unless a sound comes just after the device was let go.
+  if (closer_.joinable()) closer_.join();
   SDL_AudioSpec want{};
   want.freq = kWantedRate;
   want.format = AUDIO_F32SYS;
@@ -117,6 +121,7 @@ bool Audio::open() {
 Audio::~Audio() {
   if (!usable_) return;
   speaker::connectAudio(false);
+  if (closer_.joinable()) closer_.join();
   if (device_ != 0) SDL_CloseAudioDevice(device_);  // waits for the callback to finish
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -173,10 +178,19 @@ void Audio::rest() {
   const bool quiet = !running_ || (mixer_->silent() && !speaker::audioWaiting());
   SDL_UnlockAudioDevice(device_);
   if (!quiet) return;
-  SDL_CloseAudioDevice(device_);  // and with it SDL's audio thread
+  // Paused, the device no longer calls fill(), so a device opened again
+  // meanwhile has the mixer to itself. Closing it waits for SDL's audio
+  // thread to end its sleep, up to a block: another thread waits for that,
+  // not the game.
+  SDL_PauseAudioDevice(device_, 1);
+  closeAside(device_);
   device_ = 0;
   running_ = false;
   quiet_ = false;
+}
+
+void Audio::closeAside(SDL_AudioDeviceID device) {
+  closer_ = std::thread([device] { SDL_CloseAudioDevice(device); });
 }
 
 Nanos Audio::restIn() const {
@@ -184,7 +198,10 @@ Nanos Audio::restIn() const {
   if (held_ && running_) return kFadeLook;
   // Sounding: the audio thread tells when it has played out (an event).
   if (running_ && !quiet_) return kForever;
-  const auto left = quietSince_ + kCloseAfter - std::chrono::steady_clock::now();
+  // Closed at the first wake of the program's after kCloseAfter of quiet (in
+  // play it wakes every clock tick), and only woken for it when the program
+  // sleeps on for as long again.
+  const auto left = quietSince_ + 2 * kCloseAfter - std::chrono::steady_clock::now();
   return std::max<Nanos>(0, std::chrono::duration_cast<std::chrono::nanoseconds>(left).count());
 }
 

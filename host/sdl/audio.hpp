@@ -4,8 +4,8 @@
 //
 // The device runs while there is something to hear and through the short
 // silences between sounds, so that every entry sounds at its own instant.
-// After a few seconds of quiet it is closed, and with it SDL's audio thread,
-// and opened again by the next entry. While the window is away it fades out
+// After Mixer::kRestAfter of quiet it is closed, and with it SDL's audio
+// thread, and opened again by the next entry. While the window is away it fades out
 // and stops where it is, and goes on from there when the window is back.
 #pragma once
 
@@ -15,6 +15,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "host/mixer.hpp"
 
@@ -54,6 +55,8 @@ class Audio {
   void wake();
   void run();
   void stop();
+  // Closes a paused device on a thread of its own.
+  void closeAside(SDL_AudioDeviceID device);
 
   std::function<Nanos()> clock_;
   float level_ = 0;
@@ -66,6 +69,7 @@ class Audio {
   bool running_ = false;                // the device asks for samples
   bool quiet_ = false;                  // running, with nothing left to play since quietSince_
   bool held_ = false;
+  std::thread closer_;  // closing the device last closed
 };
 
 }  // namespace host::sdl

@@ -388,11 +388,16 @@ void Browser::startAudio(int sampleRate) {
   mixer_ = std::make_unique<Mixer>(sampleRate, [this] { return pacer_.publishedNow(); });
   // The page lets its sound rest while the speaker is quiet; an entry for
   // the speaker wakes it.
-  speaker::connectAudio(true, [] { pelkaronde_audio_wake(); });
+  speaker::connectAudio(true, [this] { wakeAudio(); });
+}
+
+void Browser::wakeAudio() {
+  quietFor_ = 0;
+  pelkaronde_audio_wake();
 }
 
 void Browser::reconnectAudio() {
-  if (mixer_) speaker::connectAudio(true, [] { pelkaronde_audio_wake(); });
+  if (mixer_) speaker::connectAudio(true, [this] { wakeAudio(); });
 }
 
 bool Browser::renderAudio(float* out, int frames) {
@@ -401,7 +406,9 @@ bool Browser::renderAudio(float* out, int frames) {
     return false;
   }
   mixer_->render(out, frames);
-  return !mixer_->silent() || speaker::audioWaiting();
+  const Nanos block = static_cast<Nanos>(frames) * kSecond / mixer_->sampleRate();
+  quietFor_ = mixer_->silent() && !speaker::audioWaiting() ? quietFor_ + block : 0;
+  return quietFor_ < Mixer::kRestAfter;
 }
 
 Point Browser::step(int columns, int rows) {
@@ -518,8 +525,8 @@ EMSCRIPTEN_KEEPALIVE void pelkaronde_audio_begin(int sampleRate) {
   if (host::web::current != nullptr) host::web::current->startAudio(sampleRate);
 }
 
-// Fills the block; returns whether the speaker still sounds or has entries
-// waiting (0: the page may let its sound rest).
+// Fills the block; returns 0 once the speaker has been quiet long enough for
+// the page to let its sound rest until the next entry.
 EMSCRIPTEN_KEEPALIVE int pelkaronde_audio_render(float* out, int frames) {
   if (host::web::current != nullptr) return host::web::current->renderAudio(out, frames) ? 1 : 0;
   std::fill(out, out + frames, 0.0f);

@@ -62,7 +62,8 @@ class Browser final : public Stage {
   void startAudio(int sampleRate);
   // The sound follows the speaker again once the machine was reset.
   void reconnectAudio();
-  // Returns whether the speaker still sounds or has entries waiting.
+  // Fills a block; false once the sound has been silent Mixer::kRestAfter,
+  // when the page may let it rest until the next entry.
   bool renderAudio(float* out, int frames);
   // Where the page last put the pointer (driver units).
   Point pointer() const { return pointer_; }
@@ -115,6 +116,8 @@ class Browser final : public Stage {
   bool takeEvents(bool force);
   void sleepOnClock(Nanos target);
   void presentIfDue();
+  // An entry for the speaker: the sound no longer rests.
+  void wakeAudio();
   void present(bool blinkOn);
   Nanos nextWake(Nanos deadline) const;
   void press();
@@ -135,6 +138,7 @@ class Browser final : public Stage {
   std::deque<PageEvent> events_;
   KeyboardInput keyboard_{[this](Key key) { pacer_.take(Input::typed(key)); }};
   std::unique_ptr<Mixer> mixer_;
+  Nanos quietFor_ = 0;  // how long the sound has been silent, in blocks made
 
   Point pointer_{320, 100};
   PointerGrid grid_;

@@ -16,7 +16,6 @@ mergeInto(LibraryManager.library, {
     audio: null,         // the AudioContext, once the player's first gesture started it
     hidden: false,       // the tab is hidden: the sound stops with the game
     resting: false,      // the speaker has been quiet a while: the sound rests
-    quietBlocks: 0,      // blocks made in a row with nothing sounding
     running: true,       // what was last asked of the AudioContext
     peak: 0,             // the loudest sample made since the page last asked
     gain: null,          // the sound's volume node
@@ -249,19 +248,13 @@ mergeInto(LibraryManager.library, {
       _pelkaronde_audio_begin(context.sampleRate);
       node.onaudioprocess = function(event) {
         var out = event.outputBuffer.getChannelData(0);
-        var sounding = _pelkaronde_audio_render(samples, out.length);
+        var keepOn = _pelkaronde_audio_render(samples, out.length);
         out.set(HEAPF32.subarray(samples >> 2, (samples >> 2) + out.length));
         for (var i = 0; i < out.length; ++i) Pelkaronde.peak = Math.max(Pelkaronde.peak, Math.abs(out[i]));
-        // After a tenth of a second of quiet the sound rests until the next
-        // entry for the speaker: the browser's audio thread, and these
-        // blocks, cost the page more than anything else in play, and the
-        // countdown's ticks come only once a second. Resting in shorter gaps
-        // than that (a tune's notes, the sweeps' one-tick waits) would cost
-        // more in stopping and starting than it saves. An entry after a rest
-        // still sounds at its instant: the mixer finds its timeline behind
-        // and moves it on.
-        Pelkaronde.quietBlocks = sounding ? 0 : Pelkaronde.quietBlocks + 1;
-        if (Pelkaronde.quietBlocks * frames >= 0.1 * context.sampleRate && !Pelkaronde.resting) {
+        // Quiet a while: the sound rests until the next entry for the
+        // speaker. The browser's audio thread and these blocks would
+        // otherwise cost the page more than anything else in play.
+        if (!keepOn && !Pelkaronde.resting) {
           Pelkaronde.resting = true;
           Pelkaronde.runAudio();
         }
@@ -430,7 +423,6 @@ mergeInto(LibraryManager.library, {
   // An entry for the speaker: the sound no longer rests.
   pelkaronde_audio_wake__deps: ['$Pelkaronde'],
   pelkaronde_audio_wake: function() {
-    Pelkaronde.quietBlocks = 0;
     if (!Pelkaronde.resting) return;
     Pelkaronde.resting = false;
     Pelkaronde.runAudio();
