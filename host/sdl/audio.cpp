@@ -13,11 +13,14 @@ namespace host::sdl {
 namespace {
 
 constexpr int kWantedRate = 48000;
-// Blocks of 40 ms at 48 kHz: the audio thread wakes 25 times a second while
-// the device is open, and the mixer plays host time a block and its slack
-// later (see Mixer::kSlack). A whole number of milliseconds, so that SDL's
-// drivers that pace themselves by milliseconds (disk, dummy) keep the rate.
-constexpr Uint16 kBlockFrames = 1920;
+// Blocks of 30 ms at 48 kHz: the mixer plays host time a block and its
+// slack later (see Mixer::kSlack), 50 ms in all, so a sound is heard within
+// 50 ms of the picture that goes with it. The audio thread wakes about 33
+// times a second while the device is open, which is only while there is
+// something to hear (see kCloseAfter). A whole number of milliseconds, so
+// that SDL's drivers that pace themselves by milliseconds (disk, dummy)
+// keep the rate.
+constexpr Uint16 kBlockFrames = 1440;
 // Of quiet, before the device is closed (and SDL's audio thread with it).
 constexpr auto kCloseAfter = std::chrono::nanoseconds(Mixer::kRestAfter);
 constexpr Nanos kFadeLook = 5 * kMillisecond;   // while fading out: how often to look
