@@ -44,6 +44,11 @@ mergeInto(LibraryManager.library, {
         Pelkaronde.peak = 0;
         return peak;
       },
+      // Whether the sound rests (its AudioContext suspended) because the
+      // speaker has been quiet a while.
+      soundRests: function() {
+        return Pelkaronde.resting;
+      },
       // The text of this run's recording so far: a play script that replays
       // the game up to now in the window and the simulation.
       recording: function() {

@@ -174,6 +174,16 @@ test('N starts the sound and the level; a click on a cell lays the queue\'s firs
   const later = await state();
   assert.equal(later.flowState, 0);
   assert.ok(later.barFill > bar, `the countdown bar stands at ${later.barFill}`);
+  // The countdown ticks once a second: the sound rests between the ticks,
+  // and the next tick is still heard.
+  await waitFor('the sound to rest between the ticks',
+                () => page.evaluate(() => Module.pelkaronde.soundRests()), 5000);
+  await page.evaluate(() => Module.pelkaronde.soundPeak());
+  let loudest = 0;
+  await waitFor('the next tick to be heard', async () => {
+    loudest = Math.max(loudest, await page.evaluate(() => Module.pelkaronde.soundPeak()));
+    return loudest > 0.01;
+  }, 5000);
 });
 
 // The page's visibility as the browser would report it, and its event.
@@ -228,9 +238,11 @@ test('a game played to its end: the initials entered are in the table after a re
      async () => {
   assert.ok(playing, 'no game under way');
   // Two straight pipes score enough for the table. The start piece lies at
-  // random: where it leaves no room for them, the page starts again.
-  let s = playing;
-  for (let tries = 1; room(s) < 2; ++tries) {
+  // random: where it leaves no room for them, or the tests before took so
+  // long that less than half the countdown is left, the page starts again.
+  let s = await state();
+  const late = (now) => now.flowState !== 0 || now.barFill > 54;
+  for (let tries = 1; room(s) < 2 || late(s); ++tries) {
     assert.ok(tries < 5, 'no level with room for two pipes');
     await freshGame(page);
     await page.reload();
