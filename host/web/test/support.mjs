@@ -155,22 +155,41 @@ export async function freshGame(page) {
   }
 }
 
-// Serves build-web on 127.0.0.1:port until stop() is called.
+// Serves build-web on 127.0.0.1:port until stop() is called. The server
+// says when it listens; one that cannot (the port is taken, by another
+// server perhaps) is told here, rather than the tests talking to whatever
+// answers on that port.
 export async function serve(port) {
-  const server = spawn('python3', ['-m', 'http.server', '-b', '127.0.0.1', '-d', site, String(port)],
-                       {stdio: 'ignore'});
+  const server = spawn('python3', ['-u', '-m', 'http.server', '-b', '127.0.0.1', '-d', site,
+                                   String(port)],
+                       {stdio: ['ignore', 'pipe', 'ignore']});
+  let exited = false;
+  const listening = new Promise((resolve, reject) => {
+    let said = '';
+    server.stdout.on('data', (chunk) => {
+      said += chunk;
+      if (said.includes('Serving HTTP')) resolve();
+    });
+    server.once('exit', () => {
+      exited = true;
+      reject(new Error(`the page's server could not listen on port ${port}; ` +
+                       'is it taken? (PELKARONDE_*_PORT choose others)'));
+    });
+  });
+  await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error('the page was not served')), 10000);
+    listening.then(() => {
+      clearTimeout(timer);
+      resolve();
+    }, (error) => {
+      clearTimeout(timer);
+      reject(error);
+    });
+  });
+  server.stdout.resume();  // what it says from now on is not read
   const url = `http://127.0.0.1:${port}/index.html`;
-  const end = Date.now() + 10000;
-  for (;;) {
-    try {
-      if ((await fetch(url)).ok) break;
-    } catch {
-      // not yet
-    }
-    assert.ok(Date.now() < end, 'the page was not served');
-    await sleep(100);
-  }
   return {url, stop: () => new Promise((resolve) => {
+    if (exited) return resolve();
     server.once('exit', resolve);
     server.kill();
   })};
