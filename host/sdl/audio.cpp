@@ -23,7 +23,7 @@ constexpr int kWantedRate = 48000;
 constexpr Uint16 kBlockFrames = 1440;
 // Of quiet, before the device is closed (and SDL's audio thread with it).
 constexpr auto kCloseAfter = std::chrono::nanoseconds(Mixer::kRestAfter);
-constexpr Nanos kFadeLook = 5 * kMillisecond;   // while fading out: how often to look
+constexpr Nanos kFadeLook = 5 * kMillisecond;  // while fading out: how often to look
 
 // Whether ALSA has a sound card to open: without one, opening its default
 // device only fills standard error with the library's own complaints (and

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "host/sim/output_folder.hpp"
+#include "host/sim/whole_file.hpp"
 
 namespace host::sim {
 namespace {
@@ -51,30 +52,19 @@ bool sameIgnoringCase(const std::string& a, const std::string& b) {
 // size at most. (Plain reads: the library's file copy brings the whole of its
 // streams into the page's program.)
 std::string readGameFile(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) cannot(path.string(), std::error_code(errno, std::generic_category()));
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-      static_cast<std::uintmax_t>(info.st_size) > kLargestGameFile) {
-    ::close(fd);
-    cannot(path.string(), std::make_error_code(std::errc::invalid_argument));
+  std::string bytes;
+  int error = 0;
+  switch (readWholeFile(path, kLargestGameFile, false, bytes, error)) {
+    case WholeFile::read:
+      return bytes;
+    case WholeFile::notRegular:
+    case WholeFile::tooLarge:
+      cannot(path.string(), std::make_error_code(std::errc::invalid_argument));
+    case WholeFile::cannotOpen:
+    case WholeFile::readFailed:
+      break;
   }
-  std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int failure = errno;
-      ::close(fd);
-      cannot(path.string(), std::error_code(failure, std::generic_category()));
-    }
-    if (n == 0) break;  // it shrank meanwhile
-    got += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  bytes.resize(got);
-  return bytes;
+  cannot(path.string(), std::error_code(error, std::generic_category()));
 }
 
 // Writes `bytes` as the copy's file `name`, over one of that name.

@@ -1,9 +1,5 @@
 #include "host/sim/script.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -13,6 +9,7 @@
 #include "host/frontend.hpp"
 #include "host/keys.hpp"
 #include "host/shown_text.hpp"
+#include "host/sim/whole_file.hpp"
 
 namespace host::sim {
 namespace {
@@ -412,34 +409,21 @@ bool performInput(const Action& a) {
 
 std::string readScriptFile(const std::filesystem::path& path) {
   const std::string shown = shownText(path.string());
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) throw ScriptError("cannot read script " + shown + ": " + std::strerror(errno));
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    throw ScriptError("cannot read script " + shown + ": not a regular file");
+  std::string text;
+  int error = 0;
+  switch (readWholeFile(path, kMostScriptBytes, true, text, error)) {
+    case WholeFile::read:
+      return text;
+    case WholeFile::notRegular:
+      throw ScriptError("cannot read script " + shown + ": not a regular file");
+    case WholeFile::tooLarge:
+      throw ScriptError("script " + shown + " is larger than " +
+                        std::to_string(kMostScriptBytes >> 20) + " MiB");
+    case WholeFile::cannotOpen:
+    case WholeFile::readFailed:
+      break;
   }
-  if (static_cast<std::uintmax_t>(info.st_size) > kMostScriptBytes) {
-    ::close(fd);
-    throw ScriptError("script " + shown + " is larger than " +
-                      std::to_string(kMostScriptBytes >> 20) + " MiB");
-  }
-  std::string text(static_cast<std::size_t>(info.st_size), '\0');
-  std::size_t got = 0;
-  while (got < text.size()) {
-    const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      ::close(fd);
-      throw ScriptError("cannot read script " + shown + ": " + std::strerror(error));
-    }
-    if (n == 0) break;  // the file shrank meanwhile
-    got += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  text.resize(got);
-  return text;
+  throw ScriptError("cannot read script " + shown + ": " + std::strerror(error));
 }
 
 Script loadScript(const std::filesystem::path& path, const std::filesystem::path& outputFolder) {
