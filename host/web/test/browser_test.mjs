@@ -123,7 +123,8 @@ test('the start-up screen is the simulation\'s, pixel for pixel', async () => {
 
 // Lays pieces in the cells in front of the start piece until `cells` of them
 // carry the liquid straight on; a piece that does not is replaced. A first
-// piece laid already lies in the first cell.
+// piece laid already lies in the first cell. Null when the countdown ran out
+// first (the queue is random: some levels need many replacements).
 async function layStraightRow(s, cells) {
   const dir = s.startDir;
   const {dc, dr} = outlet(s);
@@ -132,11 +133,13 @@ async function layStraightRow(s, cells) {
   for (let i = placed === 1 && straight(s.pieceQueue[1]) ? 2 : 1; i <= cells; ++i) {
     for (;;) {
       const kind = s.pieceQueue[placed + 1];
+      if ((await state()).flowState !== 0) return null;
       await clickCell(s.startCol + dc * i, s.startRow + dr * i);
       s = await waitFor('the piece to be laid', async () => {
         const now = await state();
-        return now.queuePos > placed ? now : null;
+        return now.queuePos > placed || now.flowState !== 0 ? now : null;
       }, 8000);
+      if (s.queuePos <= placed) return null;
       placed = s.queuePos;
       if (straight(kind)) break;
     }
@@ -237,19 +240,18 @@ test('the canvas, drawn again only where the picture changed, is the whole drawi
 test('a game played to its end: the initials entered are in the table after a reload',
      async () => {
   assert.ok(playing, 'no game under way');
-  // Two straight pipes score enough for the table. The start piece lies at
-  // random: where it leaves no room for them, or the tests before took so
-  // long that less than half the countdown is left, the page starts again.
+  // Two straight pipes score enough for the table. The start piece and the
+  // queue are random: where the level leaves no room for them, or its
+  // countdown runs out before they are laid, the page starts again.
   let s = await state();
-  const late = (now) => now.flowState !== 0 || now.barFill > 54;
-  for (let tries = 1; room(s) < 2 || late(s); ++tries) {
-    assert.ok(tries < 5, 'no level with room for two pipes');
+  for (let tries = 1;; ++tries) {
+    assert.ok(tries <= 6, 'no level where two straight pipes were laid in time');
+    if (room(s) >= 2 && s.flowState === 0 && (s = await layStraightRow(s, 2))) break;
     await freshGame(page);
     await page.reload();
     await startupScreen();
     s = await startGame();
   }
-  await layStraightRow(s, 2);
   // The liquid runs through both pipes and ends; the score enters the table.
   const entryRow = (p) => region(p, 0, 72, 320, 8);  // " INPUT YOUR INITIALS: ___"
   await waitFor('the initials entry', async () => {
