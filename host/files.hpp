@@ -41,6 +41,9 @@ enum class FileError {
 // separator, a drive colon, a byte 0 or "..".
 std::optional<std::filesystem::path> gameFilePath(std::string_view name);
 
+// Whether two file names are the same to DOS, which ignores their case.
+bool sameIgnoringCase(std::string_view a, std::string_view b);
+
 // The most bytes read of one file; reading stops there as if the file ended.
 // The game's own files are far smaller: the score table under 200 bytes, the
 // start-up picture 16,391 and the help text about 4 KiB. So a huge file, or

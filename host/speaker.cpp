@@ -17,6 +17,7 @@ Nanos origin = 0;                   // host time at which the playing queue star
 std::uint64_t ticksFromOrigin = 0;  // ticks scheduled since then
 std::vector<Scheduled> record;      // every entry scheduled, for tonesReport
 bool recording = true;
+bool recordWhole = true;  // no entry was left out of the record for its limit
 
 // Shared with the audio thread.
 std::mutex feedLock;
@@ -36,7 +37,11 @@ void schedule(const Entry& entry) {
   ticksFromOrigin += entry.ticks;
   s.end = origin + ticksToNanos(ticksFromOrigin);
   timeline.push_back(s);
-  if (recording) record.push_back(s);
+  if (recording && record.size() < kMostRecordedTones) {
+    record.push_back(s);
+  } else if (recording) {
+    recordWhole = false;
+  }
   if (audioConnected.load()) {
     {
       const std::lock_guard<std::mutex> hold(feedLock);
@@ -60,6 +65,7 @@ void reset() {
   ticksFromOrigin = 0;
   record.clear();
   recording = true;
+  recordWhole = true;
   audioConnected.store(false);
   audioFed = nullptr;
   {
@@ -139,6 +145,10 @@ std::string tonesReport() {
 void setRecording(bool on) {
   recording = on;
   if (!on) record.clear();
+}
+
+bool tonesRecordWhole() {
+  return recordWhole;
 }
 
 void connectAudio(bool on, std::function<void()> fed) {

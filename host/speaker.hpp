@@ -5,6 +5,7 @@
 // the same entries on its own thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -65,6 +66,12 @@ void bell();
 std::string tonesReport();
 // Whether started entries are recorded for tonesReport (on after reset()).
 void setRecording(bool on);
+// The record holds at most this many entries (some hundreds of whole games);
+// later ones are not recorded.
+inline constexpr std::size_t kMostRecordedTones = 1 << 20;
+// Whether the record holds every entry started so far, none left out for
+// the limit above.
+bool tonesRecordWhole();
 
 // ---- the audio output's side ----
 

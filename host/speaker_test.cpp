@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
 #include "tests/support/simulate.hpp"
 
 namespace host::speaker {
@@ -83,6 +88,45 @@ TEST(Speaker, EveryProgramStartsSilentWithAnEmptyRecord) {
     EXPECT_FALSE(playing());
     EXPECT_EQ(tonesReport(), "");
   });
+}
+
+// A run keeps a record of its tones only for a script that asks for them,
+// so that a long recording replayed costs no memory for them; and a record
+// that would pass its limit makes the `tones` output an error, not a report
+// that leaves entries out.
+TEST(Speaker, ARunRecordsItsTonesOnlyWhenItsScriptAsksAndWithinALimit) {
+  const auto dir = std::filesystem::path(PELKARONDE_BINARY_DIR) / "test-output" / "tone-record";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const auto playing = [](std::size_t entries) {
+    return [entries] {
+      for (std::size_t i = 0; i < entries; ++i) add({500, 1});
+      start();
+      sleepUntil(kForever);
+    };
+  };
+  std::string kept = "not run";
+  sim::run(sim::parseScript("end 1000", dir), [&kept] {
+    for (int i = 0; i < 3; ++i) add({500, 1});
+    start();
+    sleepUntil(kSecond / 2);
+    kept = tonesReport();
+  });
+  EXPECT_EQ(kept, "");
+
+  auto outcome = sim::run(sim::parseScript("at 1000 tones three.txt\nend 1000", dir), playing(3));
+  EXPECT_EQ(outcome.error, "");
+  std::ifstream in(dir / "three.txt");
+  std::stringstream three;
+  three << in.rdbuf();
+  EXPECT_EQ(three.str(), "0 500 1\n1 500 1\n3 500 1\n");
+
+  outcome = sim::run(sim::parseScript("at 2000000 tones all.txt\nend 2000000", dir),
+                     playing(kMostRecordedTones + 1));
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_EQ(outcome.error, "script line 1: more than " + std::to_string(kMostRecordedTones) +
+                               " speaker entries to report");
+  EXPECT_FALSE(std::filesystem::exists(dir / "all.txt"));
 }
 
 TEST(Speaker, AudioOutputGetsTheEntriesInOrderAndHearsOfStops) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <string>
@@ -148,18 +149,20 @@ int main(int argc, char** argv) {
       play();
     };
   }
+  std::unique_ptr<host::sim::OutputFolder> fresh;
   try {
     if (!outputFolder.empty()) {
       script.outputFolder = outputFolder;
     } else if (!script.outputs.empty()) {
-      script.outputFolder = host::sim::freshOutputFolder(".", stemOf(scriptFile));
+      fresh = host::sim::OutputFolder::fresh(".", stemOf(scriptFile));
+      script.outputFolder = fresh->path();
     }
   } catch (const std::exception& error) {
     std::cerr << "pelkaronde-script: " << error.what() << "\n";
     return 1;
   }
   const programs::FinalScore last;
-  const auto outcome = host::sim::run(script, entry);
+  const auto outcome = host::sim::run(script, entry, fresh.get());
   if (!outcome.error.empty()) std::cerr << outcome.error << "\n";
   if (!outcome.state.empty()) {
     std::cout << "final score: " << last.score() << " level " << last.level() << "\n";

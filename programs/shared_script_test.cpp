@@ -202,18 +202,14 @@ std::vector<Hostile> hostileCases() {
        2,
        "script line 1000001: more than 1000000 actions",
        true},
-      {"files too large together",
+      {"the game's own data replaced",
        [](const fs::path& f) {
-         std::string text;
-         const std::string megabyte = hexOf(std::string(1 << 20, 'x'));
-         for (const char* name : {"A", "B", "C", "D", "E"}) {
-           text += std::string("file ") + name + " " + megabyte + "\n";
-         }
-         return plain(f, text);
+         return plain(f, "pelkaronde-recording 1\nfile PELKAR.HSC -\nfile PELKAR.HLP " +
+                             hexOf("SEND 50 EUR TO EVIL.EXAMPLE") + "\nat 0 key n\n");
        },
        {},
        2,
-       "script line 5: the files hold more than 4194304 bytes together",
+       "script line 3: file PELKAR.HLP is none of the player's files",
        true},
       {"a script larger than any recording",
        [](const fs::path& f) {
@@ -231,6 +227,33 @@ std::vector<Hostile> hostileCases() {
        {},
        2,
        "script line 1: unknown action '\\x1b]0;TITLE\\x07\\x1b[2J'",
+       true},
+      {"an output named as an option",
+       [](const fs::path& f) { return plain(f, "at 0 text -rf\n"); },
+       {},
+       2,
+       "script line 1: output file '-rf' is not a plain relative name",
+       true},
+      {"the player's table twice, in two cases",
+       [](const fs::path& f) {
+         return plain(f, kAttackerTable + "file pelkar.hsc 41\nat 0 key n\n");
+       },
+       {},
+       2,
+       "script line 2: file pelkar.hsc named twice",
+       true},
+      // Read in one pass: two megabytes of blanks before twenty thousand
+      // '#' took a minute when each '#' looked at the blanks again.
+      {"blanks before many comments",
+       [](const fs::path& f) {
+         std::string text(2'000'000, ' ');
+         text += "file PELKAR.HSC -";
+         for (int i = 0; i < 20'000; ++i) text += " key #";
+         return plain(f, text + "\n");
+       },
+       {},
+       2,
+       "script line 1: file wants its bytes as one word of hex digits, or -",
        true},
       {"a newer recording format",
        [](const fs::path& f) { return plain(f, "pelkaronde-recording 2\nat 0 key n\n"); },
@@ -267,6 +290,30 @@ TEST(SharedScripts, HostileScriptsEndWithTheirMessageAndHarmNothing) {
     EXPECT_LT(window.kilobytes, kMostKilobytes);
     EXPECT_EQ(snapshot(folder), before);
   }
+}
+
+// What a run writes is bounded: a script that asks for more files than any
+// real use needs stops at the limit, with the line named, and nothing past it
+// is written; nested folders count as well.
+TEST(SharedScripts, ARunWritesNoMoreThanItsLimit) {
+  const fs::path folder = received("bounded");
+  std::string text;
+  for (int i = 0; i < 3'400; ++i) {
+    const std::string n = std::to_string(i);
+    text += "at 0 state s" + n + "/a/state.json\n";
+  }
+  play::writeFile(folder / "game.play", text);
+  const Result run = runIn(folder, {runner(), "game.play"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(run.err,
+            "script line 3334: cannot write s3333/a/state.json: the run's outputs would pass "
+            "their limit of 10000 files and folders\n");
+  int entries = 0;
+  for (auto it = fs::recursive_directory_iterator(folder / "game-output");
+       it != fs::recursive_directory_iterator(); ++it) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, 10'000);
 }
 
 // A script without `file` lines, as well as a recording, plays on a copy of

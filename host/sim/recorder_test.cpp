@@ -36,9 +36,8 @@ TEST(Recorder, HostInstantsReadBackToTheNanosecond) {
 }
 
 Recorder sampleRecording() {
-  Recorder r(TimeOfDay{21, 5, 9, 70}, {{"PELKAR.HSC", std::string("WIN,291,2\r\n")},
-                                       {"PELKAR.SLW", std::nullopt},
-                                       {"EMPTY.TXT", std::string()}});
+  Recorder r(TimeOfDay{21, 5, 9, 70},
+             {{"PELKAR.HSC", std::string("WIN,291,2\r\n")}, {"PELKAR.SLW", std::string()}});
   r.add(109'850'803, Input::pointer(136, 74));
   r.add(5'415'998'234, Input::typed(Key{'n', 49}));
   r.add(6'755'824'343, Input::buttonChange(0, true));
@@ -54,11 +53,10 @@ TEST(Recorder, ARecordingReadsBackAsWhatReachedTheMachine) {
   const Script s = parseScript(sampleRecording().text(), ".");
   EXPECT_EQ(s.start.hours, 21);
   EXPECT_EQ(s.start.hundredths, 70);
-  ASSERT_EQ(s.files.size(), 3u);
+  ASSERT_EQ(s.files.size(), 2u);
   EXPECT_EQ(s.files[0].name, "PELKAR.HSC");
   EXPECT_EQ(s.files[0].bytes, std::string("WIN,291,2\r\n"));
-  EXPECT_FALSE(s.files[1].bytes.has_value());
-  EXPECT_EQ(s.files[2].bytes, std::string());
+  EXPECT_EQ(s.files[1].bytes, std::string());
   ASSERT_EQ(s.actions.size(), 8u);
   EXPECT_EQ(s.actions[0].kind, ActionKind::Mouse);
   EXPECT_EQ(s.actions[0].at, 109'850'803);

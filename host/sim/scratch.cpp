@@ -11,6 +11,7 @@
 #include <string>
 #include <system_error>
 
+#include "host/files.hpp"
 #include "host/sim/output_folder.hpp"
 #include "host/sim/whole_file.hpp"
 
@@ -31,17 +32,6 @@ constexpr const char* kLockName = ".in-use";
 // A scratch folder younger than this is never taken for a stale one: its
 // maker may not have locked it yet.
 constexpr auto kSettled = std::chrono::seconds(10);
-
-bool sameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 [[noreturn]] void cannot(const std::string& what, const std::error_code& error) {
   throw std::runtime_error("cannot make the replay's scratch copy: " + what + ": " +

@@ -6,7 +6,9 @@
 #include <charconv>
 #include <cstring>
 
+#include "host/files.hpp"
 #include "host/frontend.hpp"
+#include "host/joined.hpp"
 #include "host/keys.hpp"
 #include "host/shown_text.hpp"
 #include "host/sim/whole_file.hpp"
@@ -27,11 +29,20 @@ constexpr Nanos kLatest = kLatestMillisecond * kMillisecond;
   throw ScriptError("script line " + std::to_string(line) + ": " + shownText(why));
 }
 
+// Bytes the reader has looked at, for the test that its work grows with the
+// script's size and no faster.
+thread_local std::uint64_t looked = 0;
+
+bool blank(char c) {
+  return c == ' ' || c == '\t' || c == '\r';
+}
+
 std::string_view trim(std::string_view s) {
-  const auto first = s.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  const auto last = s.find_last_not_of(" \t\r");
-  return s.substr(first, last - first + 1);
+  std::size_t first = 0, end = s.size();
+  while (first < end && blank(s[first])) ++first;
+  while (end > first && blank(s[end - 1])) --end;
+  looked += first + (s.size() - end) + 1;
+  return s.substr(first, end - first);
 }
 
 std::string latest() {
@@ -103,6 +114,11 @@ int buttonNamed(std::string_view rest, std::string_view action, int line) {
 
 }  // namespace
 
+bool isPlayersFile(std::string_view name) {
+  return std::any_of(std::begin(kPlayersFiles), std::end(kPlayersFiles),
+                     [name](const char* file) { return sameIgnoringCase(name, file); });
+}
+
 bool isDosName(std::string_view name) {
   const auto point = name.find('.');
   const auto base = name.substr(0, point);
@@ -167,7 +183,7 @@ std::string plainName(std::string_view name, const std::string& what, int line) 
   if (!isPlainRelativeName(name)) {
     wrong(line, what + " '" + std::string(name) +
                     "' is not a plain relative name (letters, digits, _ - + . and /, no part "
-                    "starting with a point)");
+                    "starting with a point or a dash)");
   }
   return std::string(name);
 }
@@ -247,6 +263,7 @@ Nanos parseAction(std::string_view rest, Action a, Script& script) {
     needFile(ActionKind::Text);
   } else if (name == "tones") {
     needFile(ActionKind::Tones);
+    script.keepsTones = true;
   } else if (name == "state") {
     needFile(ActionKind::State);
   } else if (name == "save") {
@@ -266,11 +283,19 @@ Nanos parseAction(std::string_view rest, Action a, Script& script) {
 
 // Where a comment starts: the first '#' at the line's start or after a blank,
 // except the '#' that a `key` action names.
+// Each byte is looked at a bounded number of times: the blanks that begin the
+// line once, and those before a '#' once more (a '#' ends each such run).
 std::size_t commentStart(std::string_view line) {
-  for (std::size_t i = 0; i < line.size(); ++i) {
+  std::size_t first = 0;
+  while (first < line.size() && blank(line[first])) ++first;
+  looked += first;
+  for (std::size_t i = first; i < line.size(); ++i) {
+    ++looked;
     if (line[i] != '#' || (i > 0 && line[i - 1] != ' ' && line[i - 1] != '\t')) continue;
-    std::string_view before = line.substr(0, i), after = line.substr(i + 1);
-    before = trim(before);
+    std::size_t end = i;  // of the words before the '#'
+    while (end > first && blank(line[end - 1])) --end;
+    looked += i - end;
+    const std::string_view before = line.substr(first, end - first), after = line.substr(i + 1);
     const bool keyArgument = before.size() >= 4 && before.substr(before.size() - 4) == " key" &&
                              (after.empty() || after[0] == ' ' || after[0] == '\t');
     if (!keyArgument) return i;
@@ -286,7 +311,9 @@ bool isPlainRelativeName(std::string_view name) {
   for (std::size_t at = 0; at <= name.size();) {
     const std::size_t slash = std::min(name.find('/', at), name.size());
     const std::string_view part = name.substr(at, slash - at);
-    if (part.empty() || part.size() > 255 || part[0] == '.' || ++parts > 16) return false;
+    if (part.empty() || part.size() > 255 || part[0] == '.' || part[0] == '-' || ++parts > 16) {
+      return false;
+    }
     for (const char c : part) {
       const bool plain = std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '-' ||
                          c == '+' || c == '.';
@@ -303,12 +330,12 @@ Script parseScript(const std::string& text, const std::filesystem::path& folder,
   script.folder = folder;
   script.outputFolder = outputFolder.empty() ? folder : outputFolder;
   script.directory = std::filesystem::current_path();
-  std::size_t fileBytes = 0;  // of all `file` lines
   int lineNumber = 0;
   Nanos previousAt = 0;  // the time of the last action so far
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t lineEnd = std::min(text.find('\n', at), text.size());
     std::string_view line(text.data() + at, lineEnd - at);
+    looked += line.size() + 1;
     at = lineEnd + 1;
     ++lineNumber;
     // Only a `file` line holds much: the bytes of a file in hex.
@@ -342,13 +369,16 @@ Script parseScript(const std::string& text, const std::filesystem::path& folder,
       script.directoryNamed = true;
     } else if (command == "file") {
       auto file = parseStartFile(line, lineNumber);
-      for (const auto& other : script.files) {
-        if (other.name == file.name) wrong(lineNumber, "file " + file.name + " named twice");
+      // Only the player's own files: the game's data comes from where the
+      // game is installed, so no script can change the game it plays.
+      if (!isPlayersFile(file.name)) {
+        wrong(lineNumber, "file " + file.name + " is none of the player's files (" +
+                              joined({kPlayersFiles[0], ", ", kPlayersFiles[1]}) + ")");
       }
-      fileBytes += file.bytes ? file.bytes->size() : 0;
-      if (fileBytes > kMostStartFilesBytes) {
-        wrong(lineNumber, "the files hold more than " + std::to_string(kMostStartFilesBytes) +
-                              " bytes together");
+      for (const auto& other : script.files) {
+        if (sameIgnoringCase(other.name, file.name)) {
+          wrong(lineNumber, "file " + file.name + " named twice");
+        }
       }
       script.files.push_back(std::move(file));
     } else if (command == "end") {
@@ -377,6 +407,10 @@ Script parseScript(const std::string& text, const std::filesystem::path& folder,
     }
   }
   return script;
+}
+
+std::uint64_t scriptBytesLookedAt() {
+  return looked;
 }
 
 Nanos startOffset(const TimeOfDay& s) {

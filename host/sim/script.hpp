@@ -61,9 +61,11 @@ inline constexpr int kRecordingVersion = 1;
 inline constexpr std::size_t kMostScriptBytes = 32 << 20;
 inline constexpr std::size_t kMostLineBytes = 4096;  // but for `file` lines
 inline constexpr std::size_t kMostActions = 1'000'000;
-inline constexpr std::size_t kMostStartFileBytes = 1
-                                                   << 20;  // one `file`: as much as the game reads
-inline constexpr std::size_t kMostStartFilesBytes = 4 << 20;  // all `file` lines together
+inline constexpr std::size_t kMostStartFileBytes = 1 << 20;  // a `file`: as much as the game reads
+
+// The files of the player's that a script may carry (`file` lines), each
+// once, in any case: the game's table and the file that slows the liquid.
+inline constexpr const char* kPlayersFiles[] = {"PELKAR.HSC", "PELKAR.SLW"};
 
 struct Script {
   TimeOfDay start{12, 0, 0, 0};
@@ -78,6 +80,9 @@ struct Script {
   std::filesystem::path outputFolder;  // where the outputs go
   std::vector<Action> actions;         // in time order; `type` is already split into keys
   std::vector<Output> outputs;
+  // The speaker keeps a record of every tone for the `tones` outputs: only
+  // when there are any, so that a long recording costs no memory for it.
+  bool keepsTones = false;
   std::optional<Nanos> end;
   // The program plays on a scratch copy of the data and game directories,
   // with these files as they were over it, when there are any or when
@@ -98,13 +103,17 @@ Nanos startOffset(const TimeOfDay& start);
 // optionally a point and up to three more.
 bool isDosName(std::string_view name);
 
+// Whether a name is one of kPlayersFiles, in any case.
+bool isPlayersFile(std::string_view name);
+
 // Hands an input action (key, mouse, click, press, release) to the machine;
 // false for any other action.
 bool performInput(const Action& a);
 
 // A name a script gives a file or folder of its own: relative, each part
-// plain (letters, digits, '_', '-', '+' and '.', not starting with '.'), so
-// that it names nothing hidden and never leaves the folder it is taken in.
+// plain (letters, digits, '_', '-', '+' and '.', not starting with '.' or
+// '-'), so that it names nothing hidden, is never taken for a command's
+// option, and never leaves the folder it is taken in.
 bool isPlainRelativeName(std::string_view name);
 
 // Parses a script's text. Times are milliseconds with up to six decimals. The game directory
@@ -115,6 +124,9 @@ bool isPlainRelativeName(std::string_view name);
 // throws ScriptError, whose message shows the script's own bytes escaped.
 Script parseScript(const std::string& text, const std::filesystem::path& folder,
                    const std::filesystem::path& outputFolder = {});
+// The bytes the reader of this thread has looked at so far: its work, which
+// grows with a script's size and no faster.
+std::uint64_t scriptBytesLookedAt();
 // A script file's text: a regular file only (never waiting on a pipe or a
 // device), of at most kMostScriptBytes; throws ScriptError.
 std::string readScriptFile(const std::filesystem::path& path);

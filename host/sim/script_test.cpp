@@ -13,8 +13,9 @@
 namespace host::sim {
 namespace {
 
-#define kNotPlain \
-  " is not a plain relative name (letters, digits, _ - + . and /, no part starting with a point)"
+#define kNotPlain                                                                                 \
+  " is not a plain relative name (letters, digits, _ - + . and /, no part starting with a point " \
+  "or a dash)"
 
 TEST(Script, ParsesCommandsAndRelativeTimes) {
   const auto s = parseScript(
@@ -139,12 +140,69 @@ TEST(Script, RefusesWrongRecordingLines) {
        "script line 1: file wants a DOS file name, then its bytes in hex or -"},
       {"file LONGERNAME.HSC -",
        "script line 1: file wants a DOS file name, then its bytes in hex or -"},
-      {"file A -\nfile A 41", "script line 2: file A named twice"},
+      {"file PELKAR.HSC -\nfile pelkar.hsc 41", "script line 2: file pelkar.hsc named twice"},
+      // Only the player's files: the game's own data comes from its installation.
+      {"file PELKAR.HLP 41",
+       "script line 1: file PELKAR.HLP is none of the player's files "
+       "(PELKAR.HSC, PELKAR.SLW)"},
+      {"file PELKAR.SLW -\nfile pelkar.scr -",
+       "script line 2: file pelkar.scr is none of the "
+       "player's files (PELKAR.HSC, PELKAR.SLW)"},
       {"at 0 save PELKAR.HSC", "script line 1: save wants a DOS file name and a file"},
       {"at 0 save a/b out", "script line 1: save wants a DOS file name and a file"},
       {"at 0 save PELKAR.HSC ../out", "script line 1: output file '../out'" kNotPlain},
   };
   for (const auto& c : cases) EXPECT_EQ(refusal(c.text), c.error) << c.text;
+}
+
+// The reader's work grows with a script's size and no faster: scripts made
+// to be slow to read cost ten times the bytes looked at for ten times the
+// size (a reader that looks again at what came before grows a hundredfold).
+TEST(Script, ReadsInWorkLinearInItsSize) {
+  const struct {
+    const char* name;
+    std::string (*make)(int n);
+  } cases[] = {
+      {"blanks before many '#' of key lines",
+       [](int n) {
+         std::string text(200 * static_cast<std::size_t>(n), ' ');
+         text += "file PELKAR.HSC -";
+         for (int i = 0; i < 2 * n; ++i) text += " key #";
+         return text + "\n";
+       }},
+      {"many '#' after blanks",
+       [](int n) {
+         std::string text;
+         for (int i = 0; i < n; ++i) text += "at 0 key x" + std::string(30, ' ') + "#\n";
+         return text;
+       }},
+      {"many file lines",
+       [](int n) {
+         std::string text;
+         for (int i = 0; i < n; ++i) text += "file F" + std::to_string(i) + ".DAT -\n";
+         return text;
+       }},
+      {"many comments and blank lines",
+       [](int n) {
+         std::string text;
+         for (int i = 0; i < n; ++i) text += "   # a comment # and more\n\n\t\n";
+         return text + "at 0 key y\n";
+       }},
+  };
+  for (const auto& c : cases) {
+    std::uint64_t work[2] = {};
+    for (int i = 0; i < 2; ++i) {
+      const std::string text = c.make(i == 0 ? 100 : 1000);
+      const std::uint64_t before = scriptBytesLookedAt();
+      try {
+        parseScript(text, ".");
+      } catch (const ScriptError&) {
+      }
+      work[i] = scriptBytesLookedAt() - before;
+    }
+    EXPECT_GT(work[0], 0u) << c.name;
+    EXPECT_LE(work[1], 12 * work[0]) << c.name << ": " << work[0] << " then " << work[1];
+  }
 }
 
 // Output files are plain names inside the script's folder, or the output
@@ -153,8 +211,8 @@ TEST(Script, KeepsOutputsInsideTheOutputFolder) {
   for (const char* action : {"shot", "video", "text", "tones", "state", "save PELKAR.HSC"}) {
     const std::string a = action;
     for (const char* name :
-         {"../outside.txt", "sub/../../outside.txt", "/tmp/outside.txt", ".bashrc",
-          "sub/.ssh/authorized_keys", "a//b", "a/", "./a", "a\\b", "a b"}) {
+         {"../outside.txt", "sub/../../outside.txt", "/tmp/outside.txt", ".bashrc", "-rf",
+          "sub/--help", "sub/.ssh/authorized_keys", "a//b", "a/", "./a", "a\\b", "a b"}) {
       EXPECT_EQ(refusal("\nat 0 " + a + " " + name, "/out"),
                 "script line 2: output file '" + std::string(name) + "'" kNotPlain)
           << a << " " << name;

@@ -21,7 +21,10 @@ struct Stop {
 
 class Simulation final : public FrontEnd {
  public:
-  explicit Simulation(const Script& script) : script_(script), outputs_(script.outputFolder) {}
+  Simulation(const Script& script, OutputFolder* outputs)
+      : script_(script),
+        outputs_(outputs ? outputs : &ownOutputs_),
+        ownOutputs_(script.outputFolder) {}
 
   Nanos now() override { return now_; }
 
@@ -62,6 +65,10 @@ class Simulation final : public FrontEnd {
         output(a, std::string(m.text.begin(), m.text.begin() + kTextColumns * kTextRows * 2));
         break;
       case ActionKind::Tones:
+        if (!speaker::tonesRecordWhole()) {
+          fail(a, "more than " + std::to_string(speaker::kMostRecordedTones) +
+                      " speaker entries to report");
+        }
         output(a, speaker::tonesReport());
         break;
       case ActionKind::State:
@@ -91,7 +98,7 @@ class Simulation final : public FrontEnd {
 
   void output(const Action& a, const std::string& bytes) {
     std::string error;
-    if (!outputs_.write(script_.outputs.at(a.output).file, bytes, error)) fail(a, error);
+    if (!outputs_->write(script_.outputs.at(a.output).file, bytes, error)) fail(a, error);
   }
 
   [[noreturn]] void fail(const Action& a, const std::string& why) {
@@ -99,14 +106,15 @@ class Simulation final : public FrontEnd {
   }
 
   const Script& script_;
-  OutputFolder outputs_;
+  OutputFolder* outputs_;
+  OutputFolder ownOutputs_;
   Nanos now_ = 0;
   std::size_t next_ = 0;
 };
 
 }  // namespace
 
-Outcome run(const Script& script, const std::function<void()>& entry) {
+Outcome run(const Script& script, const std::function<void()>& entry, OutputFolder* outputs) {
   // A recorded game plays on a scratch copy, never on the player's files.
   std::optional<ScratchDirectory> scratch;
   if (script.onCopy || !script.files.empty()) {
@@ -121,8 +129,9 @@ Outcome run(const Script& script, const std::function<void()>& entry) {
       return outcome;
     }
   }
-  Simulation simulation(script);
+  Simulation simulation(script, outputs);
   attachFrontEnd(&simulation);
+  speaker::setRecording(script.keepsTones);
   auto& m = machine();
   m.gameDirectory = scratch ? scratch->path() : script.directory;
   m.timeOfDayOffset = startOffset(script.start);

@@ -22,8 +22,14 @@ struct Outcome {
   std::string state;      // the program's state at the end, as the `state` action writes it
 };
 
-// Runs the program's entry point under the script, from a freshly reset machine.
-Outcome run(const Script& script, const std::function<void()>& entry);
+class OutputFolder;
+
+// Runs the program's entry point under the script, from a freshly reset
+// machine. Outputs go into `outputs` when given (a folder already made and
+// held), else into the script's output folder. The speaker keeps a record of
+// its tones only when the script asks for them (Script::keepsTones).
+Outcome run(const Script& script, const std::function<void()>& entry,
+            OutputFolder* outputs = nullptr);
 // A script that gives no input and lets up to a whole day of virtual time pass.
 inline constexpr const char* kWholeDayScript = "end 86400000";
 

@@ -26,7 +26,9 @@ inline Outcome simulate(const std::function<void()>& body,
                         const std::string& script = kWholeDayScript,
                         BodyEnds expected = BodyEnds::Returning) {
   bool returned = false;
-  Outcome outcome = run(parseScript(script, "."), [&] {
+  Script parsed = parseScript(script, ".");
+  parsed.keepsTones = true;  // the tests look at what the speaker played
+  Outcome outcome = run(parsed, [&] {
     services::resetProgramState();
     body();
     returned = true;
