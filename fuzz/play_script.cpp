@@ -1,8 +1,9 @@
 // The play-script reader and the outputs it asks for: a script is refused
-// with a message or read into actions in time order, within its end and its
-// limits, naming a game directory only inside its own folder; and its
-// outputs, written as the runner writes them, land inside the output folder
-// and nowhere else, neither over a file nor through a link found there.
+// with a message or read, in one pass, into actions in time order, within
+// its end and its limits, carrying only the player's files, naming a game
+// directory only inside its own folder; and its outputs, written as the
+// runner writes them, land inside the output folder and nowhere else,
+// neither over a file nor through a link found there.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "fuzz/support.hpp"
+#include "host/files.hpp"
 #include "host/sim/output_folder.hpp"
 #include "host/sim/script.hpp"
 
@@ -69,10 +71,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const Folders folders;
   const std::string text(reinterpret_cast<const char*>(data), size);
   host::sim::Script script;
+  const std::uint64_t before = host::sim::scriptBytesLookedAt();
+  bool refused = false;
   try {
     script = host::sim::parseScript(text, folders.scripts, folders.outputs);
   } catch (const host::sim::ScriptError&) {
-    return 0;
+    refused = true;
+  }
+  // Read in one pass: each byte looked at a bounded number of times.
+  if (host::sim::scriptBytesLookedAt() - before > 16 * (size + 1)) std::abort();
+  if (refused) return 0;
+  // Only the player's files, each once.
+  for (std::size_t i = 0; i < script.files.size(); ++i) {
+    if (!host::sim::isPlayersFile(script.files[i].name)) std::abort();
+    for (std::size_t j = 0; j < i; ++j) {
+      if (host::sameIgnoringCase(script.files[i].name, script.files[j].name)) std::abort();
+    }
   }
   if (script.actions.size() > host::sim::kMostActions) std::abort();
   if (script.directoryNamed) {
