@@ -105,9 +105,10 @@ bool Mixer::takeNext() {
       placed_ = true;
     } else if (clock_) {
       const Nanos late = hostNow - delay_ - hostAt(sample_);
-      if (late > kMostLate || late < -kMostLate) {
-        // Fallen behind (or run ahead after the device stood still): the
-        // timeline is shifted once, to play on time from here.
+      if (late > kMostLate) {
+        // Fallen behind (the device stood still while host time went on, or
+        // the program was stopped): the timeline is shifted once, to play on
+        // time from here.
         timeHost_ = hostNow - delay_;
         timeSample_ = sample_;
       }
@@ -128,6 +129,19 @@ bool Mixer::takeNext() {
     return true;
   }
   return false;
+}
+
+void Mixer::keepBehindHostTime() {
+  if (!clock_ || !placed_ || (active_ && begun_)) return;
+  const Nanos ahead = hostAt(sample_) - (clock_() - delay_);
+  if (ahead <= kSlack) return;
+  const auto shift =
+      static_cast<std::int64_t>((static_cast<Wide>(ahead) * rate_ + kSecond - 1) / kSecond);
+  timeSample_ += shift;
+  if (active_) {
+    entryStart_ += shift;
+    entryEnd_ += shift;
+  }
 }
 
 void Mixer::begin(const speaker::Entry& entry) {
@@ -216,6 +230,7 @@ void Mixer::render(float* out, int frames) {
     delay_ = static_cast<Nanos>(static_cast<Wide>(frames) * kSecond / rate_) + kSlack;
   }
   if (!active_) active_ = takeNext();
+  keepBehindHostTime();
   const float wanted = std::clamp(wantedLevel_.load(), 0.0f, 1.0f);
   if (sample_ == 0) level_ = wanted;  // the level set before the first sample needs no glide
   if (!active_ && gain_ == 0 && sample_ - quietSince_ > 2 * kStepHalfWidth) {

@@ -36,6 +36,15 @@ class Mixer {
   // wholly past by then are left out whole, the next one plays whole from
   // the start of the shift.
   static constexpr Nanos kMostLate = 100 * kMillisecond;
+  // The other way, a device may ask for samples far ahead of host time: one
+  // that fills a large buffer at once when it opens (a sound server may take
+  // a third of a second), or one that asks much earlier than it did. Entries
+  // that come at their instants would then find their samples handed over
+  // already. So while nothing sounds (or the entry taken has not begun), the
+  // timeline moves later by as much as the output runs more than kSlack
+  // ahead: the sound as a whole comes later, and nothing within a burst is
+  // dropped or moved. A sounding entry, or a tune's run of entries, is never
+  // moved.
   // A front end lets its sound device rest (and the device's thread with it)
   // once the mixer has been silent this long, until the next entry. Shorter
   // gaps (between a tune's notes, the one-tick waits between the sweeps'
@@ -71,6 +80,8 @@ class Mixer {
   Nanos hostAt(std::int64_t at) const;
   // Where the next entry sounds, once its start is reached: false when none waits.
   bool takeNext();
+  // Moves the timeline later when the device asks too far ahead of host time.
+  void keepBehindHostTime();
   void begin(const speaker::Entry& entry);
   void oscillate();
   void addStep(double fraction, float height);

@@ -7,6 +7,7 @@
 #include <complex>
 #include <functional>
 #include <numbers>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -186,9 +187,11 @@ TEST(Mixer, SkipsWhatShouldHaveEndedLongAgo) {
     sleepUntil(10 * kSecond);
     speaker::add({880, 100});
     speaker::start();
-    Mixer mixer(48000, [] { return 10 * kSecond; });
+    // Host time goes on from 10 s as the device plays.
+    int rendered = 0;
+    Mixer mixer(48000, [&rendered] { return 10 * kSecond + rendered * kSecond / 48000; });
     std::vector<float> out(12000);
-    for (int at = 0; at < 12000; at += 480) mixer.render(out.data() + at, 480);
+    for (; rendered < 12000; rendered += 480) mixer.render(out.data() + rendered, 480);
     // Only the second entry sounds, one block and the slack after its instant.
     const int delay = 480 + static_cast<int>(Mixer::kSlack * 48000 / kSecond);
     const auto stretches = soundingStretches(out);
@@ -301,6 +304,36 @@ std::int64_t samplesFor(Nanos t, int rate) {
   return static_cast<std::int64_t>(std::llround(static_cast<double>(t) * rate / kSecond));
 }
 
+// The game's sound sequences the devices below play.
+std::vector<std::pair<const char*, std::vector<Queued>>> gameSequences() {
+  return {
+      {"countdown ticks", countdownTicks()},
+      {"end sweep", endSweep()},
+      {"long notes", longNotes()},
+      {"close ticks", closeTicks()},
+  };
+}
+
+// Every tone in the output where the first one puts the timeline, for its
+// whole length, and none missing; returns where the first one starts.
+std::int64_t expectEveryToneInPlace(const std::vector<float>& out, const std::vector<Sound>& sounds,
+                                    int rate, const std::string& what) {
+  const auto stretches = soundingStretches(out);
+  EXPECT_EQ(stretches.size(), sounds.size()) << what;
+  if (stretches.size() != sounds.size()) return -1;
+  for (std::size_t i = 0; i < sounds.size(); ++i) {
+    const auto expectedStart =
+        stretches[0].first + samplesFor(sounds[i].start - sounds[0].start, rate);
+    const auto expectedLength = samplesFor(sounds[i].end - sounds[i].start, rate);
+    // Within a few samples: where the square crosses zero as the sound
+    // fades, the look at its level may end a sample or two early.
+    EXPECT_NEAR(stretches[i].first, expectedStart, 4) << what << ": tone " << i;
+    EXPECT_NEAR(stretches[i].second - stretches[i].first, expectedLength, 4)
+        << what << ": tone " << i;
+  }
+  return stretches[0].first;
+}
+
 TEST(Mixer, EveryEntrySoundsAtItsInstantForItsLengthHoweverTheDeviceAsks) {
   // Lateness that keeps within a block, but changes from block to block.
   const auto uneven = [](int k) { return static_cast<Nanos>((k * 7919) % 37) * kMillisecond; };
@@ -314,35 +347,18 @@ TEST(Mixer, EveryEntrySoundsAtItsInstantForItsLengthHoweverTheDeviceAsks) {
       {"44.1 kHz, late", 44100, 1024,
        [](int k) { return static_cast<Nanos>(k % 3) * 7 * kMillisecond; }},
   };
-  const std::pair<const char*, std::vector<Queued>> sequences[] = {
-      {"countdown ticks", countdownTicks()},
-      {"end sweep", endSweep()},
-      {"long notes", longNotes()},
-      {"close ticks", closeTicks()},
-  };
-  for (const auto& [sequence, runs] : sequences) {
+  for (const auto& [sequence, runs] : gameSequences()) {
     for (const Device& device : devices) {
       std::vector<Sound> sounds;
       const auto out = playOnDevice(runs, device, sounds);
-      const auto stretches = soundingStretches(out);
-      ASSERT_EQ(stretches.size(), sounds.size()) << sequence << ", " << device.name;
-      // Every tone where the first one puts the timeline, for its whole length.
       const int rate = device.rate;
-      for (std::size_t i = 0; i < sounds.size(); ++i) {
-        const auto expectedStart =
-            stretches[0].first + samplesFor(sounds[i].start - sounds[0].start, rate);
-        const auto expectedLength = samplesFor(sounds[i].end - sounds[i].start, rate);
-        // Within a few samples: where the square crosses zero as the sound
-        // fades, the look at its level may end a sample or two early.
-        EXPECT_NEAR(stretches[i].first, expectedStart, 4)
-            << sequence << ", " << device.name << ": tone " << i;
-        EXPECT_NEAR(stretches[i].second - stretches[i].first, expectedLength, 4)
-            << sequence << ", " << device.name << ": tone " << i;
-      }
+      const auto first =
+          expectEveryToneInPlace(out, sounds, rate, std::string(sequence) + ", " + device.name);
+      if (first < 0) continue;
       // And the first one a block and the slack after its own instant.
       const auto firstPull = samplesFor(sounds[0].start, rate) / device.frames;
       const auto delay = device.frames + samplesFor(Mixer::kSlack, rate);
-      EXPECT_NEAR(stretches[0].first - kW - rate / 2000, delay + samplesFor(sounds[0].start, rate),
+      EXPECT_NEAR(first - kW - rate / 2000, delay + samplesFor(sounds[0].start, rate),
                   device.frames + 2)
           << sequence << ", " << device.name << " (first pull " << firstPull << ")";
     }
@@ -375,6 +391,37 @@ TEST(Mixer, FallenBehindItShiftsOnceAndNeverJoinsOrCuts) {
     if (stall < 39 * kBiosTick - 20 * 40 * kMillisecond) {
       const auto onTime = stretches[0].first + 39 * spacing - samplesFor(stall, 48000);
       EXPECT_NEAR(stretches.back().first, onTime, device.frames + 2) << stall;
+    }
+  }
+}
+
+// A device that fills a deep buffer when it opens (a sound server that takes
+// a third of a second at once), then asks at its pace: every entry of every
+// burst still sounds, at its instant and for its length; the sound as a
+// whole comes later, by the buffer's depth and the usual delay at most.
+TEST(Mixer, ADeviceThatFillsALargeBufferAtOnceDelaysButDropsNothing) {
+  const auto filling = [](Nanos depth, int frames, int rate) {
+    return [=](int k) {
+      const Nanos due = static_cast<Nanos>(k) * frames * kSecond / rate;
+      return std::max<Nanos>(0, due - depth) - due;
+    };
+  };
+  const Device devices[] = {
+      {"340 ms at its opening", 48000, 1440, filling(340 * kMillisecond, 1440, 48000)},
+      {"21 ms at its opening", 48000, 1440, filling(21 * kMillisecond, 1440, 48000)},
+      {"340 ms in small blocks", 48000, 256, filling(340 * kMillisecond, 256, 48000)},
+      {"340 ms at 44.1 kHz", 44100, 1024, filling(340 * kMillisecond, 1024, 44100)},
+  };
+  for (const auto& [sequence, runs] : gameSequences()) {
+    for (const Device& device : devices) {
+      std::vector<Sound> sounds;
+      const auto out = playOnDevice(runs, device, sounds);
+      const std::string what = std::string(sequence) + ", " + device.name;
+      const auto first = expectEveryToneInPlace(out, sounds, device.rate, what);
+      const Nanos depth = -device.lateness(1000);
+      EXPECT_LE(first, samplesFor(depth + Mixer::kSlack, device.rate) + 2 * device.frames + kW +
+                           samplesFor(sounds[0].start, device.rate))
+          << what;
     }
   }
 }
