@@ -4,10 +4,12 @@
 
 #include "host/files.hpp"
 #include "host/memory_image.hpp"
+#include "host/pacer.hpp"
 #include "host/png.hpp"
 #include "host/render.hpp"
 #include "host/sim/output_folder.hpp"
 #include "host/sim/scratch.hpp"
+#include "host/sim/script_cursor.hpp"
 #include "host/speaker.hpp"
 
 namespace host::sim {
@@ -19,42 +21,52 @@ struct Stop {
   std::string error;  // not empty when the run failed
 };
 
-class Simulation final : public FrontEnd {
+// The simulation is the pacer of the window and the page with a clock that
+// never sleeps (its wall clock is always far ahead, so host time moves only
+// by the program's waits) and the script for its input: so both keep time by
+// the very same rules.
+class Simulation final : public FrontEnd, private Pacer::Clock, private InputSource {
  public:
   Simulation(const Script& script, OutputFolder* outputs)
       : script_(script),
+        cursor_(script),
+        pacer_(*this, this),
         outputs_(outputs ? outputs : &ownOutputs_),
         ownOutputs_(script.outputFolder) {}
 
-  Nanos now() override { return now_; }
+  Nanos now() override { return pacer_.now(); }
 
   void sleepUntil(Nanos deadline, const std::function<bool()>& wake) override {
-    for (;;) {
-      if (wake && wake()) return;
-      if (next_ == script_.actions.size() && !script_.end) throw Stop{"end of script", {}};
-      const Nanos due = next_ < script_.actions.size() ? script_.actions[next_].at : kForever;
-      const Nanos end = script_.end.value_or(kForever);
-      if (due > deadline || due > end) {
-        if (end <= deadline) {
-          now_ = std::max(now_, end);
-          throw Stop{"end", {}};
-        }
-        now_ = std::max(now_, deadline);
-        return;
-      }
-      now_ = std::max(now_, due);
-      perform(script_.actions[next_++]);
-    }
+    pacer_.sleepUntil(deadline, wake);
   }
 
  private:
+  // Pacer::Clock: no wall clock to wait for, no events, no frames.
+  Nanos reached() override { return kForever; }
+  void holdBack(Nanos) override {}
+  bool away() override { return false; }
+  void sleep(Nanos) override {}
+  bool takeEvents(bool) override { return false; }
+  void showFrame() override {}
+  Nanos nextRepeat() override { return kForever; }
+  void repeat(Nanos) override {}
+
+  // InputSource: the script.
+  Nanos nextAt(Nanos now) const override { return cursor_.nextAt(now); }
+  void deliverNext() override {
+    const Action* a = cursor_.next();
+    if (a == nullptr) throw Stop{cursor_.hasEnd() ? "end" : "end of script", {}};
+    cursor_.advance();
+    perform(*a);
+  }
+
   void perform(const Action& a) {
     if (performInput(a)) return;
     auto& m = machine();
     switch (a.kind) {
       case ActionKind::Shot: {
         std::string png;
-        if (!encodePng(renderDisplay(m, blinkOn(now_)), png)) fail(a, "out of memory");
+        if (!encodePng(renderDisplay(m, blinkOn(now())), png)) fail(a, "out of memory");
         output(a, png);
         break;
       }
@@ -106,10 +118,10 @@ class Simulation final : public FrontEnd {
   }
 
   const Script& script_;
+  ScriptCursor cursor_;
+  Pacer pacer_;
   OutputFolder* outputs_;
   OutputFolder ownOutputs_;
-  Nanos now_ = 0;
-  std::size_t next_ = 0;
 };
 
 }  // namespace
