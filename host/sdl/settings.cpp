@@ -14,26 +14,17 @@
 #include <utility>
 #include <vector>
 
+#include "host/setting_lines.hpp"
 #include "host/shown_text.hpp"
 
 namespace host::sdl {
 namespace {
 
-std::string_view trim(std::string_view s) {
-  const auto first = s.find_first_not_of(" \t\r");
-  if (first == std::string_view::npos) return {};
-  const auto last = s.find_last_not_of(" \t\r");
-  return s.substr(first, last - first + 1);
-}
+using host::trimmed;
 
-// The most bytes of the file's text a warning quotes.
-constexpr std::size_t kShownBytes = 64;
-
-// Text from the file as a warning shows it: escaped (host::shownText), and
-// no more than kShownBytes of it.
+// Text from the file as a warning shows it.
 std::string shown(std::string_view s) {
-  const bool cut = s.size() > kShownBytes;
-  return host::shownText(cut ? s.substr(0, kShownBytes) : s) + (cut ? "..." : "");
+  return host::quotedSetting(s);
 }
 
 std::optional<int> wholeNumber(std::string_view s) {
@@ -98,8 +89,8 @@ const std::vector<Field>& fields() {
          [](std::string_view v, Settings& s) {
            const auto x = v.find('x');
            if (x == std::string_view::npos) return false;
-           const auto w = wholeNumber(trim(v.substr(0, x)));
-           const auto h = wholeNumber(trim(v.substr(x + 1)));
+           const auto w = wholeNumber(trimmed(v.substr(0, x)));
+           const auto h = wholeNumber(trimmed(v.substr(x + 1)));
            if (!w || !h || *w < Settings::kMinWidth || *h < Settings::kMinHeight ||
                *w > Settings::kMaxSide || *h > Settings::kMaxSide) {
              return false;
@@ -119,8 +110,8 @@ const std::vector<Field>& fields() {
            }
            const auto comma = v.find(',');
            if (comma == std::string_view::npos) return false;
-           const auto x = wholeNumber(trim(v.substr(0, comma)));
-           const auto y = wholeNumber(trim(v.substr(comma + 1)));
+           const auto x = wholeNumber(trimmed(v.substr(0, comma)));
+           const auto y = wholeNumber(trimmed(v.substr(comma + 1)));
            if (!x || !y || std::abs(*x) > Settings::kMaxSide || std::abs(*y) > Settings::kMaxSide) {
              return false;
            }
@@ -215,57 +206,17 @@ Settings parseSettings(std::string_view text, const std::string& file,
                        std::vector<std::string>& warnings) {
   Settings settings;
   const Settings defaults;
-  int number = 0;
-  std::size_t told = 0;
-  std::size_t unshown = 0;
-  const auto warn = [&](std::string warning) {
-    if (told < kMostWarnings) {
-      ++told;
-      warnings.push_back(std::move(warning));
-    } else {
-      ++unshown;
-    }
-  };
-  while (!text.empty()) {
-    const auto end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-    ++number;
-    const std::string where = file + ":" + std::to_string(number) + ": ";
-    if (line.size() > kLongestLine) {
-      warn(where + "longer than " + std::to_string(kLongestLine) + " bytes; line ignored");
-      continue;
-    }
-    if (const auto hash = line.find('#'); hash != std::string_view::npos) {
-      line = line.substr(0, hash);
-    }
-    line = trim(line);
-    if (line.empty()) continue;
-    const auto equals = line.find('=');
-    if (equals == std::string_view::npos) {
-      warn(where + "\"" + shown(line) + "\" is not a setting (key = value); line ignored");
-      continue;
-    }
-    const std::string_view key = trim(line.substr(0, equals));
-    const std::string_view value = trim(line.substr(equals + 1));
+  readSettingLines(text, file, warnings, [&](std::string_view key, std::string_view value) {
     const Field* field = nullptr;
     for (const Field& f : fields()) {
       if (key == f.key) field = &f;
     }
-    if (field == nullptr) {
-      warn(where + "unknown setting \"" + shown(key) + "\"; line ignored");
-      continue;
-    }
-    if (!field->read(value, settings)) {
-      field->read(field->write(defaults), settings);
-      warn(where + field->key + " = \"" + shown(value) + "\" is not " + field->expected +
-           "; using " + field->write(defaults));
-    }
-  }
-  if (unshown > 0) {
-    warnings.push_back(file + ": and " + std::to_string(unshown) + " more " +
-                       (unshown == 1 ? "line" : "lines") + " not understood");
-  }
+    if (field == nullptr) return "unknown setting \"" + shown(key) + "\"; line ignored";
+    if (field->read(value, settings)) return std::string();
+    field->read(field->write(defaults), settings);
+    return field->key + std::string(" = \"") + shown(value) + "\" is not " + field->expected +
+           "; using " + field->write(defaults);
+  });
   return settings;
 }
 
@@ -350,16 +301,7 @@ Settings loadSettings(const std::filesystem::path& path, std::vector<std::string
   }
   ::close(fd);
   text.resize(have);
-  std::vector<std::string> tooLong;
-  if (have > kLargestFile) {
-    // The rest is not read; a line cut at the limit is not either.
-    text.resize(kLargestFile);
-    text.resize(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
-    tooLong.push_back(name + ": longer than " + std::to_string(kLargestFile / 1024) +
-                      " KiB; the rest is not read, and its settings keep their defaults");
-  }
   Settings settings = parseSettings(text, name, warnings);
-  warnings.insert(warnings.end(), tooLong.begin(), tooLong.end());
   return settings;
 }
 

@@ -15,18 +15,18 @@
 
 #include "host/controller_buttons.hpp"
 #include "host/game_folders.hpp"
+#include "host/setting_lines.hpp"
 
 namespace host::sdl {
 
 // The settings file's name.
 constexpr const char* kFileName = "pelkaronde.conf";
-// The most of a settings file that is read; the file the game writes is
-// under 1 KiB.
-constexpr std::size_t kLargestFile = 64 * 1024;
-// A longer line is not read.
-constexpr std::size_t kLongestLine = 256;
-// The most warnings about one file; one more line counts the rest.
-constexpr std::size_t kMostWarnings = 5;
+// The most of a settings file that is read (the file the game writes is
+// under 1 KiB), its longest line and the most warnings about it: those of
+// every `key = value` reader (host/setting_lines.hpp).
+constexpr std::size_t kLargestFile = kMostSettingText;
+constexpr std::size_t kLongestLine = kLongestSettingLine;
+constexpr std::size_t kMostWarnings = kMostSettingWarnings;
 
 // How the picture fills the window.
 enum class Scaling {

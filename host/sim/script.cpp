@@ -10,6 +10,7 @@
 #include "host/frontend.hpp"
 #include "host/joined.hpp"
 #include "host/keys.hpp"
+#include "host/setting_lines.hpp"
 #include "host/shown_text.hpp"
 #include "host/sim/whole_file.hpp"
 
@@ -38,11 +39,9 @@ bool blank(char c) {
 }
 
 std::string_view trim(std::string_view s) {
-  std::size_t first = 0, end = s.size();
-  while (first < end && blank(s[first])) ++first;
-  while (end > first && blank(s[end - 1])) --end;
-  looked += first + (s.size() - end) + 1;
-  return s.substr(first, end - first);
+  const std::string_view t = trimmed(s);
+  looked += s.size() - t.size() + 1;
+  return t;
 }
 
 std::string latest() {
