@@ -6,11 +6,15 @@
 #include "programs/resume.hpp"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "host/memory_image.hpp"
@@ -22,6 +26,7 @@
 #include "screens/pelkar.hpp"
 #include "services/program.hpp"
 #include "tests/support/play_support.hpp"
+#include "tests/support/simulate.hpp"
 #include "tests/support/virtual_wall.hpp"
 
 namespace programs {
@@ -193,6 +198,74 @@ TEST(Resume, AResumeAfterACrashMidWriteKeepsTheTableWhole) {
   EXPECT_FALSE(fs::exists(dir / ".PELKAR.HSC.999999.new"));
   EXPECT_EQ(play::readFile(dir / "whole.play").rfind(unfinished, 0), 0u)
       << "the recording goes on from the whole lines of the first part";
+}
+
+// What stands at a path, as a test compares it before and after: a link by
+// its target, a pipe, a folder by its names, a file by its bytes (a large
+// one by its size and its start).
+std::string whatIs(const fs::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return "nothing";
+  if (S_ISLNK(info.st_mode)) return "a link to " + fs::read_symlink(path).string();
+  if (S_ISFIFO(info.st_mode)) return "a pipe";
+  if (S_ISDIR(info.st_mode)) {
+    std::string names = "a folder holding";
+    for (const auto& entry : fs::directory_iterator(path)) {
+      names += " " + entry.path().filename().string();
+    }
+    return names;
+  }
+  if (info.st_size > (1 << 20)) {
+    std::string start(64, '\0');
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    start.resize(static_cast<std::size_t>(std::max<ssize_t>(0, ::read(fd, start.data(), 64))));
+    ::close(fd);
+    return "a file of " + std::to_string(info.st_size) + " bytes starting " + start;
+  }
+  return "a file holding " + play::readFile(path);
+}
+
+// The game in progress is written only into a regular file of its own: a
+// pipe in its place is not waited on (the test could not end if it were,
+// and is ended after a while instead), a link is not written through, a
+// folder is not touched; each is told, and left as it was.
+TEST(Resume, TheGameInProgressIsKeptOnlyInAFileOfItsOwn) {
+  const struct {
+    const char* name;
+    std::function<void(const fs::path& file)> make;
+    const char* told;
+  } cases[] = {
+      {"a pipe", [](const fs::path& f) { ::mkfifo(f.c_str(), 0600); }, "it is a pipe or a device"},
+      {"a link", [](const fs::path& f) { fs::create_symlink("mine.txt", f); },
+       "it is a symbolic link"},
+      {"a folder", [](const fs::path& f) { fs::create_directory(f); }, "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = play::gameDirectory("resume_writer");
+    const fs::path file = unfinishedGame(dir);
+    play::writeFile(dir / "mine.txt", "the player's own\n");
+    c.make(file);
+    const std::string before = whatIs(file);
+    const std::string expected =
+        "pelkaronde: the game in progress is not kept for resuming: "
+        "cannot write " +
+        file.string() + ": " + c.told + "\n";
+    EXPECT_TRUE(inChild([&] {
+      testing::internal::CaptureStderr();
+      host::sim::simulate([&] {
+        host::machine().gameDirectory = dir;
+        GameRecording recording(std::nullopt, dir, {}, file);
+        host::sleepUntil(2 * kSecond);
+        recording.finish(host::now());
+      });
+      const std::string told = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(told, expected);
+      return told == expected && !testing::Test::HasFailure();
+    }));
+    EXPECT_EQ(whatIs(file), before);
+    EXPECT_EQ(play::readFile(dir / "mine.txt"), "the player's own\n");
+  }
 }
 
 }  // namespace
