@@ -312,6 +312,59 @@ TEST(SharedScripts, TheRunnerPlaysOnACopyUnlessAFolderIsNamed) {
   EXPECT_EQ(play::readFile(player / "PELKAR.HSC").substr(0, 4), "NEW,");
 }
 
+// --at asks for the picture and state at an instant: a run that ends before
+// it (a quit, the program's own end, the script's end) never gets there,
+// which is an error naming the instant, with no at.* file and no output
+// folder left or named.
+TEST(SharedScripts, AnInstantTheRunNeverReachesIsAnError) {
+  using namespace screens_scripts;
+  const std::string data = "--data-dir=" + play::gameDirectory("shared-scripts-data").string();
+  const struct {
+    const char* name;
+    std::string script;
+    std::vector<std::string> options;
+    const char* told;  // "" when the instant is reached
+  } cases[] = {
+      {"a quit before it",
+       "at 0 key n\nat 2000 quit\n",
+       {"--at", "5000"},
+       "pelkaronde-script: the run never reached --at 5000 (5000 ms): it ended at 2000 ms (quit); "
+       "no at.png, .vid, .txt or .json was written\n"},
+      {"the program's end before it",
+       kIdleGame + at(kIdlePromptAt, "key n") + at(kIdlePromptAt + 1000, "key x"),
+       {"--at", "1:00", "--output", "shots"},
+       "pelkaronde-script: the run never reached --at 1:00 (60000 ms): it ended at "},
+      {"the script's end before it",
+       "at 0 key n\nend 3000\n",
+       {"--at=0:05.5"},
+       "pelkaronde-script: the run never reached --at 0:05.5 (5500 ms): it ended at 3000 ms "
+       "(end); "},
+      {"reached", "at 0 key n\nend 9000\n", {"--at", "3000"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = received("at");
+    play::writeFile(folder / "game.play", c.script);
+    const auto before = snapshot(folder);
+    std::vector<std::string> arguments = {runner(), data};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.push_back("game.play");
+    const Result run = runIn(folder, arguments);
+    if (*c.told == '\0') {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_NE(run.out.find("outputs in: ./game-output\n"), std::string::npos) << run.out;
+      for (const char* file : {"at.png", "at.vid", "at.txt", "at.json"}) {
+        EXPECT_TRUE(fs::is_regular_file(folder / "game-output" / file)) << file;
+      }
+      continue;
+    }
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find(c.told), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("outputs in:"), std::string::npos) << run.out;
+    EXPECT_EQ(snapshot(folder), before);
+  }
+}
+
 // An unfinished game in the player's folder that `pelkaronde --resume`
 // cannot resume, for a line it does not read or a replay in which the game
 // ends before the instant it stopped at, is set aside with its bytes, the
