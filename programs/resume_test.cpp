@@ -298,6 +298,9 @@ TEST(Resume, AGameThatCannotBeResumedIsSetAsideWithAMessage) {
       const std::string before = whatIs(file);
       const std::set<fs::path> asideBefore = setAside(dir);
       std::string told;
+      // A pipe waited on would hold the test forever: the alarm ends it
+      // (and fails it) after a minute instead.
+      alarm(60);
       if (taking) {
         try {
           takeUnfinishedGame(dir);
@@ -308,6 +311,7 @@ TEST(Resume, AGameThatCannotBeResumedIsSetAsideWithAMessage) {
       } else {
         told = checkUnfinishedGame(dir);
       }
+      alarm(0);
       EXPECT_NE(told.find(std::string("cannot be resumed: ") + c.cause), std::string::npos) << told;
       EXPECT_EQ(told.find('\x1b'), std::string::npos) << "control bytes reach the terminal";
       EXPECT_EQ(whatIs(file), "nothing");
