@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -108,6 +110,69 @@ TEST(KeptRecording, RecordingsOfGamesThatLeftTheTableGo) {
                       "AAA-900-L3-20261201-100000.play", "LNK-1-L1-20261201-100000.play",
                       "TWO-500-L1-20261202-100000.play", "TWO-500-L1-20261203-100000.play",
                       "a__-990-L4-20261201-100000-2.play", "my own game.play", "notes.txt"}));
+}
+
+// The folder of kept recordings is the player's own: a link in its place
+// (say, to another folder of the player's) is neither written into nor
+// pruned, and a file there is left as it is; the game tells why it keeps
+// no recording, and goes on.
+TEST(KeptRecording, NothingIsWrittenOrRemovedThroughALinkForTheReplaysFolder) {
+  const std::vector<services::GameOver::Row> table = {{"AAA", "900", "3"},
+                                                      {"NEW", "850", "3"},
+                                                      {"CCC", "700", "2"},
+                                                      {"DDD", "600", "1"},
+                                                      {"EEE", "550", "1"}};
+  const struct {
+    const char* name;
+    std::function<void(const fs::path& replays)> make;
+    const char* told;
+  } cases[] = {
+      {"a link to a folder",
+       [](const fs::path& replays) { fs::create_directory_symlink("elsewhere", replays); },
+       "it is a symbolic link"},
+      {"a link to nowhere",
+       [](const fs::path& replays) { fs::create_directory_symlink("elsewhere/new", replays); },
+       "it is a symbolic link"},
+      {"a file", [](const fs::path& replays) { play::writeFile(replays, "mine"); },
+       "it is not a folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = play::gameDirectory("kept-recording-link");
+    const fs::path keep = dir / "player";
+    // A game the table no longer holds: pruned if the link were followed.
+    const fs::path elsewhere = keep / "elsewhere";
+    fs::create_directories(elsewhere);
+    play::writeFile(elsewhere / "OUT-100-L1-20261201-100000.play", "x");
+    c.make(keep / "replays");
+    const auto listing = [&] {
+      std::vector<std::string> names;
+      for (auto it = fs::recursive_directory_iterator(keep);
+           it != fs::recursive_directory_iterator(); ++it) {
+        names.push_back(it->path().lexically_relative(keep).string() +
+                        (it->is_regular_file() ? " " + play::readFile(it->path()) : ""));
+      }
+      std::sort(names.begin(), names.end());
+      return names;
+    };
+    const auto before = listing();
+    std::vector<fs::path> kept;
+    testing::internal::CaptureStderr();
+    host::sim::simulate([&] {
+      host::machine().gameDirectory = dir;
+      GameRecording recording(std::nullopt, keep);
+      services::tellGameOver(over(2, table));
+      kept = recording.kept();
+    });
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(kept.empty());
+    EXPECT_EQ(listing(), before);
+    EXPECT_EQ(told, "pelkaronde: cannot keep the recording in " + (keep / "replays").string() +
+                        ": " + c.told + "\n");
+    // Pruning alone leaves it as it is too.
+    forgetLeftRecordings(keep / "replays", {});
+    EXPECT_EQ(listing(), before);
+  }
 }
 
 // A recording file that can no longer be written (here: past the file size

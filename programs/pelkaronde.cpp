@@ -159,10 +159,25 @@ int main(int argc, char** argv) {
     const std::string unkept = replay ? "" : programs::playerFolderProblem(folders);
     if (!unkept.empty()) std::cerr << "pelkaronde: " << unkept << "; scores will not be kept\n";
     if (resume && !unkept.empty()) return 1;
+    // A game that cannot be resumed is set aside, and the message says where.
     std::optional<programs::TakenGame> resumed;
     if (resume) resumed = programs::takeUnfinishedGame(folders.player);
-    const std::string waiting = replay || resume ? "" : programs::unfinishedNotice(folders.player);
+    const std::string waiting =
+        replay || resume ? "" : programs::checkUnfinishedGame(folders.player);
     if (!waiting.empty()) std::cerr << "pelkaronde: " << waiting << "\n";
+    // A resumed game replays on a scratch copy up to where it stopped; one
+    // that cannot be made now waits as it was for the next time.
+    std::optional<host::sim::ScratchDirectory> copy;
+    if (resumed) {
+      try {
+        copy.emplace(std::vector{folders.data, folders.player}, resumed->script.files);
+      } catch (const std::exception& error) {
+        programs::putBackUnfinishedGame(folders.player, *resumed);
+        std::cerr << "pelkaronde: the unfinished game cannot be resumed now: " << error.what()
+                  << "; it waits as before\n";
+        return 1;
+      }
+    }
 
     using host::sdl::Settings;
     host::sdl::SettingsKeeper kept(
@@ -233,14 +248,23 @@ int main(int argc, char** argv) {
             },
             unfinished, continuing);
       };
-      // A resumed game replays on a scratch copy up to where it stopped.
-      std::optional<host::sim::ScratchDirectory> copy;
       std::optional<programs::Resumption> resumption;
+      // Why the recorded part of a resumed game failed to run up to where it
+      // stopped; such a game is set aside rather than tried again.
+      std::string replayFailed;
+      run.stopped = [&resumption, &replayFailed, told = run.stopped](const std::string& report,
+                                                                     const std::string& message) {
+        told(report, message);
+        if (resumption && !resumption->handedOver()) {
+          replayFailed = "its replay stopped on a run-time error (" + message + ")";
+          // The error shows, and the player's key ends it.
+          resumption.reset();
+        }
+      };
       run.before = [&] {
         startSound();
         auto& m = host::machine();
         if (resumed) {
-          copy.emplace(std::vector{folders.data, folders.player}, resumed->script.files);
           m.gameDirectory = copy->path();
           m.timeOfDayOffset = host::sim::startOffset(resumed->script.start);
           resumption.emplace(window, resumed->script, [&] { begin(resumed->begun); });
@@ -261,12 +285,21 @@ int main(int argc, char** argv) {
       run.after = [&] {
         window.setEventHook({});
         if (recording) recording->finish(window.now());
-        if (resumption && !resumption->handedOver()) {
-          programs::putBackUnfinishedGame(folders.player, *resumed);
+        if (resumed && !(resumption && resumption->handedOver())) {
+          if (replayFailed.empty() && resumption && resumption->closed()) {
+            // Closed while it ran up: resumed the next time.
+            programs::putBackUnfinishedGame(folders.player, *resumed);
+          } else {
+            if (replayFailed.empty()) replayFailed = "the game ended before where it stopped";
+            std::cerr << "pelkaronde: "
+                      << programs::setAsideTakenGame(folders.player, *resumed, replayFailed)
+                      << "\n";
+          }
         }
         window.setAudio(nullptr);
       };
       status = programs::runGame(window, run).status;
+      if (!replayFailed.empty()) status = 1;
       if (written() != before)
         std::cerr << "pelkaronde: the score could not be kept: " << unkept << "\n";
     }

@@ -53,6 +53,8 @@ std::optional<host::Nanos> instant(const std::string& text) {
 
 // The script up to instant t (its input there left out, as an output's
 // action at t sees the game before it), with the outputs of that instant.
+// A script that ends earlier still does: the run then never reaches t, and
+// writes none of them.
 void stopThere(host::sim::Script& script, host::Nanos t) {
   std::erase_if(script.actions, [t](const host::sim::Action& a) { return a.at >= t; });
   script.end = std::min(script.end.value_or(host::kForever), t);
@@ -63,7 +65,7 @@ void stopThere(host::sim::Script& script, host::Nanos t) {
                                                         {ActionKind::State, "at.json"}};
   for (const auto& [kind, file] : outputs) {
     host::sim::Action action;
-    action.at = *script.end;
+    action.at = t;
     action.kind = kind;
     action.output = static_cast<std::uint32_t>(script.outputs.size());
     script.outputs.push_back({file, ""});
@@ -90,10 +92,12 @@ int main(int argc, char** argv) {
                             return value.empty() ? std::string("wants a folder") : std::string();
                           }});
   std::optional<host::Nanos> stopAt;
+  std::string stopAtText;
   line.options.push_back(
       {"at", "TIME", "stop at TIME (ms or M:SS) and write at.png, .vid, .txt and .json",
-       [&stopAt](const std::string& value) {
+       [&stopAt, &stopAtText](const std::string& value) {
          stopAt = instant(value);
+         stopAtText = value;
          return stopAt ? std::string() : std::string("wants milliseconds or M:SS");
        }});
   programs::addFileOptions(line, files);
@@ -149,6 +153,7 @@ int main(int argc, char** argv) {
       play();
     };
   }
+  // A folder made for this run, held from the moment it is made.
   std::unique_ptr<host::sim::OutputFolder> fresh;
   try {
     if (!outputFolder.empty()) {
@@ -169,8 +174,22 @@ int main(int argc, char** argv) {
   }
   std::cout << "ended: " << outcome.reason << " at " << outcome.endedAt / host::kMillisecond
             << " ms\n";
-  if (!script.outputs.empty()) {
+  // --at's outputs come at its instant, which the run reaches only when it
+  // stops there: not when the program or the script ended before.
+  const bool reached = !stopAt || (outcome.reason == "end" && outcome.endedAt >= *stopAt);
+  std::error_code ignored;
+  // A folder made for this run and left empty goes again (a folder with
+  // files in it is not removed).
+  if (!reached && fresh) fs::remove(script.outputFolder, ignored);
+  if (!script.outputs.empty() && fs::exists(script.outputFolder, ignored)) {
     std::cout << "outputs in: " << host::shownText(script.outputFolder.string()) << "\n";
+  }
+  if (!reached) {
+    std::cerr << "pelkaronde-script: the run never reached --at " << host::shownText(stopAtText)
+              << " (" << *stopAt / host::kMillisecond << " ms): it ended at "
+              << outcome.endedAt / host::kMillisecond << " ms (" << outcome.reason
+              << "); no at.png, .vid, .txt or .json was written\n";
+    return outcome.exitCode != 0 ? outcome.exitCode : 1;
   }
   return outcome.exitCode;
 }

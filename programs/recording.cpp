@@ -1,5 +1,6 @@
 #include "programs/recording.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -116,25 +117,54 @@ bool isKeptName(std::string_view name) {
          (parts.size() == 5 || all(parts[5], digit));
 }
 
+// Opens the folder of kept recordings itself, never a link in its place,
+// so that nothing is written or removed anywhere a link leads; made first
+// when `make` is set. -1 with errno when it cannot be.
+int openKeptFolder(const fs::path& folder, bool make) {
+  if (make && ::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) return -1;
+  return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Why a file or folder of the player's folder could not be opened, from
+// the errno of an open with O_NOFOLLOW (and O_DIRECTORY for a folder,
+// O_NONBLOCK for a file written) and what stands there.
+std::string openProblem(const fs::path& path, int error, bool folder) {
+  struct stat info {};
+  const bool there = ::lstat(path.c_str(), &info) == 0;
+  if (there && S_ISLNK(info.st_mode)) return "it is a symbolic link";
+  if (there && folder && !S_ISDIR(info.st_mode)) return "it is not a folder";
+  if (!folder && error == ENXIO) return "it is a pipe or a device";
+  return std::strerror(error);
+}
+
 }  // namespace
 
 void forgetLeftRecordings(const fs::path& folder, const std::vector<screens::ScoreRecord>& table) {
   std::map<std::string, int> rowsNamed;
   for (const auto& row : table) ++rowsNamed[keptName(row)];
   // The kept recordings by name, oldest first (names end in date and time).
-  std::vector<fs::path> kept;
-  std::error_code error;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    std::error_code ignored;
+  const int at = openKeptFolder(folder, false);
+  if (at < 0) return;
+  const int listing = ::dup(at);
+  DIR* names = listing < 0 ? nullptr : ::fdopendir(listing);
+  if (names == nullptr) {
+    if (listing >= 0) ::close(listing);
+    ::close(at);
+    return;
+  }
+  std::vector<std::string> kept;
+  while (const dirent* entry = ::readdir(names)) {
     // Only what the game itself kept: a row's name, then the date and time.
-    if (isKeptName(it->path().filename().string()) &&
-        it->symlink_status(ignored).type() == fs::file_type::regular) {
-      kept.push_back(it->path());
+    struct stat info {};
+    if (isKeptName(entry->d_name) &&
+        ::fstatat(at, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
+      kept.emplace_back(entry->d_name);
     }
   }
+  ::closedir(names);
   std::sort(kept.begin(), kept.end());
   for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
-    const std::string name = it->filename().string();
+    const std::string& name = *it;
     // The row's name: what comes before the date (digits, '-', digits).
     bool matched = false;
     for (auto& [prefix, left] : rowsNamed) {
@@ -145,9 +175,9 @@ void forgetLeftRecordings(const fs::path& folder, const std::vector<screens::Sco
         break;
       }
     }
-    std::error_code ignored;
-    if (!matched) fs::remove(*it, ignored);
+    if (!matched) ::unlinkat(at, name.c_str(), 0);
   }
+  ::close(at);
 }
 
 std::vector<host::sim::StartFile> playerFiles() {
@@ -183,20 +213,35 @@ GameRecording::GameRecording(const std::optional<fs::path>& file, fs::path keep,
     }
   }
   if (unfinished) {
-    // Only the player's own file: never through a link, never a device.
+    // Only the player's own file: never through a link, never a device, and
+    // never waiting on a pipe found there. Emptied once it is known to be
+    // a regular file.
     unfinished_.path = *unfinished;
-    unfinished_.fd = ::open(unfinished->c_str(),
-                            O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    unfinished_.fd =
+        ::open(unfinished->c_str(),
+               O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    std::string problem = unfinished_.fd < 0 ? openProblem(*unfinished, errno, false) : "";
     struct stat info {};
-    if (unfinished_.fd >= 0 && (::fstat(unfinished_.fd, &info) != 0 || !S_ISREG(info.st_mode))) {
-      ::close(unfinished_.fd);
-      unfinished_.fd = -1;
+    if (unfinished_.fd >= 0) {
+      if (::fstat(unfinished_.fd, &info) != 0) {
+        problem = std::strerror(errno);
+      } else if (!S_ISREG(info.st_mode)) {
+        problem = "it is not a regular file";
+      } else if (::ftruncate(unfinished_.fd, 0) != 0 ||
+                 ::fcntl(unfinished_.fd, F_SETFL, 0) != 0) {  // O_NONBLOCK off
+        problem = std::strerror(errno);
+      }
+      if (!problem.empty()) {
+        ::close(unfinished_.fd);
+        unfinished_.fd = -1;
+      }
     }
+    unfinished_.opened = unfinished_.fd >= 0;
     if (unfinished_.fd < 0) {
       std::fprintf(stderr,
                    "pelkaronde: the game in progress is not kept for resuming: "
-                   "cannot write %s\n",
-                   host::shownText(unfinished->string()).c_str());
+                   "cannot write %s: %s\n",
+                   host::shownText(unfinished->string()).c_str(), problem.c_str());
     }
   }
   write();
@@ -258,7 +303,8 @@ void GameRecording::finish(host::Nanos now) {
                     std::to_string(finalScore_.level()));
   write();
   // A game still on when the window was closed is kept for resuming.
-  if (!unfinished_.path.empty() && (!closed_ || game::level == 0)) {
+  // Only the file it wrote: a pipe or a link found in its place stays.
+  if (unfinished_.opened && (!closed_ || game::level == 0)) {
     if (unfinished_.fd >= 0) ::close(unfinished_.fd);
     unfinished_.fd = -1;
     std::error_code ignored;
@@ -267,9 +313,16 @@ void GameRecording::finish(host::Nanos now) {
 }
 
 void GameRecording::keep(const screens::ScoreRecord& entry, int row) {
-  std::error_code error;
   const fs::path folder = keep_ / "replays";
-  fs::create_directories(folder, error);
+  std::error_code ignored;
+  fs::create_directories(keep_, ignored);
+  const int at = openKeptFolder(folder, true);
+  if (at < 0) {
+    std::fprintf(stderr, "pelkaronde: cannot keep the recording in %s: %s\n",
+                 host::shownText(folder.string()).c_str(),
+                 openProblem(folder, errno, true).c_str());
+    return;
+  }
   const std::string stem = keptName(entry) + dateAndTime();
   const std::string text = recorder_.text() + "end " +
                            host::sim::scriptTime(host::now() + kAfterTheTable) + "\n" +
@@ -277,25 +330,27 @@ void GameRecording::keep(const screens::ScoreRecord& entry, int row) {
                            entry.initials + " " + entry.score + " level " + entry.level + "\n";
   // A new file of its own: never one that exists, nor through a link.
   for (int n = 1; n <= 100; ++n) {
-    const fs::path name =
-        folder / (stem + (n > 1 ? "-" + std::to_string(n) : std::string()) + ".play");
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const std::string name = stem + (n > 1 ? "-" + std::to_string(n) : std::string()) + ".play";
+    const int fd =
+        ::openat(at, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0 && errno == EEXIST) continue;
     int failure = errno;
     if (fd >= 0) {
+      failure = 0;
       const bool whole = writeAll(fd, text, failure);
       const bool closed = ::close(fd) == 0;
       if (whole && !closed) failure = errno;
       if (whole && closed) {
-        kept_.push_back(name);
-        return;
+        kept_.push_back(folder / name);
+        break;
       }
-      ::unlink(name.c_str());
+      ::unlinkat(at, name.c_str(), 0);
     }
     std::fprintf(stderr, "pelkaronde: cannot keep the recording %s: %s\n",
-                 host::shownText(name.string()).c_str(), std::strerror(failure));
-    return;
+                 host::shownText((folder / name).string()).c_str(), std::strerror(failure));
+    break;
   }
+  ::close(at);
 }
 
 }  // namespace programs

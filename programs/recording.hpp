@@ -58,6 +58,7 @@ class GameRecording {
     std::filesystem::path path;
     int fd = -1;
     long written = 0;
+    bool opened = false;  // the file is this recording's own
   };
   bool append(Out& out, const std::string& lines, int& error);
   std::optional<std::filesystem::path> file_;

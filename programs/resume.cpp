@@ -1,10 +1,19 @@
 #include "programs/resume.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <string>
+#include <string_view>
 
 #include "host/shown_text.hpp"
 #include "host/sim/output_folder.hpp"
+#include "host/sim/whole_file.hpp"
 
 namespace programs {
 namespace {
@@ -12,12 +21,121 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kUnfinished = "unfinished.play";
+// Where a game being taken waits while it is read: a second resume finds
+// nothing in the first one's place.
+constexpr const char* kTaken = "unfinished-resuming.play";
 
 // The lines a recording's end adds (the closing of the window, the end, the
 // final score) are left out: the game goes on from its last input.
 bool closingLine(const std::string& line, bool afterInput) {
   return line.starts_with("end ") || (afterInput && line.starts_with("#")) ||
          (line.starts_with("at ") && line.ends_with(" quit"));
+}
+
+// The date and time a game is set aside at, for its new name.
+std::string dateAndTime() {
+  const std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
+}
+
+// The names a game set aside may take, in turn: the date and time, then
+// the same with -2, -3 and so on.
+fs::path asideName(const fs::path& folder, const std::string& stamp, int n) {
+  return folder /
+         ("unfinished-" + stamp + (n > 1 ? "-" + std::to_string(n) : std::string()) + ".play");
+}
+constexpr int kMostAsideNames = 1000;
+
+// Renames `from` to `to` unless `to` exists (a link there counts): never
+// over a file. The link or file itself is moved, never what a link names.
+bool renameAsNew(const fs::path& from, const fs::path& to) {
+#if defined(__GLIBC__)
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  // A file system that cannot rename so: asked first, then renamed.
+  if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+  struct stat info {};
+  if (::lstat(to.c_str(), &info) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// Moves the file `from` aside in its folder; the name it took, or "" with
+// the reason in `error`.
+fs::path moveAside(const fs::path& from, std::string& error) {
+  const std::string stamp = dateAndTime();
+  for (int n = 1; n <= kMostAsideNames; ++n) {
+    const fs::path to = asideName(from.parent_path(), stamp, n);
+    if (renameAsNew(from, to)) return to;
+    if (errno != EEXIST) break;
+  }
+  error = std::strerror(errno);
+  return {};
+}
+
+// The line telling the player that the game in `file` cannot be resumed,
+// and where it went.
+std::string setAside(const fs::path& file, const std::string& why) {
+  std::string error;
+  const fs::path to = moveAside(file, error);
+  const std::string told = "the unfinished game cannot be resumed: " + why;
+  if (to.empty()) {
+    return told + "; it stays as " + host::shownText(file.string()) +
+           " (it could not be set aside: " + error + ")";
+  }
+  return told + "; it is set aside as " + host::shownText(to.string());
+}
+
+// Reads the kept game in `file` (never through a link, never waiting on a
+// pipe or a device) into `game`; "" when it can be resumed, else why not.
+std::string readKeptGame(const fs::path& file, const fs::path& playerFolder, TakenGame& game) {
+  int error = 0;
+  std::string bytes;
+  switch (host::sim::readWholeFile(file, host::sim::kMostScriptBytes, false, bytes, error)) {
+    case host::sim::WholeFile::read:
+      break;
+    case host::sim::WholeFile::notRegular:
+      return "it is not a regular file";
+    case host::sim::WholeFile::tooLarge:
+      return "it is larger than " + std::to_string(host::sim::kMostScriptBytes >> 20) +
+             " MiB, more than any recording";
+    case host::sim::WholeFile::cannotOpen:
+      if (error == ELOOP) return "it is a symbolic link";
+      [[fallthrough]];
+    case host::sim::WholeFile::readFailed:
+      return std::string("it cannot be read: ") + std::strerror(error);
+  }
+  game.bytes = bytes;
+  // A line cut short by a crash mid-write is left out: the whole lines before it.
+  const std::size_t lastEnd = bytes.rfind('\n');
+  std::string text = bytes.substr(0, lastEnd == std::string::npos ? 0 : lastEnd + 1);
+  if (text.empty()) return "it holds no whole line";
+  try {
+    game.script = host::sim::parseScript(text, playerFolder);
+  } catch (const host::sim::ScriptError& problem) {
+    // Its message quotes the file's bytes escaped.
+    return problem.what();
+  }
+  if (!game.script.recording) return "it is not a recording of the game";
+  game.script.end.reset();
+  // The lines to go on with: all but those of the recording's end.
+  bool afterInput = false;
+  for (std::size_t at = 0, next; at < text.size(); at = next + 1) {
+    next = text.find('\n', at);
+    const std::string line = text.substr(at, next - at);
+    if (!closingLine(line, afterInput)) game.begun += line + "\n";
+    afterInput = afterInput || line.starts_with("at ");
+  }
+  game.text = std::move(text);
+  return "";
 }
 
 }  // namespace
@@ -33,39 +151,76 @@ std::string unfinishedNotice(const fs::path& playerFolder) {
          ": pelkaronde --resume continues it (this run is not kept for resuming)";
 }
 
+std::string checkUnfinishedGame(const fs::path& playerFolder) {
+  const fs::path file = unfinishedGame(playerFolder);
+  struct stat info {};
+  if (::lstat(file.c_str(), &info) != 0) return "";
+  TakenGame game;
+  const std::string why = readKeptGame(file, playerFolder, game);
+  if (!why.empty()) return setAside(file, why);
+  return unfinishedNotice(playerFolder);
+}
+
 TakenGame takeUnfinishedGame(const fs::path& playerFolder) {
   const fs::path file = unfinishedGame(playerFolder);
-  // Moved aside first: a second resume finds nothing.
-  const fs::path taken = playerFolder / "unfinished-resuming.play";
-  std::error_code error;
-  if (!fs::is_regular_file(fs::symlink_status(file, error)) ||
-      ::rename(file.c_str(), taken.c_str()) != 0) {
-    throw std::runtime_error("no unfinished game to resume in " +
-                             host::shownText(playerFolder.string()));
+  const fs::path taken = playerFolder / kTaken;
+  // Moved aside first: a second resume finds nothing. One left there by a
+  // resume that never ended is set aside, not replaced.
+  bool moved = renameAsNew(file, taken);
+  if (!moved && errno == EEXIST) {
+    std::string ignored;
+    moveAside(taken, ignored);
+    moved = renameAsNew(file, taken);
   }
-  std::string text;
-  try {
-    text = host::sim::readScriptFile(taken);
-  } catch (const host::sim::ScriptError&) {
-    text.clear();
+  if (!moved) {
+    if (errno == ENOENT) {
+      throw std::runtime_error("no unfinished game to resume in " +
+                               host::shownText(playerFolder.string()));
+    }
+    throw std::runtime_error("cannot take the unfinished game " + host::shownText(file.string()) +
+                             ": " + std::strerror(errno));
   }
-  fs::remove(taken, error);
-  if (text.empty()) throw std::runtime_error("the unfinished game cannot be read");
-  // A line cut short by a crash mid-write is left out: the whole lines before it.
-  text.resize(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
   TakenGame game;
-  game.text = text;
-  game.script = host::sim::parseScript(text, playerFolder);
-  game.script.end.reset();
-  // The lines to go on with: all but those of the recording's end.
-  bool afterInput = false;
-  for (std::size_t at = 0, next; at < text.size(); at = next + 1) {
-    next = text.find('\n', at);
-    const std::string line = text.substr(at, next - at);
-    if (!closingLine(line, afterInput)) game.begun += line + "\n";
-    afterInput = afterInput || line.starts_with("at ");
-  }
+  const std::string why = readKeptGame(taken, playerFolder, game);
+  if (!why.empty()) throw std::runtime_error(setAside(taken, why));
+  std::error_code ignored;
+  fs::remove(taken, ignored);
   return game;
+}
+
+std::string setAsideTakenGame(const fs::path& playerFolder, const TakenGame& game,
+                              const std::string& why) {
+  const std::string told = "the unfinished game cannot be resumed: " + why;
+  const std::string stamp = dateAndTime();
+  int failure = EEXIST;  // every name taken
+  for (int n = 1; n <= kMostAsideNames; ++n) {
+    const fs::path to = asideName(playerFolder, stamp, n);
+    const int fd =
+        ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) {
+      failure = errno;
+      break;
+    }
+    failure = 0;
+    std::string_view rest = game.bytes;
+    while (!rest.empty()) {
+      const ssize_t wrote = ::write(fd, rest.data(), rest.size());
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote <= 0) {
+        failure = wrote < 0 ? errno : ENOSPC;
+        break;
+      }
+      rest.remove_prefix(static_cast<std::size_t>(wrote));
+    }
+    if (::close(fd) != 0 && rest.empty()) failure = errno;
+    if (rest.empty() && failure == 0) {
+      return told + "; it is set aside as " + host::shownText(to.string());
+    }
+    ::unlink(to.c_str());
+    break;
+  }
+  return told + "; it could not be kept: " + std::strerror(failure);
 }
 
 void putBackUnfinishedGame(const fs::path& playerFolder, const TakenGame& game) {
@@ -81,6 +236,9 @@ Resumption::Resumption(host::Stage& stage, const host::sim::Script& script,
     : stage_(stage), script_(script), handOver_(std::move(handOver)) {
   // The game stopped at its closing, or else at its last input.
   for (const auto& action : script_.actions) stop_ = std::max(stop_, action.at);
+  closing_ = host::listenToInput([this](host::Nanos, const host::Input& input) {
+    if (input.kind == host::Input::Kind::Close && !handedOver_) closed_ = true;
+  });
   stage_.setSource(this);
   stage_.setPace(this);
 }

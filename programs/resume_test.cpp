@@ -6,12 +6,18 @@
 #include "programs/resume.hpp"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "host/memory_image.hpp"
 #include "host/pointer_map.hpp"
@@ -22,6 +28,7 @@
 #include "screens/pelkar.hpp"
 #include "services/program.hpp"
 #include "tests/support/play_support.hpp"
+#include "tests/support/simulate.hpp"
 #include "tests/support/virtual_wall.hpp"
 
 namespace programs {
@@ -193,6 +200,184 @@ TEST(Resume, AResumeAfterACrashMidWriteKeepsTheTableWhole) {
   EXPECT_FALSE(fs::exists(dir / ".PELKAR.HSC.999999.new"));
   EXPECT_EQ(play::readFile(dir / "whole.play").rfind(unfinished, 0), 0u)
       << "the recording goes on from the whole lines of the first part";
+}
+
+// What stands at a path, as a test compares it before and after: a link by
+// its target, a pipe, a folder by its names, a file by its bytes (a large
+// one by its size and its start).
+std::string whatIs(const fs::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return "nothing";
+  if (S_ISLNK(info.st_mode)) return "a link to " + fs::read_symlink(path).string();
+  if (S_ISFIFO(info.st_mode)) return "a pipe";
+  if (S_ISDIR(info.st_mode)) {
+    std::string names = "a folder holding";
+    for (const auto& entry : fs::directory_iterator(path)) {
+      names += " " + entry.path().filename().string();
+    }
+    return names;
+  }
+  if (info.st_size > (1 << 20)) {
+    std::string start(64, '\0');
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    start.resize(static_cast<std::size_t>(std::max<ssize_t>(0, ::read(fd, start.data(), 64))));
+    ::close(fd);
+    return "a file of " + std::to_string(info.st_size) + " bytes starting " + start;
+  }
+  return "a file holding " + play::readFile(path);
+}
+
+// The games set aside in the player's folder so far.
+std::set<fs::path> setAside(const fs::path& dir) {
+  std::set<fs::path> aside;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("unfinished-") && name != "unfinished-resuming.play") {
+      aside.insert(entry.path());
+    }
+  }
+  return aside;
+}
+
+struct Unresumable {
+  const char* name;
+  std::function<void(const fs::path& file)> make;  // puts it where the game is kept
+  const char* cause;                               // what the message says of it
+};
+
+std::vector<Unresumable> unresumableGames() {
+  return {
+      {"a line this program does not read",
+       [](const fs::path& f) {
+         play::writeFile(f, "pelkaronde-recording 1\nat 0 key n\nat 90 \x1b[2J\n");
+       },
+       "script line 3: unknown action '\\x1b[2J'"},
+      {"a newer format",
+       [](const fs::path& f) { play::writeFile(f, "pelkaronde-recording 2\nat 0 key n\n"); },
+       "script line 1: a recording of format version 2; this program reads version 1"},
+      {"larger than any recording",
+       [](const fs::path& f) {
+         play::writeFile(f, "pelkaronde-recording 1\nat 0 key n\n");
+         EXPECT_EQ(::truncate(f.c_str(), 100 << 20), 0);  // sparse: no disk taken
+       },
+       "it is larger than 32 MiB"},
+      {"a pipe", [](const fs::path& f) { ::mkfifo(f.c_str(), 0600); }, "it is not a regular file"},
+      {"a link to a recording",
+       [](const fs::path& f) {
+         play::writeFile(f.parent_path() / "elsewhere.play",
+                         "pelkaronde-recording 1\nat 0 key n\n");
+         fs::create_symlink("elsewhere.play", f);
+       },
+       "it is a symbolic link"},
+      {"a folder",
+       [](const fs::path& f) {
+         fs::create_directory(f);
+         play::writeFile(f / "inside", "x");
+       },
+       "it is not a regular file"},
+      {"a line cut short and nothing before it",
+       [](const fs::path& f) { play::writeFile(f, "pelkaronde-recor"); }, "it holds no whole line"},
+      {"a play script, not a recording",
+       [](const fs::path& f) { play::writeFile(f, "at 0 key n\n"); },
+       "it is not a recording of the game"},
+  };
+}
+
+// A kept game that cannot be resumed, found by `pelkaronde --resume` (which
+// takes it) or by a start (which looks at it), is never removed: it is set
+// aside beside it as it was (the bytes, the link, the pipe or the folder
+// itself), the message says why and where, and the next start finds
+// nothing there. Two set aside in the same second take two names.
+TEST(Resume, AGameThatCannotBeResumedIsSetAsideWithAMessage) {
+  const fs::path dir = play::gameDirectory("resume_unresumable");
+  const fs::path file = unfinishedGame(dir);
+  for (const bool taking : {true, false}) {
+    for (const Unresumable& c : unresumableGames()) {
+      SCOPED_TRACE(std::string(c.name) + (taking ? ", taken" : ", found at start"));
+      c.make(file);
+      const std::string before = whatIs(file);
+      const std::set<fs::path> asideBefore = setAside(dir);
+      std::string told;
+      // A pipe waited on would hold the test forever: the alarm ends it
+      // (and fails it) after a minute instead.
+      alarm(60);
+      if (taking) {
+        try {
+          takeUnfinishedGame(dir);
+          ADD_FAILURE() << "taken";
+        } catch (const std::runtime_error& error) {
+          told = error.what();
+        }
+      } else {
+        told = checkUnfinishedGame(dir);
+      }
+      alarm(0);
+      EXPECT_NE(told.find(std::string("cannot be resumed: ") + c.cause), std::string::npos) << told;
+      EXPECT_EQ(told.find('\x1b'), std::string::npos) << "control bytes reach the terminal";
+      EXPECT_EQ(whatIs(file), "nothing");
+      EXPECT_EQ(whatIs(dir / "unfinished-resuming.play"), "nothing");
+      std::vector<fs::path> added;
+      for (const auto& path : setAside(dir)) {
+        if (!asideBefore.contains(path)) added.push_back(path);
+      }
+      ASSERT_EQ(added.size(), 1u) << told;
+      EXPECT_EQ(whatIs(added[0]), before);
+      EXPECT_NE(told.find("; it is set aside as " + added[0].string()), std::string::npos) << told;
+      // Nothing waits any more: the next start goes on without it.
+      EXPECT_EQ(checkUnfinishedGame(dir), "");
+      try {
+        takeUnfinishedGame(dir);
+        ADD_FAILURE() << "taken";
+      } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "no unfinished game to resume in " + dir.string());
+      }
+    }
+  }
+  // All that was set aside is still there.
+  EXPECT_EQ(setAside(dir).size(), 2 * unresumableGames().size());
+}
+
+// The game in progress is written only into a regular file of its own: a
+// pipe in its place is not waited on (the test could not end if it were,
+// and is ended after a while instead), a link is not written through, a
+// folder is not touched; each is told, and left as it was.
+TEST(Resume, TheGameInProgressIsKeptOnlyInAFileOfItsOwn) {
+  const struct {
+    const char* name;
+    std::function<void(const fs::path& file)> make;
+    const char* told;
+  } cases[] = {
+      {"a pipe", [](const fs::path& f) { ::mkfifo(f.c_str(), 0600); }, "it is a pipe or a device"},
+      {"a link", [](const fs::path& f) { fs::create_symlink("mine.txt", f); },
+       "it is a symbolic link"},
+      {"a folder", [](const fs::path& f) { fs::create_directory(f); }, "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = play::gameDirectory("resume_writer");
+    const fs::path file = unfinishedGame(dir);
+    play::writeFile(dir / "mine.txt", "the player's own\n");
+    c.make(file);
+    const std::string before = whatIs(file);
+    const std::string expected =
+        "pelkaronde: the game in progress is not kept for resuming: "
+        "cannot write " +
+        file.string() + ": " + c.told + "\n";
+    EXPECT_TRUE(inChild([&] {
+      testing::internal::CaptureStderr();
+      host::sim::simulate([&] {
+        host::machine().gameDirectory = dir;
+        GameRecording recording(std::nullopt, dir, {}, file);
+        host::sleepUntil(2 * kSecond);
+        recording.finish(host::now());
+      });
+      const std::string told = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(told, expected);
+      return told == expected && !testing::Test::HasFailure();
+    }));
+    EXPECT_EQ(whatIs(file), before);
+    EXPECT_EQ(play::readFile(dir / "mine.txt"), "the player's own\n");
+  }
 }
 
 }  // namespace

@@ -359,5 +359,106 @@ TEST(SharedScripts, TheRunnerPlaysOnACopyUnlessAFolderIsNamed) {
   EXPECT_EQ(play::readFile(player / "PELKAR.HSC").substr(0, 4), "NEW,");
 }
 
+// --at asks for the picture and state at an instant: a run that ends before
+// it (a quit, the program's own end, the script's end) never gets there,
+// which is an error naming the instant, with no at.* file and no output
+// folder left or named.
+TEST(SharedScripts, AnInstantTheRunNeverReachesIsAnError) {
+  using namespace screens_scripts;
+  const std::string data = "--data-dir=" + play::gameDirectory("shared-scripts-data").string();
+  const struct {
+    const char* name;
+    std::string script;
+    std::vector<std::string> options;
+    const char* told;  // "" when the instant is reached
+  } cases[] = {
+      {"a quit before it",
+       "at 0 key n\nat 2000 quit\n",
+       {"--at", "5000"},
+       "pelkaronde-script: the run never reached --at 5000 (5000 ms): it ended at 2000 ms (quit); "
+       "no at.png, .vid, .txt or .json was written\n"},
+      {"the program's end before it",
+       kIdleGame + at(kIdlePromptAt, "key n") + at(kIdlePromptAt + 1000, "key x"),
+       {"--at", "1:00", "--output", "shots"},
+       "pelkaronde-script: the run never reached --at 1:00 (60000 ms): it ended at "},
+      {"the script's end before it",
+       "at 0 key n\nend 3000\n",
+       {"--at=0:05.5"},
+       "pelkaronde-script: the run never reached --at 0:05.5 (5500 ms): it ended at 3000 ms "
+       "(end); "},
+      {"reached", "at 0 key n\nend 9000\n", {"--at", "3000"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = received("at");
+    play::writeFile(folder / "game.play", c.script);
+    const auto before = snapshot(folder);
+    std::vector<std::string> arguments = {runner(), data};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.push_back("game.play");
+    const Result run = runIn(folder, arguments);
+    if (*c.told == '\0') {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_NE(run.out.find("outputs in: ./game-output\n"), std::string::npos) << run.out;
+      for (const char* file : {"at.png", "at.vid", "at.txt", "at.json"}) {
+        EXPECT_TRUE(fs::is_regular_file(folder / "game-output" / file)) << file;
+      }
+      continue;
+    }
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find(c.told), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("outputs in:"), std::string::npos) << run.out;
+    EXPECT_EQ(snapshot(folder), before);
+  }
+}
+
+// An unfinished game in the player's folder that `pelkaronde --resume`
+// cannot resume, for a line it does not read or a replay in which the game
+// ends before the instant it stopped at, is set aside with its bytes, the
+// message says why and where, and the next --resume finds nothing to take.
+TEST(SharedScripts, AGameTheWindowCannotResumeIsSetAside) {
+  using namespace screens_scripts;
+  const struct {
+    const char* name;
+    std::string game;
+    const char* told;
+  } cases[] = {
+      {"a line it does not read", "pelkaronde-recording 1\nat 0 key n\nat 90 \x1b[2J\n",
+       "pelkaronde: the unfinished game cannot be resumed: script line 3: unknown action "
+       "'\\x1b[2J'; it is set aside as "},
+      {"a replay in which the game ends early",
+       "pelkaronde-recording 1\n" + kIdleGame + at(kIdlePromptAt, "key n") +
+           at(kIdlePromptAt + 1000, "key x") + at(kIdlePromptAt + 9000, "mouse 10 10"),
+       "pelkaronde: the unfinished game cannot be resumed: the game ended before where it "
+       "stopped; it is set aside as "},
+  };
+  const std::string game = std::string(PELKARONDE_BINARY_DIR) + "/pelkaronde";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = received("resume");
+    const fs::path player = folder / "xdg" / "pelkaronde";
+    play::writeFile(player / "unfinished.play", c.game);
+    // The game run from the build folder keeps the player's files there but for this.
+    const std::string user = "--user-dir=" + player.string();
+    const Result run = runIn(folder, {game, user, "--resume"});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << "control bytes reached the terminal";
+    const auto where = run.err.find(c.told);
+    ASSERT_NE(where, std::string::npos) << run.err;
+    const std::string rest = run.err.substr(where + std::string(c.told).size());
+    const fs::path aside = rest.substr(0, rest.find('\n'));
+    EXPECT_EQ(aside.parent_path(), player);
+    EXPECT_EQ(play::readFile(aside), c.game);
+    EXPECT_FALSE(fs::exists(player / "unfinished.play"));
+    EXPECT_EQ(play::readFile(player / "PELKAR.HSC"), kPlayerTable);
+
+    const Result again = runIn(folder, {game, user, "--resume"});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(again.err.find("pelkaronde: no unfinished game to resume in "), std::string::npos)
+        << again.err;
+    EXPECT_EQ(play::readFile(aside), c.game);
+  }
+}
+
 }  // namespace
 }  // namespace programs

@@ -18,12 +18,15 @@ class ScriptCursor {
   // end, else `now` (a script without an end stops at once after its last
   // action).
   Nanos nextAt(Nanos now) const {
-    if (next_ < script_.actions.size()) return script_.actions[next_].at;
+    if (const Action* a = next()) return a->at;
     return script_.end.value_or(now);
   }
-  // The next action, or none once they are all done (the script's end comes next).
+  // The next action, or none once they are all done or the script's end
+  // comes first (then the end comes next).
   const Action* next() const {
-    return next_ < script_.actions.size() ? &script_.actions[next_] : nullptr;
+    if (next_ == script_.actions.size()) return nullptr;
+    const Action& a = script_.actions[next_];
+    return script_.end && a.at > *script_.end ? nullptr : &a;
   }
   // Steps past the next action.
   void advance() { ++next_; }
