@@ -1,6 +1,7 @@
 #include "host/mixer.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -62,11 +63,18 @@ const StepResidual& residual() {
   return table;
 }
 
+Nanos steadyNanos() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 }  // namespace
 
-Mixer::Mixer(int sampleRate, std::function<Nanos()> clock)
+Mixer::Mixer(int sampleRate, std::function<Nanos()> clock, std::function<Nanos()> wall)
     : rate_(sampleRate),
       clock_(std::move(clock)),
+      wall_(wall || !clock_ ? std::move(wall) : steadyNanos),
       generation_(speaker::audioGeneration()),
       rampStep_(kAmplitude / static_cast<float>(kFadeSeconds * sampleRate)),
       levelStep_(1.0f / static_cast<float>(kLevelGlideSeconds * sampleRate)) {
@@ -100,17 +108,19 @@ bool Mixer::takeNext() {
     if (!placed_) {
       // The first entry: the timeline starts here, delay_ behind host time,
       // or at the entry itself when there is no host clock to look at.
-      timeHost_ = clock_ ? hostNow - delay_ : s.start;
+      timeHost_ = clock_ ? hostNow - delay_ - extraDelay_ : s.start;
       timeSample_ = sample_;
       placed_ = true;
+      if (wall_) placedLead_ = lead();
     } else if (clock_) {
-      const Nanos late = hostNow - delay_ - hostAt(sample_);
+      const Nanos late = hostNow - delay_ - extraDelay_ - hostAt(sample_);
       if (late > kMostLate) {
         // Fallen behind (the device stood still while host time went on, or
         // the program was stopped): the timeline is shifted once, to play on
         // time from here.
-        timeHost_ = hostNow - delay_;
+        timeHost_ = hostNow - delay_ - extraDelay_;
         timeSample_ = sample_;
+        if (wall_) placedLead_ = lead();
       }
     }
     std::int64_t start = sampleAt(s.start);
@@ -131,12 +141,19 @@ bool Mixer::takeNext() {
   return false;
 }
 
-void Mixer::keepBehindHostTime() {
-  if (!clock_ || !placed_ || (active_ && begun_)) return;
-  const Nanos ahead = hostAt(sample_) - (clock_() - delay_);
-  if (ahead <= kSlack) return;
+Nanos Mixer::lead() const {
+  return static_cast<Nanos>(static_cast<Wide>(sample_) * kSecond / rate_) - wall_();
+}
+
+void Mixer::keepBehindTheDevice() {
+  if (!wall_ || !placed_ || (active_ && begun_)) return;
+  // What the device took beyond what it played since the timeline was
+  // placed, past what the timeline already allows for.
+  const Nanos more = std::min(lead() - placedLead_, kMostHeld) - extraDelay_;
+  if (more <= kSlack) return;
+  extraDelay_ += more;
   const auto shift =
-      static_cast<std::int64_t>((static_cast<Wide>(ahead) * rate_ + kSecond - 1) / kSecond);
+      static_cast<std::int64_t>((static_cast<Wide>(more) * rate_ + kSecond - 1) / kSecond);
   timeSample_ += shift;
   if (active_) {
     entryStart_ += shift;
@@ -230,7 +247,7 @@ void Mixer::render(float* out, int frames) {
     delay_ = static_cast<Nanos>(static_cast<Wide>(frames) * kSecond / rate_) + kSlack;
   }
   if (!active_) active_ = takeNext();
-  keepBehindHostTime();
+  keepBehindTheDevice();
   const float wanted = std::clamp(wantedLevel_.load(), 0.0f, 1.0f);
   if (sample_ == 0) level_ = wanted;  // the level set before the first sample needs no glide
   if (!active_ && gain_ == 0 && sample_ - quietSince_ > 2 * kStepHalfWidth) {

@@ -36,15 +36,19 @@ class Mixer {
   // wholly past by then are left out whole, the next one plays whole from
   // the start of the shift.
   static constexpr Nanos kMostLate = 100 * kMillisecond;
-  // The other way, a device may ask for samples far ahead of host time: one
-  // that fills a large buffer at once when it opens (a sound server may take
-  // a third of a second), or one that asks much earlier than it did. Entries
-  // that come at their instants would then find their samples handed over
-  // already. So while nothing sounds (or the entry taken has not begun), the
-  // timeline moves later by as much as the output runs more than kSlack
-  // ahead: the sound as a whole comes later, and nothing within a burst is
-  // dropped or moved. A sounding entry, or a tune's run of entries, is never
-  // moved.
+  // The other way, a device may take far more samples than it has played:
+  // one that fills a large buffer at once when it opens (a sound server may
+  // take a third of a second). Entries that come at their instants would
+  // then find their samples handed over already. The mixer tells how much the
+  // device holds by the wall clock (the samples taken run ahead of it while
+  // the device fills) and, while nothing sounds (or the entry taken has not
+  // begun), moves the timeline later by as much as that passes what it
+  // allows for by more than kSlack. The sound as a whole comes later, for
+  // as long as the device holds that much; nothing within a burst is dropped
+  // or moved, and a sounding entry or a tune's run of entries never moves.
+  // No device holds more than kMostHeld: one that seems to (it asks on and
+  // on, faster than it can play) is followed no further.
+  static constexpr Nanos kMostHeld = kSecond;
   // A front end lets its sound device rest (and the device's thread with it)
   // once the mixer has been silent this long, until the next entry. Shorter
   // gaps (between a tune's notes, the one-tick waits between the sweeps'
@@ -56,7 +60,10 @@ class Mixer {
   // clock: host time, read when entries are taken, to place the timeline
   // and notice lagging; without one the first entry starts at once, and
   // host time is carried forward from there.
-  explicit Mixer(int sampleRate, std::function<Nanos()> clock = {});
+  // wall: the wall clock, at the pace the device plays (by default the
+  // steady clock, when there is a host clock).
+  explicit Mixer(int sampleRate, std::function<Nanos()> clock = {},
+                 std::function<Nanos()> wall = {});
 
   // Fills frames mono samples.
   void render(float* out, int frames);
@@ -80,8 +87,11 @@ class Mixer {
   Nanos hostAt(std::int64_t at) const;
   // Where the next entry sounds, once its start is reached: false when none waits.
   bool takeNext();
-  // Moves the timeline later when the device asks too far ahead of host time.
-  void keepBehindHostTime();
+  // Moves the timeline later when the device holds more than it allows for.
+  void keepBehindTheDevice();
+  // How far the samples handed over run ahead of the wall clock, but for a
+  // constant: it grows while the device takes more than it plays.
+  Nanos lead() const;
   void begin(const speaker::Entry& entry);
   void oscillate();
   void addStep(double fraction, float height);
@@ -91,6 +101,7 @@ class Mixer {
 
   int rate_;
   std::function<Nanos()> clock_;
+  std::function<Nanos()> wall_;
   std::uint64_t generation_ = 0;
   float rampStep_;
 
@@ -100,6 +111,12 @@ class Mixer {
   std::int64_t timeSample_ = 0;
   Nanos delay_ = kSlack;  // how much later than host time the output plays
   int largestBlock_ = 0;
+  // What the device holds: the samples' lead over the wall clock where the
+  // timeline was placed, and how much later than delay_ the timeline plays
+  // to allow for what the device holds (kept when it is placed again, as a
+  // device that rested fills its buffer again when it opens).
+  Nanos placedLead_ = 0;
+  Nanos extraDelay_ = 0;
 
   // The entry taken: it waits for its first sample, then sounds until its end.
   bool active_ = false;

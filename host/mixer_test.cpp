@@ -189,7 +189,8 @@ TEST(Mixer, SkipsWhatShouldHaveEndedLongAgo) {
     speaker::start();
     // Host time goes on from 10 s as the device plays.
     int rendered = 0;
-    Mixer mixer(48000, [&rendered] { return 10 * kSecond + rendered * kSecond / 48000; });
+    const auto clock = [&rendered] { return 10 * kSecond + rendered * kSecond / 48000; };
+    Mixer mixer(48000, clock, clock);
     std::vector<float> out(12000);
     for (; rendered < 12000; rendered += 480) mixer.render(out.data() + rendered, 480);
     // Only the second entry sounds, one block and the slack after its instant.
@@ -267,7 +268,9 @@ std::vector<float> playOnDevice(const std::vector<Queued>& runs, const Device& d
   std::vector<float> out;
   sim::simulate([&] {
     speaker::connectAudio(true);
-    Mixer mixer(device.rate, [] { return now(); });
+    // The device plays at host time's pace: host time is its wall clock too.
+    Mixer mixer(
+        device.rate, [] { return now(); }, [] { return now(); });
     const Nanos lastEnd = [&] {
       Nanos end = runs.back().at;
       for (const Entry& e : runs.back().entries) end += speaker::ticksToNanos(e.ticks);
