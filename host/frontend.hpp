@@ -48,6 +48,8 @@ struct Input {
   int button = 0;    // Button: 0 left, 1 right, 2 middle
   bool down = false;
 
+  friend bool operator==(const Input&, const Input&) = default;
+
   static Input typed(Key k) {
     Input i;
     i.key = k;
@@ -73,6 +75,10 @@ struct Input {
     return i;
   }
 };
+// Hands an input to the machine: a key typed, the pointer moved, a button
+// changed, or the program closed. Every front end's input reaches the
+// machine through here, the player's and a replayed recording's alike.
+void deliverInput(const Input& input);
 // Tells the listener of every input at the host instant it reaches the
 // machine: each key typed, each pointer move and button change that changed
 // the mouse driver, and the player's closing of the program; until the

@@ -141,6 +141,22 @@ void pressButton(int button, bool down) {
   m.down[button] = down;
 }
 
+void deliverInput(const Input& input) {
+  switch (input.kind) {
+    case Input::Kind::Key:
+      typeKey(input.key);
+      break;
+    case Input::Kind::Pointer:
+      movePointer(input.x, input.y);
+      break;
+    case Input::Kind::Button:
+      pressButton(input.button, input.down);
+      break;
+    case Input::Kind::Close:
+      closeProgram();
+  }
+}
+
 Subscription watchWaits(std::function<void()> watcher) {
   return waitWatchers.add(std::move(watcher));
 }

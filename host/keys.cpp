@@ -103,32 +103,34 @@ std::optional<Key> keyForCharacter(unsigned char c) {
   return std::nullopt;
 }
 
-std::optional<Key> keyForName(std::string_view name) {
-  struct Named {
-    std::string_view name;
-    Key key;
-  };
-  static constexpr Named kNamed[] = {
-      {"enter", {13, scan::kEnter}},  {"esc", {27, scan::kEscape}},
-      {"space", {32, scan::kSpace}},  {"backspace", {8, scan::kBackspace}},
-      {"tab", {9, scan::kTab}},       {"up", {0, scan::kUp}},
-      {"down", {0, scan::kDown}},     {"left", {0, scan::kLeft}},
-      {"right", {0, scan::kRight}},   {"pgup", {0, scan::kPageUp}},
-      {"pgdn", {0, scan::kPageDown}}, {"home", {0, scan::kHome}},
-      {"end", {0, scan::kEnd}},
-  };
-  for (const auto& n : kNamed) {
-    if (n.name == name) return n.key;
-  }
-  if (name.size() >= 2 && name.size() <= 3 && name[0] == 'f') {
-    if (name.find_first_not_of("0123456789", 1) == std::string_view::npos) {
-      const int n = std::stoi(std::string(name.substr(1)));
-      if (n >= 1 && n <= 10) return Key{0, static_cast<std::uint8_t>(scan::kF1 + n - 1)};
+const std::vector<NamedKey>& namedKeys() {
+  static const std::vector<NamedKey> keys = [] {
+    std::vector<NamedKey> named = {
+        {"enter", {13, scan::kEnter}},  {"esc", {27, scan::kEscape}},
+        {"space", {32, scan::kSpace}},  {"backspace", {8, scan::kBackspace}},
+        {"tab", {9, scan::kTab}},       {"up", {0, scan::kUp}},
+        {"down", {0, scan::kDown}},     {"left", {0, scan::kLeft}},
+        {"right", {0, scan::kRight}},   {"pgup", {0, scan::kPageUp}},
+        {"pgdn", {0, scan::kPageDown}}, {"home", {0, scan::kHome}},
+        {"end", {0, scan::kEnd}},
+    };
+    for (int n = 1; n <= 10; ++n) {
+      named.push_back({"f" + std::to_string(n), {0, static_cast<std::uint8_t>(scan::kF1 + n - 1)}});
     }
-  }
-  if (name.size() == 6 && name.substr(0, 5) == "ctrl-" && name[5] >= 'a' && name[5] <= 'z') {
-    const auto letter = keyForCharacter(static_cast<unsigned char>(name[5]));
-    return Key{static_cast<std::uint8_t>(name[5] - 'a' + 1), letter->scan};
+    // Ctrl and a letter types the letter's place in the alphabet, on the letter's key.
+    for (char letter = 'a'; letter <= 'z'; ++letter) {
+      const std::uint8_t place = keyForCharacter(static_cast<unsigned char>(letter))->scan;
+      named.push_back(
+          {std::string("ctrl-") + letter, {static_cast<std::uint8_t>(letter - 'a' + 1), place}});
+    }
+    return named;
+  }();
+  return keys;
+}
+
+std::optional<Key> keyForName(std::string_view name) {
+  for (const auto& n : namedKeys()) {
+    if (n.name == name) return n.key;
   }
   return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -29,8 +30,17 @@ std::optional<unsigned char> cp437(char32_t c);
 // other characters, and malformed bytes, type nothing.
 std::vector<Key> keysForText(std::string_view utf8);
 
-// A key by its play-script name: enter, esc, space, backspace, tab, up, down,
-// left, right, pgup, pgdn, home, end, f1-f10, ctrl-a - ctrl-z.
+// A key with a name of its own, as play scripts, recordings and the
+// controller's button lines name it.
+struct NamedKey {
+  std::string name;
+  Key key;
+};
+// Every named key, each key once: enter, esc, space, backspace, tab, up,
+// down, left, right, pgup, pgdn, home, end, f1-f10, ctrl-a - ctrl-z.
+const std::vector<NamedKey>& namedKeys();
+
+// A key by its name in namedKeys().
 std::optional<Key> keyForName(std::string_view name);
 
 }  // namespace host

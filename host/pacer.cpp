@@ -16,7 +16,7 @@ void Pacer::sleepUntil(Nanos deadline, const std::function<bool()>& wake) {
       pending_.pop_front();
       setNow(std::min(std::max(next.taken, earliest), deadline));
       floor_ = now_;
-      deliver(next.input);
+      deliverInput(next.input);
       continue;
     }
     const Nanos replayed = source_ != nullptr ? source_->nextAt(now_) : kForever;
@@ -51,22 +51,6 @@ void Pacer::sleepUntil(Nanos deadline, const std::function<bool()>& wake) {
     setNow(std::max(now_, deadline));
     if (deadline < kForever) floor_ = std::max(floor_, deadline + 1);
     return;
-  }
-}
-
-void Pacer::deliver(const Input& input) {
-  switch (input.kind) {
-    case Input::Kind::Key:
-      typeKey(input.key);
-      break;
-    case Input::Kind::Pointer:
-      movePointer(input.x, input.y);
-      break;
-    case Input::Kind::Button:
-      pressButton(input.button, input.down);
-      break;
-    case Input::Kind::Close:
-      closeProgram();
   }
 }
 

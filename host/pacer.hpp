@@ -121,7 +121,6 @@ class Pacer {
     now_ = t;
     published_.store(t, std::memory_order_relaxed);
   }
-  void deliver(const Input& input);
 
   Clock& clock_;
   InputSource* source_;

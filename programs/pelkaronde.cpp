@@ -22,7 +22,6 @@
 #include "programs/game_grid.hpp"
 #include "programs/options.hpp"
 #include "programs/recording.hpp"
-#include "programs/replay_input.hpp"
 #include "programs/replay_viewer.hpp"
 #include "programs/resume.hpp"
 #include "programs/run_game.hpp"

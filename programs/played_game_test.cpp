@@ -13,10 +13,10 @@
 #include "host/sim/script.hpp"
 #include "host/sim/simulation.hpp"
 #include "host/speaker.hpp"
-#include "programs/replay_input.hpp"
 #include "screens/pelkar.hpp"
 #include "services/program.hpp"
 #include "tests/support/play_support.hpp"
+#include "tests/support/replay_input.hpp"
 #include "tests/support/virtual_wall.hpp"
 
 namespace programs {
@@ -100,7 +100,7 @@ void useOffscreenDriver() {
 bool replayInWindow(const fs::path& dir, const fs::path& recording, const std::string& name) {
   useOffscreenDriver();
   auto script = host::sim::loadScript(recording);
-  ReplayInput replay(script);
+  play::ReplayInput replay(script);
   std::mt19937 random(7);
   // A slow machine: waits overrun at random.
   play::VirtualWall wall;

@@ -297,10 +297,9 @@ void GameRecording::write() {
 void GameRecording::finish(host::Nanos now) {
   if (!closed_) {
     // The program ended by itself: the replay runs until it does.
-    recorder_.addLine("end " + host::sim::scriptTime(now + host::kSecond));
+    recorder_.addEnd(now + host::kSecond);
   }
-  recorder_.addLine("# final score " + std::to_string(finalScore_.score()) + ", level " +
-                    std::to_string(finalScore_.level()));
+  recorder_.addFinalScore(finalScore_.score(), finalScore_.level());
   write();
   // A game still on when the window was closed is kept for resuming.
   // Only the file it wrote: a pipe or a link found in its place stays.
@@ -324,10 +323,12 @@ void GameRecording::keep(const screens::ScoreRecord& entry, int row) {
     return;
   }
   const std::string stem = keptName(entry) + dateAndTime();
-  const std::string text = recorder_.text() + "end " +
-                           host::sim::scriptTime(host::now() + kAfterTheTable) + "\n" +
-                           "# entered the top-five table in row " + std::to_string(row) + ": " +
-                           entry.initials + " " + entry.score + " level " + entry.level + "\n";
+  // The recording so far, ended a while after the table was written.
+  host::sim::Recorder ended = recorder_;
+  ended.addEnd(host::now() + kAfterTheTable);
+  ended.addComment("entered the top-five table in row " + std::to_string(row) + ": " +
+                   entry.initials + " " + entry.score + " level " + entry.level);
+  const std::string& text = ended.text();
   // A new file of its own: never one that exists, nor through a link.
   for (int n = 1; n <= 100; ++n) {
     const std::string name = stem + (n > 1 ? "-" + std::to_string(n) : std::string()) + ".play";

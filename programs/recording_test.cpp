@@ -384,5 +384,30 @@ TEST(Recording, EveryWayOfStartingTheGameReplaysExactly) {
   EXPECT_EQ(flowPeriods, "0110");
 }
 
+// The writer and the reader go by the same words: a game's recording read
+// and written again is the very same bytes.
+TEST(Recording, AWindowGameReadAndWrittenAgainIsTheSameBytes) {
+  const fs::path dir = gameWithTable("recording_written_again");
+  FileChoices choices;
+  choices.userDir = dir;
+  choices.dataDir = dir;
+  ASSERT_TRUE(inChild([&] { return playStartedWith(dir, choices); }));
+  const std::string recording = play::readFile(dir / "game.play");
+  const End window = readEnd(dir / "window");
+  const host::sim::Script script = host::sim::parseScript(recording, dir);
+  EXPECT_TRUE(script.closedAt) << "the window was closed";
+  host::sim::Recorder again(script.start, script.files);
+  for (const auto& action : script.actions) {
+    const auto input = host::sim::actionInput(action);
+    ASSERT_TRUE(input) << "no input on line " << action.line;
+    again.add(action.at, *input);
+  }
+  if (script.end) again.addEnd(*script.end);
+  // The final score, as the game left it when the window was closed.
+  again.addFinalScore(play::number(window.state, "score"),
+                      static_cast<int>(play::number(window.state, "level")));
+  EXPECT_EQ(again.text(), recording);
+}
+
 }  // namespace
 }  // namespace programs

@@ -163,10 +163,10 @@ std::string clockText(Nanos t) {
 ReplayViewer::ReplayViewer(host::Stage& stage, const host::sim::Script& script, ReplayIndex index,
                            std::string name)
     : stage_(stage),
-      script_(script),
       index_(std::move(index)),
       name_(std::move(name)),
-      film_(std::make_unique<Film>()) {
+      film_(std::make_unique<Film>()),
+      cursor_(script) {
   stage_.setSource(this);
   stage_.setPace(film_.get());
   stage_.setKeyHook([this](const host::StageKey& key) { return this->key(key); });
@@ -184,7 +184,7 @@ int ReplayViewer::run(const std::function<void()>& prepare, const std::function<
     host::attachFrontEnd(&stage_);
     stage_.restart();
     prepare();
-    next_ = 0;
+    cursor_.rewind();
     ended_ = over_ = false;
     backTo_ = -1;
     stopAt_ = from;
@@ -209,7 +209,7 @@ Nanos ReplayViewer::nextAt(Nanos now) const {
   if (closing_ || backTo_ >= 0) return now;
   if (now / kSecond != titleSecond_) const_cast<ReplayViewer*>(this)->showTitle();
   Nanos at = std::min(stopAt_, index_.end);
-  if (next_ < script_.actions.size()) at = std::min(at, script_.actions[next_].at);
+  if (const host::sim::Action* a = cursor_.next()) at = std::min(at, a->at);
   return at;
 }
 
@@ -223,9 +223,8 @@ void ReplayViewer::deliverNext() {
     arrive(now);
     return;
   }
-  if (next_ < script_.actions.size() && script_.actions[next_].at <= now &&
-      script_.actions[next_].kind != host::sim::ActionKind::Quit) {
-    host::sim::performInput(script_.actions[next_++]);
+  if (const host::sim::Action* a = cursor_.nextInput(); a != nullptr && a->at <= now) {
+    cursor_.performNextInput();
     return;
   }
   // The end: the last picture stays until the viewer is closed.

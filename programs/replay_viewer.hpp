@@ -17,6 +17,7 @@
 
 #include "host/game_folders.hpp"
 #include "host/sim/script.hpp"
+#include "host/sim/script_cursor.hpp"
 #include "host/stage.hpp"
 
 namespace programs {
@@ -79,20 +80,19 @@ class ReplayViewer final : public host::InputSource {
   void showTitle();
 
   host::Stage& stage_;
-  const host::sim::Script& script_;
   ReplayIndex index_;
   std::string name_;
   std::unique_ptr<Film> film_;
   std::function<void(bool)> quiet_;
   std::function<void()> stood_;
 
-  std::size_t next_ = 0;          // the next action of the script
-  host::Nanos stopAt_ = 0;        // the instant the film stops at next
-  host::Nanos titleSecond_ = -1;  // the second of host time the title shows
-  host::Nanos backTo_ = -1;       // going back: the program runs again up to here
-  bool paused_ = false;           // stands still at the next stop
-  bool standing_ = false;         // stands still now
-  bool ended_ = false;            // stands at the recording's end
+  host::sim::ScriptCursor cursor_;  // the next action of the script
+  host::Nanos stopAt_ = 0;          // the instant the film stops at next
+  host::Nanos titleSecond_ = -1;    // the second of host time the title shows
+  host::Nanos backTo_ = -1;         // going back: the program runs again up to here
+  bool paused_ = false;             // stands still at the next stop
+  bool standing_ = false;           // stands still now
+  bool ended_ = false;              // stands at the recording's end
   bool closing_ = false;
   bool over_ = false;  // the program ended by itself
   int speed_ = kNormalSpeed;

@@ -25,13 +25,6 @@ constexpr const char* kUnfinished = "unfinished.play";
 // nothing in the first one's place.
 constexpr const char* kTaken = "unfinished-resuming.play";
 
-// The lines a recording's end adds (the closing of the window, the end, the
-// final score) are left out: the game goes on from its last input.
-bool closingLine(const std::string& line, bool afterInput) {
-  return line.starts_with("end ") || (afterInput && line.starts_with("#")) ||
-         (line.starts_with("at ") && line.ends_with(" quit"));
-}
-
 // The date and time a game is set aside at, for its new name.
 std::string dateAndTime() {
   const std::time_t t = std::time(nullptr);
@@ -126,14 +119,10 @@ std::string readKeptGame(const fs::path& file, const fs::path& playerFolder, Tak
   }
   if (!game.script.recording) return "it is not a recording of the game";
   game.script.end.reset();
-  // The lines to go on with: all but those of the recording's end.
-  bool afterInput = false;
-  for (std::size_t at = 0, next; at < text.size(); at = next + 1) {
-    next = text.find('\n', at);
-    const std::string line = text.substr(at, next - at);
-    if (!closingLine(line, afterInput)) game.begun += line + "\n";
-    afterInput = afterInput || line.starts_with("at ");
-  }
+  // The lines to go on with: all but those of the recording's ending (the
+  // window's closing, the end, the final score): the game goes on from its
+  // last input.
+  game.begun = text.substr(0, game.script.endingFrom);
   game.text = std::move(text);
   return "";
 }
@@ -233,9 +222,9 @@ void putBackUnfinishedGame(const fs::path& playerFolder, const TakenGame& game) 
 
 Resumption::Resumption(host::Stage& stage, const host::sim::Script& script,
                        std::function<void()> handOver)
-    : stage_(stage), script_(script), handOver_(std::move(handOver)) {
+    : stage_(stage), cursor_(script), handOver_(std::move(handOver)) {
   // The game stopped at its closing, or else at its last input.
-  for (const auto& action : script_.actions) stop_ = std::max(stop_, action.at);
+  stop_ = script.closedAt.value_or(script.actions.empty() ? 0 : script.actions.back().at);
   closing_ = host::listenToInput([this](host::Nanos, const host::Input& input) {
     if (input.kind == host::Input::Kind::Close && !handedOver_) closed_ = true;
   });
@@ -252,19 +241,12 @@ Resumption::~Resumption() {
 
 host::Nanos Resumption::nextAt(host::Nanos) const {
   if (handedOver_) return host::kForever;
-  if (next_ < script_.actions.size() &&
-      script_.actions[next_].kind != host::sim::ActionKind::Quit) {
-    return script_.actions[next_].at;
-  }
+  if (const host::sim::Action* a = cursor_.nextInput()) return a->at;
   return stop_;
 }
 
 void Resumption::deliverNext() {
-  if (next_ < script_.actions.size() &&
-      script_.actions[next_].kind != host::sim::ActionKind::Quit) {
-    host::sim::performInput(script_.actions[next_++]);
-    return;
-  }
+  if (cursor_.performNextInput()) return;
   handedOver_ = true;
   stage_.setPace(nullptr);
   stage_.setSource(nullptr);

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "host/sim/script.hpp"
+#include "host/sim/script_cursor.hpp"
 #include "host/stage.hpp"
 
 namespace programs {
@@ -82,9 +83,8 @@ class Resumption final : public host::InputSource, public host::Pace {
 
  private:
   host::Stage& stage_;
-  const host::sim::Script& script_;
+  host::sim::ScriptCursor cursor_;
   std::function<void()> handOver_;
-  std::size_t next_ = 0;
   host::Nanos stop_ = 0;  // the instant the game stopped
   bool handedOver_ = false;
   bool closed_ = false;

@@ -1,7 +1,6 @@
 #include "host/sim/recorder.hpp"
 
-#include "host/joined.hpp"
-#include "host/keys.hpp"
+#include "host/sim/script_words.hpp"
 
 namespace host::sim {
 namespace {
@@ -22,41 +21,7 @@ std::string hex(const std::string& bytes) {
   return out;
 }
 
-std::string buttonWord(int button) {
-  return button == 1 ? " right" : button == 2 ? " middle" : "";
-}
-
 }  // namespace
-
-std::string scriptTime(Nanos t) {
-  std::string text = std::to_string(t / kMillisecond);
-  const Nanos fraction = t % kMillisecond;
-  if (fraction == 0) return text;
-  std::string decimals = std::to_string(fraction);
-  decimals.insert(0, 6 - decimals.size(), '0');
-  while (decimals.back() == '0') decimals.pop_back();
-  return text + "." + decimals;
-}
-
-std::string keyWords(Key key) {
-  static constexpr std::string_view kNames[] = {"enter", "esc",  "space", "backspace", "tab",
-                                                "up",    "down", "left",  "right",     "pgup",
-                                                "pgdn",  "home", "end"};
-  for (const auto name : kNames) {
-    if (keyForName(name) == key) return std::string(name);
-  }
-  const unsigned char c = key.character;
-  if (c > ' ' && c < 127 && keyForCharacter(c) == key) return std::string(1, static_cast<char>(c));
-  for (int n = 1; n <= 10; ++n) {
-    const std::string name = joined({"f", std::to_string(n)});
-    if (keyForName(name) == key) return name;
-  }
-  for (char letter = 'a'; letter <= 'z'; ++letter) {
-    const std::string name = std::string("ctrl-") + letter;
-    if (keyForName(name) == key) return name;
-  }
-  return std::to_string(key.character) + " " + std::to_string(key.scan);
-}
 
 Recorder::Recorder(TimeOfDay start, const std::vector<StartFile>& files) {
   text_ = std::string(kRecordingFormat) + " " + std::to_string(kRecordingVersion) + "\n";
@@ -71,22 +36,19 @@ Recorder::Recorder(TimeOfDay start, const std::vector<StartFile>& files) {
 }
 
 void Recorder::add(Nanos at, const Input& input) {
-  std::string line = "at " + scriptTime(at) + " ";
-  switch (input.kind) {
-    case Input::Kind::Key:
-      line += "key " + keyWords(input.key);
-      break;
-    case Input::Kind::Pointer:
-      line += "mouse " + std::to_string(input.x) + " " + std::to_string(input.y);
-      break;
-    case Input::Kind::Button:
-      line += (input.down ? "press" : "release") + buttonWord(input.button);
-      break;
-    case Input::Kind::Close:
-      line += "quit";
-      break;
-  }
-  addLine(line);
+  addLine("at " + scriptTime(at) + " " + inputWords(inputAction(at, input)));
+}
+
+void Recorder::addEnd(Nanos at) {
+  addLine("end " + scriptTime(at));
+}
+
+void Recorder::addFinalScore(long long score, int level) {
+  addComment("final score " + std::to_string(score) + ", level " + std::to_string(level));
+}
+
+void Recorder::addComment(const std::string& text) {
+  addLine("# " + text);
 }
 
 void Recorder::addLine(const std::string& line) {

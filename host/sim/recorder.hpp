@@ -1,5 +1,8 @@
 // Recordings: what reaches the machine, written down as a play script that
-// replays it exactly (the script reader's language, host/sim/script.hpp).
+// replays it exactly (the script reader's language, host/sim/script.hpp, in
+// the words of host/sim/script_words.hpp). The recorder writes every line a
+// recording has: the header with the start and the player's files, an `at`
+// line for each input, and as the game ends its `end` and comments.
 #pragma once
 
 #include <string>
@@ -9,14 +12,6 @@
 #include "host/sim/script.hpp"
 
 namespace host::sim {
-
-// A host instant as a script writes it: milliseconds, with as many of six
-// decimals as it needs.
-std::string scriptTime(Nanos t);
-
-// How a script names a key: its name, the character it types, or its two
-// codes. The reader takes each back to the very same key.
-std::string keyWords(Key key);
 
 class Recorder {
  public:
@@ -28,8 +23,12 @@ class Recorder {
 
   // Adds the line of one input that reached the machine at host instant `at`.
   void add(Nanos at, const Input& input);
-  // Adds a line as it is (an `end` line, a comment).
-  void addLine(const std::string& line);
+  // Adds the `end` line: a replay runs until host instant `at`.
+  void addEnd(Nanos at);
+  // Adds the comment of the game's final score.
+  void addFinalScore(long long score, int level);
+  // Adds a comment line: "# " and the text.
+  void addComment(const std::string& text);
 
   // The script so far.
   const std::string& text() const { return text_; }
@@ -37,6 +36,8 @@ class Recorder {
   std::string takeNew();
 
  private:
+  void addLine(const std::string& line);
+
   std::string text_;
   std::size_t taken_ = 0;
 };

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "host/keys.hpp"
 #include "host/sim/script.hpp"
+#include "host/sim/script_words.hpp"
 
 namespace host::sim {
 namespace {
@@ -69,6 +73,78 @@ TEST(Recorder, ARecordingReadsBackAsWhatReachedTheMachine) {
   EXPECT_EQ(s.actions[5].at, 7'100'000'001);
   EXPECT_EQ(s.actions[6].key, (Key{0xE0, 80}));
   EXPECT_EQ(s.actions[7].kind, ActionKind::Quit);
+}
+
+// Every input the writer writes, at instants with and without decimals,
+// reads back as the very input written; the end and the header too.
+TEST(Recorder, EveryInputItWritesReadsBackAsItself) {
+  std::vector<Input> inputs;
+  for (const auto& named : namedKeys()) inputs.push_back(Input::typed(named.key));
+  for (int c = 0; c < 256; ++c) {
+    if (const auto key = keyForCharacter(static_cast<unsigned char>(c))) {
+      inputs.push_back(Input::typed(*key));
+    }
+  }
+  for (const Key codes : {Key{0, 0}, Key{0xE0, 72}, Key{'a', 0}, Key{'#', 99}, Key{255, 255}}) {
+    inputs.push_back(Input::typed(codes));
+  }
+  const std::pair<int, int> moves[] = {{0, 0}, {639, 199}, {-32768, 32767}, {32767, -32768}};
+  for (const auto& [x, y] : moves) inputs.push_back(Input::pointer(x, y));
+  for (int button = 0; button < 3; ++button) {
+    inputs.push_back(Input::buttonChange(button, true));
+    inputs.push_back(Input::buttonChange(button, false));
+  }
+  inputs.push_back(Input::close());
+  // Instants in time order, whole milliseconds and every number of decimals.
+  const Nanos steps[] = {0, 1, 10, 100, 1'000, 10'000, 100'000, kMillisecond, 123'456'789};
+  std::vector<Nanos> instants;
+  Nanos at = 0;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    at += steps[i % std::size(steps)];
+    instants.push_back(at);
+  }
+  const std::vector<StartFile> files = {{"PELKAR.HSC", std::string("\0\xff,\r\n", 5)},
+                                        {"PELKAR.SLW", std::nullopt}};
+  Recorder recorder(TimeOfDay{0, 59, 7, 99}, files);
+  for (std::size_t i = 0; i < inputs.size(); ++i) recorder.add(instants[i], inputs[i]);
+  const Nanos end = at + 999'999;
+  recorder.addEnd(end);
+  recorder.addFinalScore(1234567, 12);
+
+  const Script s = parseScript(recorder.text(), ".");
+  EXPECT_TRUE(s.recording);
+  EXPECT_EQ(s.start.hours, 0);
+  EXPECT_EQ(s.start.minutes, 59);
+  EXPECT_EQ(s.start.seconds, 7);
+  EXPECT_EQ(s.start.hundredths, 99);
+  ASSERT_EQ(s.files.size(), files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    EXPECT_EQ(s.files[i].name, files[i].name);
+    EXPECT_EQ(s.files[i].bytes, files[i].bytes);
+  }
+  ASSERT_EQ(s.actions.size(), inputs.size());
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const std::string line = inputWords(inputAction(instants[i], inputs[i]));
+    EXPECT_EQ(s.actions[i].at, instants[i]) << line;
+    EXPECT_EQ(actionInput(s.actions[i]), inputs[i]) << line;
+  }
+  EXPECT_EQ(s.end, end);
+  EXPECT_EQ(s.closedAt, instants.back());
+}
+
+// Each word of the actions and buttons names what it is written for, and
+// nothing else names it.
+TEST(Recorder, ActionAndButtonWordsNameWhatTheyAreWrittenFor) {
+  for (int kind = 0; kind <= static_cast<int>(ActionKind::Quit); ++kind) {
+    const auto k = static_cast<ActionKind>(kind);
+    EXPECT_EQ(actionNamed(actionWord(k)), k) << actionWord(k);
+  }
+  for (int button = 0; button < 3; ++button) EXPECT_EQ(buttonNamed(buttonWord(button)), button);
+  for (const char* other : {"type", "end", "at", "Key", "left", "1", ""}) {
+    EXPECT_FALSE(actionNamed(other)) << other;
+  }
+  EXPECT_FALSE(buttonNamed("left"));
+  EXPECT_FALSE(buttonNamed("1"));
 }
 
 // Recordings travel between players: whatever is cut off or damaged, the

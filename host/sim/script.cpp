@@ -12,18 +12,13 @@
 #include "host/keys.hpp"
 #include "host/setting_lines.hpp"
 #include "host/shown_text.hpp"
+#include "host/sim/script_words.hpp"
 #include "host/sim/whole_file.hpp"
 
 namespace host::sim {
 namespace {
 
 constexpr Nanos kTypingGap = 60 * kMillisecond;
-
-// The latest time a script may name, about 31 years: far beyond any run, and
-// far enough below the largest Nanos that the program's own deadlines, counted
-// from it, cannot overflow.
-constexpr long long kLatestMillisecond = 1'000'000'000'000LL;
-constexpr Nanos kLatest = kLatestMillisecond * kMillisecond;
 
 // The message quotes the script's own bytes: shown escaped.
 [[noreturn]] void wrong(int line, const std::string& why) {
@@ -64,51 +59,11 @@ std::optional<long long> number(std::string_view s) {
   return value;
 }
 
-// A time in milliseconds, with up to six decimals (whole nanoseconds), from 0
-// to the latest a script may name, as Nanos.
-std::optional<Nanos> milliseconds(std::string_view s) {
-  const auto point = s.find('.');
-  std::string_view decimals;
-  if (point != std::string_view::npos) {
-    decimals = s.substr(point + 1);
-    s = s.substr(0, point);
-    if (decimals.empty() || decimals.size() > 6) return std::nullopt;
-    if (decimals.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
-  }
-  if (s.empty() || s.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
-  const auto ms = number(s);
-  if (!ms || *ms > kLatestMillisecond) return std::nullopt;
-  Nanos fraction = 0;
-  for (std::size_t i = 0; i < 6; ++i) {
-    fraction = fraction * 10 + (i < decimals.size() ? decimals[i] - '0' : 0);
-  }
-  if (*ms == kLatestMillisecond && fraction != 0) return std::nullopt;
-  return *ms * kMillisecond + fraction;
-}
-
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-// A byte's value, 0 to 255, in decimal.
-std::optional<std::uint8_t> byteValue(std::string_view s) {
-  if (s.empty() || s.size() > 3 || s.find_first_not_of("0123456789") != std::string_view::npos) {
-    return std::nullopt;
-  }
-  const auto value = number(s);
-  if (!value || *value > 255) return std::nullopt;
-  return static_cast<std::uint8_t>(*value);
-}
-
-// The button a click, press or release names: none for the left.
-int buttonNamed(std::string_view rest, std::string_view action, int line) {
-  if (rest.empty()) return 0;
-  if (rest == "right") return 1;
-  if (rest == "middle") return 2;
-  wrong(line, std::string(action) + " takes right or middle");
 }
 
 }  // namespace
@@ -196,34 +151,8 @@ void addAction(std::vector<Action>& out, const Action& a) {
 
 // Adds the actions of one `at` line; returns the time of the last.
 Nanos parseAction(std::string_view rest, Action a, Script& script) {
-  std::vector<Action>& out = script.actions;
   const auto name = word(rest);
-  std::string saved;  // Save: the game's file
-  auto needFile = [&](ActionKind kind) {
-    if (rest.empty()) wrong(a.line, std::string(name) + " wants a file name");
-    a.kind = kind;
-    a.output = static_cast<std::uint32_t>(script.outputs.size());
-    script.outputs.push_back({plainName(rest, "output file", a.line), saved});
-    addAction(out, a);
-  };
-  if (name == "key") {
-    std::optional<Key> key;
-    if (rest.size() == 1) key = keyForCharacter(static_cast<unsigned char>(rest[0]));
-    if (!key) key = keyForName(rest);
-    if (!key && rest.find(' ') != std::string_view::npos) {
-      // A key by its two codes: character, then scan code.
-      std::string_view codes = rest;
-      const auto character = byteValue(word(codes)), scan = byteValue(word(codes));
-      if (!character || !scan || !codes.empty()) {
-        wrong(a.line, "key wants a name, a character, or two codes 0-255");
-      }
-      key = Key{*character, *scan};
-    }
-    if (!key) wrong(a.line, "unknown key '" + std::string(rest) + "'");
-    a.kind = ActionKind::Key;
-    a.key = *key;
-    addAction(out, a);
-  } else if (name == "type") {
+  if (name == "type") {
     if (rest.empty()) wrong(a.line, "type wants a text");
     if (static_cast<Nanos>(rest.size() - 1) > (kLatest - a.at) / kTypingGap) {
       wrong(a.line, "type ends too late");
@@ -237,46 +166,69 @@ Nanos parseAction(std::string_view rest, Action a, Script& script) {
       if (i > 0) a.at += kTypingGap;
       a.kind = ActionKind::Key;
       a.key = *key;
-      addAction(out, a);
+      addAction(script.actions, a);
     }
-  } else if (name == "mouse") {
-    const auto x = number(word(rest)), y = number(word(rest));
-    if (!x || !y || !rest.empty() || *x < -32768 || *x > 32767 || *y < -32768 || *y > 32767) {
-      wrong(a.line, "mouse wants X Y");
-    }
-    a.kind = ActionKind::Mouse;
-    a.x = static_cast<int>(*x);
-    a.y = static_cast<int>(*y);
-    addAction(out, a);
-  } else if (name == "click" || name == "press" || name == "release") {
-    a.kind = name == "click"   ? ActionKind::Click
-             : name == "press" ? ActionKind::Press
-                               : ActionKind::Release;
-    a.button = static_cast<std::uint8_t>(buttonNamed(rest, name, a.line));
-    addAction(out, a);
-  } else if (name == "shot") {
-    needFile(ActionKind::Shot);
-  } else if (name == "video") {
-    needFile(ActionKind::Video);
-  } else if (name == "text") {
-    needFile(ActionKind::Text);
-  } else if (name == "tones") {
-    needFile(ActionKind::Tones);
-    script.keepsTones = true;
-  } else if (name == "state") {
-    needFile(ActionKind::State);
-  } else if (name == "save") {
-    const auto file = word(rest);
-    if (!isDosName(file) || rest.empty()) wrong(a.line, "save wants a DOS file name and a file");
-    saved = std::string(file);
-    needFile(ActionKind::Save);
-  } else if (name == "quit") {
-    if (!rest.empty()) wrong(a.line, "quit takes nothing");
-    a.kind = ActionKind::Quit;
-    addAction(out, a);
-  } else {
-    wrong(a.line, "unknown action '" + std::string(name) + "'");
+    return a.at;
   }
+  const auto kind = actionNamed(name);
+  if (!kind) wrong(a.line, "unknown action '" + std::string(name) + "'");
+  a.kind = *kind;
+  std::string saved;  // Save: the game's file
+  auto needFile = [&] {
+    if (rest.empty()) wrong(a.line, std::string(name) + " wants a file name");
+    a.output = static_cast<std::uint32_t>(script.outputs.size());
+    script.outputs.push_back({plainName(rest, "output file", a.line), saved});
+  };
+  switch (*kind) {
+    case ActionKind::Key: {
+      auto key = keyNamed(rest);
+      if (!key && rest.find(' ') != std::string_view::npos) {
+        key = keyByCodes(rest);
+        if (!key) wrong(a.line, "key wants a name, a character, or two codes 0-255");
+      }
+      if (!key) wrong(a.line, "unknown key '" + std::string(rest) + "'");
+      a.key = *key;
+      break;
+    }
+    case ActionKind::Mouse: {
+      const auto x = number(word(rest)), y = number(word(rest));
+      if (!x || !y || !rest.empty() || *x < -32768 || *x > 32767 || *y < -32768 || *y > 32767) {
+        wrong(a.line, "mouse wants X Y");
+      }
+      a.x = static_cast<int>(*x);
+      a.y = static_cast<int>(*y);
+      break;
+    }
+    case ActionKind::Click:
+    case ActionKind::Press:
+    case ActionKind::Release: {
+      const auto button = buttonNamed(rest);
+      if (!button) wrong(a.line, std::string(name) + " takes right or middle");
+      a.button = static_cast<std::uint8_t>(*button);
+      break;
+    }
+    case ActionKind::Save: {
+      const auto file = word(rest);
+      if (!isDosName(file) || rest.empty()) wrong(a.line, "save wants a DOS file name and a file");
+      saved = std::string(file);
+      needFile();
+      break;
+    }
+    case ActionKind::Tones:
+      needFile();
+      script.keepsTones = true;
+      break;
+    case ActionKind::Shot:
+    case ActionKind::Video:
+    case ActionKind::Text:
+    case ActionKind::State:
+      needFile();
+      break;
+    case ActionKind::Quit:
+      if (!rest.empty()) wrong(a.line, "quit takes nothing");
+      break;
+  }
+  addAction(script.actions, a);
   return a.at;
 }
 
@@ -352,12 +304,14 @@ Script parseScript(const std::string& text, const std::filesystem::path& folder,
                      "; this program reads version " + std::to_string(kRecordingVersion));
       }
       script.recording = true;
+      script.endingFrom = std::min(at, text.size());
       continue;
     }
     line = line.substr(0, commentStart(line));
     line = trim(line);
     if (line.empty()) continue;
     const auto command = word(line);
+    bool ending = false;  // an `end` line, or a quit's
     if (command == "start") {
       script.start = parseStart(line, lineNumber);
     } else if (command == "dir") {
@@ -381,15 +335,16 @@ Script parseScript(const std::string& text, const std::filesystem::path& folder,
       }
       script.files.push_back(std::move(file));
     } else if (command == "end") {
-      const auto end = milliseconds(line);
+      const auto end = scriptMilliseconds(line);
       if (!end) wrong(lineNumber, "end wants milliseconds from 0 to " + latest());
       if (*end < previousAt) wrong(lineNumber, "end goes back in time");
       script.end = *end;
+      ending = true;
     } else if (command == "at") {
       auto when = word(line);
       const bool relative = !when.empty() && when[0] == '+';
       if (relative) when.remove_prefix(1);
-      const auto offset = milliseconds(when);
+      const auto offset = scriptMilliseconds(when);
       if (!offset) wrong(lineNumber, "at wants milliseconds from 0 to " + latest());
       const Nanos base = relative ? previousAt : 0;
       if (*offset > kLatest - base) wrong(lineNumber, "at is later than " + latest() + " ms");
@@ -401,8 +356,16 @@ Script parseScript(const std::string& text, const std::filesystem::path& folder,
       const Nanos last = parseAction(line, a, script);
       if (script.end && last > *script.end) wrong(lineNumber, "at after end");
       previousAt = last;
+      if (script.actions.back().kind == ActionKind::Quit) {
+        ending = true;
+        if (!script.closedAt) script.closedAt = last;
+      }
     } else {
       wrong(lineNumber, "unknown command '" + std::string(command) + "'");
+    }
+    if (!ending) {
+      script.endingFrom = std::min(at, text.size());
+      script.closedAt.reset();
     }
   }
   return script;
@@ -417,27 +380,61 @@ Nanos startOffset(const TimeOfDay& s) {
          s.hundredths * 10 * kMillisecond;
 }
 
-bool performInput(const Action& a) {
+Action inputAction(Nanos at, const Input& input) {
+  Action a;
+  a.at = at;
+  switch (input.kind) {
+    case Input::Kind::Key:
+      a.kind = ActionKind::Key;
+      a.key = input.key;
+      break;
+    case Input::Kind::Pointer:
+      a.kind = ActionKind::Mouse;
+      a.x = input.x;
+      a.y = input.y;
+      break;
+    case Input::Kind::Button:
+      a.kind = input.down ? ActionKind::Press : ActionKind::Release;
+      a.button = static_cast<std::uint8_t>(input.button);
+      break;
+    case Input::Kind::Close:
+      a.kind = ActionKind::Quit;
+      break;
+  }
+  return a;
+}
+
+std::optional<Input> actionInput(const Action& a) {
   switch (a.kind) {
     case ActionKind::Key:
-      typeKey(a.key);
-      return true;
+      return Input::typed(a.key);
     case ActionKind::Mouse:
-      movePointer(a.x, a.y);
-      return true;
-    case ActionKind::Click:
-      if (machine().mouse.installed) {
-        pressButton(a.button, true);
-        pressButton(a.button, false);
-      }
-      return true;
+      return Input::pointer(a.x, a.y);
     case ActionKind::Press:
     case ActionKind::Release:
-      pressButton(a.button, a.kind == ActionKind::Press);
-      return true;
+      return Input::buttonChange(a.button, a.kind == ActionKind::Press);
+    case ActionKind::Quit:
+      return Input::close();
     default:
-      return false;
+      return std::nullopt;
   }
+}
+
+bool performInput(const Action& a) {
+  if (a.kind == ActionKind::Click) {
+    // A press and a release at once, as only a mouse driver reports them.
+    if (machine().mouse.installed) {
+      deliverInput(Input::buttonChange(a.button, true));
+      deliverInput(Input::buttonChange(a.button, false));
+    }
+    return true;
+  }
+  // A quit is no input here: the simulation stops there, and a replay in a
+  // window ends.
+  const auto input = actionInput(a);
+  if (!input || input->kind == Input::Kind::Close) return false;
+  deliverInput(*input);
+  return true;
 }
 
 std::string readScriptFile(const std::filesystem::path& path) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/frontend.hpp"
 #include "host/host.hpp"
 
 namespace host::sim {
@@ -51,11 +52,6 @@ struct StartFile {
   std::optional<std::string> bytes;
 };
 
-// The first line of a recording names its format and version; a plain play
-// script has no such line.
-inline constexpr const char* kRecordingFormat = "pelkaronde-recording";
-inline constexpr int kRecordingVersion = 1;
-
 // What a script may hold: a recording of any real game fits with room to
 // spare, and a script is refused with a message naming the line beyond.
 inline constexpr std::size_t kMostScriptBytes = 32 << 20;
@@ -84,6 +80,13 @@ struct Script {
   // when there are any, so that a long recording costs no memory for it.
   bool keepsTones = false;
   std::optional<Nanos> end;
+  // How a recording ends, as its writer ends it when the game ends: the
+  // window's closing (a `quit`), the `end`, the final score (a comment).
+  // Its ending lines are those after the last line that holds anything
+  // else; they begin at this byte of the text (its size when there are
+  // none). closedAt: the instant of the first `quit` among them.
+  std::size_t endingFrom = 0;
+  std::optional<Nanos> closedAt;
   // The program plays on a scratch copy of the data and game directories,
   // with these files as they were over it, when there are any or when
   // onCopy is set; else in the game directory itself.
@@ -106,8 +109,16 @@ bool isDosName(std::string_view name);
 // Whether a name is one of kPlayersFiles, in any case.
 bool isPlayersFile(std::string_view name);
 
-// Hands an input action (key, mouse, click, press, release) to the machine;
-// false for any other action.
+// An input as a script's action at host instant `at`, as a recording writes
+// it: a key, a mouse move, a press or release, the closing as a `quit`.
+Action inputAction(Nanos at, const Input& input);
+// The input of an action, the other way round; none for a click (a press
+// and a release) and for the actions that write files.
+std::optional<Input> actionInput(const Action& a);
+
+// Hands an input action (key, mouse, click, press, release) to the machine
+// (host::deliverInput), a click only where a mouse driver is installed to
+// report it; false for any other action, a quit among them.
 bool performInput(const Action& a);
 
 // A name a script gives a file or folder of its own: relative, each part

@@ -28,8 +28,27 @@ class ScriptCursor {
     const Action& a = script_.actions[next_];
     return script_.end && a.at > *script_.end ? nullptr : &a;
   }
+  // The next action as a replay on a front end with a real clock takes it:
+  // as next(), but none at a `quit`. There the recorded closing ends the
+  // replay; the window stays the player's to close.
+  const Action* nextInput() const {
+    const Action* a = next();
+    return a != nullptr && a->kind != ActionKind::Quit ? a : nullptr;
+  }
+  // Hands nextInput() to the machine (performInput: the actions that write
+  // files do nothing here) and steps past it; false, stepping nowhere, when
+  // there is none.
+  bool performNextInput() {
+    const Action* a = nextInput();
+    if (a == nullptr) return false;
+    advance();
+    performInput(*a);
+    return true;
+  }
   // Steps past the next action.
   void advance() { ++next_; }
+  // Back to the first action, for the script played again from its start.
+  void rewind() { next_ = 0; }
   // Whether the script has an `end` line (else it stops after its last action).
   bool hasEnd() const { return script_.end.has_value(); }
   std::size_t position() const { return next_; }

@@ -155,6 +155,43 @@ TEST(Script, RefusesWrongRecordingLines) {
   for (const auto& c : cases) EXPECT_EQ(refusal(c.text), c.error) << c.text;
 }
 
+// A recording's ending is what its writer adds as the game ends (the
+// window's closing, the end, the final score): the lines after the last
+// that holds anything else; what comes before is the game to go on with.
+TEST(Script, FindsWhereARecordingsEndingBegins) {
+  const std::string header =
+      "pelkaronde-recording 1\n# A recorded game\nstart 12:00:00.00\nfile PELKAR.SLW -\n";
+  const struct {
+    const char* name;
+    std::string rest;  // after the header
+    std::string kept;  // what comes before the ending
+    std::optional<Nanos> closedAt;
+  } cases[] = {
+      {"closed", "at 10 key n\nat 20.5 quit\n# final score 0, level 1\n", "at 10 key n\n",
+       20'500'000},
+      {"ended by itself", "at 10 key n\nend 30\n# final score 7, level 2\n", "at 10 key n\n", {}},
+      {"cut short by a crash",
+       "at 10 key n\nat 11 mouse 1 2\n",
+       "at 10 key n\nat 11 mouse 1 2\n",
+       {}},
+      {"no input", "end 30\n# final score 0, level 0\n", "", {}},
+      {"a quit before more input", "at 10 quit\nat 11 key n\n", "at 10 quit\nat 11 key n\n", {}},
+      {"blanks and comments before the closing", "at 10 key n\n\n# a note\nat 12 quit\n \n",
+       "at 10 key n\n", 12 * kMillisecond},
+      {"closed twice", "at 10 key n\nat 12 quit\nat 13 quit\n", "at 10 key n\n", 12 * kMillisecond},
+      {"no newline at the end", "at 10 key n", "at 10 key n", {}},
+  };
+  for (const auto& c : cases) {
+    const std::string text = header + c.rest;
+    const Script s = parseScript(text, ".");
+    EXPECT_EQ(text.substr(0, s.endingFrom), header + c.kept) << c.name;
+    EXPECT_EQ(s.closedAt, c.closedAt) << c.name;
+  }
+  // A plain play script ends so too.
+  const std::string plain = "at 5 key a\nend 10\n";
+  EXPECT_EQ(parseScript(plain, ".").endingFrom, plain.find("end"));
+}
+
 // The reader's work grows with a script's size and no faster: scripts made
 // to be slow to read cost ten times the bytes looked at for ten times the
 // size (a reader that looks again at what came before grows a hundredfold).

@@ -1,0 +1,148 @@
+#include "host/sim/script_words.hpp"
+
+#include <charconv>
+#include <stdexcept>
+
+#include "host/keys.hpp"
+#include "host/setting_lines.hpp"
+
+namespace host::sim {
+namespace {
+
+struct ActionName {
+  ActionKind kind;
+  std::string_view word;
+};
+constexpr ActionName kActions[] = {
+    {ActionKind::Key, "key"},     {ActionKind::Mouse, "mouse"},     {ActionKind::Click, "click"},
+    {ActionKind::Press, "press"}, {ActionKind::Release, "release"}, {ActionKind::Shot, "shot"},
+    {ActionKind::Video, "video"}, {ActionKind::Text, "text"},       {ActionKind::Tones, "tones"},
+    {ActionKind::State, "state"}, {ActionKind::Save, "save"},       {ActionKind::Quit, "quit"},
+};
+
+// The buttons' words, by number: 0 left, 1 right, 2 middle.
+constexpr std::string_view kButtons[] = {"", "right", "middle"};
+
+std::optional<long long> number(std::string_view s) {
+  long long value = 0;
+  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (error != std::errc{} || end != s.data() + s.size()) return std::nullopt;
+  return value;
+}
+
+bool allDigits(std::string_view s) {
+  return s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// A byte's value, 0 to 255, in decimal.
+std::optional<std::uint8_t> byteValue(std::string_view s) {
+  if (s.empty() || s.size() > 3 || !allDigits(s)) return std::nullopt;
+  const auto value = number(s);
+  if (!value || *value > 255) return std::nullopt;
+  return static_cast<std::uint8_t>(*value);
+}
+
+}  // namespace
+
+std::string_view actionWord(ActionKind kind) {
+  for (const auto& action : kActions) {
+    if (action.kind == kind) return action.word;
+  }
+  throw std::logic_error("an action of no kind");
+}
+
+std::optional<ActionKind> actionNamed(std::string_view word) {
+  for (const auto& action : kActions) {
+    if (action.word == word) return action.kind;
+  }
+  return std::nullopt;
+}
+
+std::string keyWords(Key key) {
+  for (const auto& named : namedKeys()) {
+    if (named.key == key) return named.name;
+  }
+  // A character that shows (no blank, no control), the key that types it:
+  // the reader takes it back, a '#' after `key` included.
+  const unsigned char c = key.character;
+  if (c > ' ' && c < 127 && keyForCharacter(c) == key) return std::string(1, static_cast<char>(c));
+  return std::to_string(key.character) + " " + std::to_string(key.scan);
+}
+
+std::optional<Key> keyNamed(std::string_view words) {
+  if (words.size() == 1) {
+    if (const auto key = keyForCharacter(static_cast<unsigned char>(words[0]))) return key;
+  }
+  return keyForName(words);
+}
+
+std::optional<Key> keyByCodes(std::string_view words) {
+  words = trimmed(words);
+  const auto blank = words.find_first_of(" \t");
+  if (blank == std::string_view::npos) return std::nullopt;
+  const auto character = byteValue(words.substr(0, blank));
+  const auto scan = byteValue(trimmed(words.substr(blank)));
+  if (!character || !scan) return std::nullopt;
+  return Key{*character, *scan};
+}
+
+std::string_view buttonWord(int button) {
+  return kButtons[button == 1 || button == 2 ? button : 0];
+}
+
+std::optional<int> buttonNamed(std::string_view word) {
+  for (int button = 0; button < 3; ++button) {
+    if (kButtons[button] == word) return button;
+  }
+  return std::nullopt;
+}
+
+std::string scriptTime(Nanos t) {
+  std::string text = std::to_string(t / kMillisecond);
+  const Nanos fraction = t % kMillisecond;
+  if (fraction == 0) return text;
+  std::string decimals = std::to_string(fraction);
+  decimals.insert(0, 6 - decimals.size(), '0');
+  while (decimals.back() == '0') decimals.pop_back();
+  return text + "." + decimals;
+}
+
+std::optional<Nanos> scriptMilliseconds(std::string_view s) {
+  const auto point = s.find('.');
+  std::string_view decimals;
+  if (point != std::string_view::npos) {
+    decimals = s.substr(point + 1);
+    s = s.substr(0, point);
+    if (decimals.empty() || decimals.size() > 6 || !allDigits(decimals)) return std::nullopt;
+  }
+  if (s.empty() || !allDigits(s)) return std::nullopt;
+  const auto ms = number(s);
+  if (!ms || *ms > kLatestMillisecond) return std::nullopt;
+  Nanos fraction = 0;
+  for (std::size_t i = 0; i < 6; ++i) {
+    fraction = fraction * 10 + (i < decimals.size() ? decimals[i] - '0' : 0);
+  }
+  if (*ms == kLatestMillisecond && fraction != 0) return std::nullopt;
+  return *ms * kMillisecond + fraction;
+}
+
+std::string inputWords(const Action& a) {
+  std::string words(actionWord(a.kind));
+  switch (a.kind) {
+    case ActionKind::Key:
+      return words + " " + keyWords(a.key);
+    case ActionKind::Mouse:
+      return words + " " + std::to_string(a.x) + " " + std::to_string(a.y);
+    case ActionKind::Click:
+    case ActionKind::Press:
+    case ActionKind::Release:
+      if (a.button != 0) words += " " + std::string(buttonWord(a.button));
+      return words;
+    case ActionKind::Quit:
+      return words;
+    default:
+      throw std::logic_error("no input: a " + words + " action");
+  }
+}
+
+}  // namespace host::sim
