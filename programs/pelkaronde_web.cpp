@@ -311,7 +311,7 @@ void watch(Film film) {
         [] { browser->reconnectAudio(); }, [] { return programs::playGame().status; });
   } catch (const std::bad_alloc&) {
     film = Film{};  // its memory back first
-    const std::string told = "That recording cannot be watched: " + tooLarge();
+    const std::string told = "That recording cannot be watched: " + tooLarge() + ".";
     pelkaronde_note(told.c_str());
   }
   host::attachFrontEnd(nullptr);

@@ -568,10 +568,13 @@ var Module = {};
       }
       Module.pelkaronde.fit();
     },
-    // A note of the program's (a game resumed): shown a while.
+    // A note of the program's (a game resumed, a film that could not be
+    // shown): shown a while, after the one shown now if there is one (a
+    // film's note is followed at once by the game's going on).
     onNote: function(text) {
-      say(text);
-      setTimeout(function() { if (notes.film === text) say(''); }, 10000);
+      var now = notes.film && notes.film.length < 1000 ? notes.film + ' ' + text : text;
+      say(now);
+      setTimeout(function() { if (notes.film === now) say(''); }, 10000);
     },
     // The game is the player's: this start went well.
     onStarted: function() {

@@ -148,6 +148,37 @@ test('a 6 MB recording opened from a file is watched, and the game goes on after
   await stillPlays();
 });
 
+test('a film that needs more memory than the page has is told, and the game goes on', async () => {
+  // A recording of 800 000 pointer moves, read while there is room; then
+  // the program's memory is filled up to its most but for 8 MiB, too little
+  // for the film to be played: what it needs is told, and as the page hears
+  // it the room is given back, for the game to go on.
+  const told = await page.evaluate(() => {
+    const text = 'pelkaronde-recording 1\n' + 'at 1000 mouse 320 100\n'.repeat(800000);
+    const opened = window.pelkaronde.watch(text, 'large.play');
+    if (opened) return opened;
+    const held = [];
+    for (let at; (at = _malloc(1024 * 1024));) held.push(at);
+    held.splice(0, 8).forEach((at) => _free(at));
+    window.filled = held.length;
+    const onNote = Module.onNote;
+    Module.onNote = (note) => {
+      held.splice(0).forEach((at) => _free(at));
+      Module.onNote = onNote;
+      onNote(note);
+    };
+    return '';
+  });
+  assert.equal(told, '');
+  assert.ok(await page.evaluate(() => window.filled) > 8, 'the memory was not filled');
+  const note = await waitFor('the film told', () => page.$eval('#note', (e) => !e.hidden && e.textContent),
+                             60000);
+  assert.match(note, /^That recording cannot be watched: it needs more memory than the page has \(256 MiB\)\.( |$)/);
+  assert.equal(await page.evaluate(() => document.title), 'PELKARONDE');
+  await waitFor('the game again', async () => (await recording()) !== '', 60000);
+  await stillPlays();
+});
+
 test('a long game: 60 000 moves are recorded, read by recording(), and go on after a reload',
      async () => {
   // Through the page's own input path, a hundred moves at a time, the page
