@@ -337,10 +337,11 @@ mergeInto(LibraryManager.library, {
       if (Pelkaronde.audio) return;
       var AudioContext = window.AudioContext || window.webkitAudioContext;
       if (!AudioContext) return;
-      var context = new AudioContext({latencyHint: 'interactive'});
       var frames = 2048;  // about 43 ms at 48 kHz
-      var node = context.createScriptProcessor(frames, 0, 1);
       var samples = _malloc(frames * 4);
+      if (!samples) return;  // no room for the sound's block: the game plays silent
+      var context = new AudioContext({latencyHint: 'interactive'});
+      var node = context.createScriptProcessor(frames, 0, 1);
       _pelkaronde_audio_begin(context.sampleRate);
       node.onaudioprocess = function(event) {
         var out = event.outputBuffer.getChannelData(0);

@@ -125,7 +125,7 @@ var Module = {};
       });
       item.append(' ', save);
     }
-    asideItems.appendChild(item);
+    asideItems.prepend(item);  // the newest first: the game, told last, above the settings
     aside.hidden = false;
     if (Module.pelkaronde) Module.pelkaronde.fit();
   }
