@@ -7,11 +7,22 @@
 // kept recordings; any recording can be watched as a film with the window's
 // viewer (window.pelkaronde.watch(text)), after which the game goes on. The
 // page shows how the program ended.
+//
+// Memory grows with what the player hands in, up to the build's most: what
+// needs more (std::bad_alloc) is told as a message, and the game goes on. A
+// kept game that the page cannot go on with (too large, unreadable, or one
+// whose last start never got as far as the game) is set aside in the
+// player's folder for the player to download, and a new game begins: a page
+// never reloads into the same fault.
 #include <emscripten.h>
+#include <emscripten/heap.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <exception>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +42,9 @@
 extern "C" {
 void pelkaronde_keep_files(double recorded);
 void pelkaronde_note(const char* text);
+int pelkaronde_start_trouble(char* out, int size);
+void pelkaronde_started();
+void pelkaronde_set_aside(const char* file, const char* why);
 }
 
 namespace {
@@ -43,6 +57,8 @@ namespace fs = std::filesystem;
 constexpr double kKeepEveryMs = 2000;
 // The kept recordings listed: at most this many.
 constexpr std::size_t kMostListed = 64;
+// The games set aside kept: at most this many, the oldest dropped first.
+constexpr std::size_t kMostSetAside = 4;
 
 host::web::Browser* browser = nullptr;
 host::GameFolders folders;
@@ -80,10 +96,138 @@ fs::path keptFolder() {
   return folders.player / "replays";
 }
 
+// ---- games set aside ----
+
+// Where the games the page could not go on with are kept for the player.
+fs::path asideFolder() {
+  return folders.player / "set-aside";
+}
+
+// A copy of the unfinished game, kept from the moment it is taken until the
+// game is the player's again: what a start that fails on the way leaves.
+fs::path resumingCopy() {
+  return folders.player / "unfinished-copy.play";
+}
+
+bool isFile(const fs::path& file) {
+  std::error_code error;
+  return fs::is_regular_file(fs::symlink_status(file, error));
+}
+
+// What the program can have at most, in MiB, for the messages.
+std::string mostMemory() {
+  return std::to_string(emscripten_get_heap_max() >> 20) + " MiB";
+}
+
+std::string tooLarge() {
+  return "it needs more memory than the page has (" + mostMemory() + ")";
+}
+
+// Copies `from` to `to` a block at a time (the page links no streams); false
+// when it could not.
+bool copyFile(const fs::path& from, const fs::path& to) {
+  std::FILE* in = std::fopen(from.c_str(), "rb");
+  if (in == nullptr) return false;
+  std::FILE* out = std::fopen(to.c_str(), "wb");
+  bool whole = out != nullptr;
+  std::vector<char> block(whole ? 64 * 1024 : 0);
+  while (whole) {
+    const std::size_t got = std::fread(block.data(), 1, block.size(), in);
+    if (got > 0 && std::fwrite(block.data(), 1, got, out) != got) whole = false;
+    if (got < block.size()) {
+      whole = whole && std::ferror(in) == 0;
+      break;
+    }
+  }
+  std::fclose(in);
+  if (out != nullptr && std::fclose(out) != 0) whole = false;
+  if (!whole) {
+    std::error_code ignored;
+    fs::remove(to, ignored);
+  }
+  return whole;
+}
+
+// Moves `file` into the set-aside folder as unfinished-DATE-TIME.play, the
+// oldest beyond kMostSetAside dropped, and tells the page why (already
+// shown escaped) and under what name.
+void setAside(const fs::path& file, const std::string& why) {
+  std::error_code error;
+  const fs::path folder = asideFolder();
+  fs::create_directories(folder, error);
+  char stamp[32] = "unknown";
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (localtime_r(&now, &local) != nullptr) {
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  }
+  std::string name = std::string("unfinished-") + stamp + ".play";
+  for (int n = 2; isFile(folder / name) && n < 100; ++n) {
+    name = std::string("unfinished-") + stamp + "-" + std::to_string(n) + ".play";
+  }
+  fs::rename(file, folder / name, error);
+  if (error) {
+    // Not kept aside, but not taken again either.
+    fs::remove(file, error);
+    name.clear();
+  }
+  std::vector<std::string> kept;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    const std::string found = entry.path().filename().string();
+    if (found.starts_with("unfinished-") && found.ends_with(".play")) kept.push_back(found);
+  }
+  // The names sort by date: the oldest first.
+  std::sort(kept.begin(), kept.end());
+  for (std::size_t i = 0; i + kMostSetAside < kept.size(); ++i) {
+    if (kept[i] != name) fs::remove(folder / kept[i], error);
+  }
+  pelkaronde_keep_files(0);
+  pelkaronde_set_aside(name.c_str(), why.c_str());
+}
+
+// Before the first game: what the last start left, and whether the page
+// found it ended in a fault (`trouble`, why, or ""). A game taken and never
+// handed to the player is set aside after a fault, and goes on otherwise
+// (the page was left while its recording ran up); the kept game is set
+// aside after a fault, and when it is larger than a script is read.
+void checkKeptGame(const std::string& trouble) {
+  const fs::path game = programs::unfinishedGame(folders.player);
+  const fs::path copy = resumingCopy();
+  std::error_code error;
+  if (isFile(copy)) {
+    if (isFile(game)) {
+      fs::remove(copy, error);  // put back after it was taken: the copy is stale
+    } else if (!trouble.empty()) {
+      setAside(copy, trouble);
+    } else {
+      fs::rename(copy, game, error);
+    }
+  }
+  if (!isFile(game)) return;
+  if (!trouble.empty()) {
+    setAside(game, trouble);
+  } else if (fs::file_size(game, error) > host::sim::kMostScriptBytes) {
+    setAside(game,
+             "it is larger than " + std::to_string(host::sim::kMostScriptBytes >> 20) + " MiB");
+  }
+}
+
+// Why the page does not trust the last start ("" when it does).
+std::string startTrouble() {
+  char why[512] = "";
+  pelkaronde_start_trouble(why, sizeof why);
+  return why[0] != '\0' ? host::shownText(why) : std::string();
+}
+
 // The game, resumed where it stopped when an unfinished one waits.
 programs::GameEnd playGame() {
   std::optional<programs::TakenGame> resumed;
-  if (fs::is_regular_file(fs::symlink_status(programs::unfinishedGame(folders.player)))) {
+  const fs::path backup = resumingCopy();
+  std::error_code ignored;
+  if (isFile(programs::unfinishedGame(folders.player))) {
+    // Taking it removes it: a copy is kept until the game is the player's.
+    const bool copied = copyFile(programs::unfinishedGame(folders.player), backup);
+    std::string why;
     try {
       resumed = programs::takeUnfinishedGame(folders.player);
       // One that never got any input is only begun: a new one begins instead.
@@ -92,21 +236,35 @@ programs::GameEnd playGame() {
       } else {
         pelkaronde_note("The game left unfinished goes on.");
       }
+    } catch (const std::bad_alloc&) {
+      why = tooLarge();
     } catch (const std::exception& error) {
-      const std::string told =
-          "The game left unfinished could not be continued: " + host::shownText(error.what());
-      pelkaronde_note(told.c_str());
+      why = host::shownText(error.what());
     }
+    if (!why.empty()) {
+      resumed.reset();
+      if (copied) {
+        setAside(backup, why);
+      } else {
+        const std::string told = "The game left unfinished could not be continued: " + why;
+        pelkaronde_note(told.c_str());
+      }
+    }
+    if (!resumed) fs::remove(backup, ignored);
   }
   std::optional<programs::GameRecording> kept;
   std::optional<host::sim::ScratchDirectory> copy;
   std::optional<programs::Resumption> resumption;
-  const auto begin = [&kept](const std::optional<std::string>& continuing) {
+  const auto begin = [&kept, &backup](const std::optional<std::string>& continuing) {
     kept.emplace(std::nullopt, host::machine().gameDirectory,
                  std::function<void(const std::string&)>{},
                  programs::unfinishedGame(folders.player), continuing);
     recording = &*kept;
     keptBytes = 0;
+    // The game is the player's: the start went well.
+    std::error_code ignored;
+    fs::remove(backup, ignored);
+    pelkaronde_started();
   };
   programs::GameRun run;
   run.before = [&] {
@@ -133,6 +291,8 @@ programs::GameEnd playGame() {
     if (kept) kept->finish(browser->now());
     if (resumption && !resumption->handedOver()) {
       programs::putBackUnfinishedGame(folders.player, *resumed);
+      std::error_code ignored;
+      if (isFile(programs::unfinishedGame(folders.player))) fs::remove(backup, ignored);
     }
     recording = nullptr;
     // The kept recordings and the end of the game in progress, in the store.
@@ -142,14 +302,31 @@ programs::GameEnd playGame() {
   return programs::runGame(*browser, run);
 }
 
-// Shows the film asked for until the player closes it.
+// Shows the film asked for until the player closes it. One that needs more
+// memory than the page has is told, and the game goes on.
 void watch(Film film) {
-  programs::watchFilm(
-      *browser, film.script, folders, film.name, [](bool quiet) { browser->hush(quiet); },
-      [] { browser->reconnectAudio(); }, [] { return programs::playGame().status; });
+  try {
+    programs::watchFilm(
+        *browser, film.script, folders, film.name, [](bool quiet) { browser->hush(quiet); },
+        [] { browser->reconnectAudio(); }, [] { return programs::playGame().status; });
+  } catch (const std::bad_alloc&) {
+    film = Film{};  // its memory back first
+    const std::string told = "That recording cannot be watched: " + tooLarge() + ".";
+    pelkaronde_note(told.c_str());
+  }
   host::attachFrontEnd(nullptr);
   browser->hush(false);
   browser->setTitle("");
+}
+
+// The game stopped for want of memory: while its recording ran up, it is
+// set aside and a new game begins (true); otherwise the program cannot go on.
+bool setAsideOverrun() {
+  recording = nullptr;
+  host::attachFrontEnd(nullptr);
+  if (!isFile(resumingCopy())) return false;
+  setAside(resumingCopy(), tooLarge());
+  return true;
 }
 
 // Asks for `film`: the game in progress stops (kept for going on after) or
@@ -167,11 +344,10 @@ extern "C" {
 
 // The text of this run's recording so far, and the host instant it has come
 // to (ms), at which a line `at T shot ...` added to the recording shows the
-// picture on the page now.
+// picture on the page now. The recording's own text, not a copy: a long
+// game's is megabytes, and the page reads it before the program goes on.
 EMSCRIPTEN_KEEPALIVE const char* pelkaronde_recording() {
-  static std::string text;
-  text = recording != nullptr ? recording->text() : std::string();
-  return text.c_str();
+  return recording != nullptr ? recording->text().c_str() : "";
 }
 
 EMSCRIPTEN_KEEPALIVE double pelkaronde_host_ms() {
@@ -186,21 +362,25 @@ EMSCRIPTEN_KEEPALIVE double pelkaronde_flush() {
   return static_cast<double>(flushGameInProgress());
 }
 
-// Watches the recording `text` (called `name`); returns why it cannot be
-// watched, or "" when the viewer opens.
-EMSCRIPTEN_KEEPALIVE const char* pelkaronde_watch(const char* text, const char* name) {
+// Watches the recording of `size` bytes at `text` (called `name`); returns
+// why it cannot be watched, or "" when the viewer opens. The page has
+// checked the size before it copied the bytes here; they are checked again.
+EMSCRIPTEN_KEEPALIVE const char* pelkaronde_watch(const char* text, double size, const char* name) {
   static std::string told;
   if (browser == nullptr) return "the game is not running";
   try {
-    const std::string bytes = text;
-    if (bytes.size() > host::sim::kMostScriptBytes) {
+    if (!(size >= 0 && size <= static_cast<double>(host::sim::kMostScriptBytes))) {
       throw host::sim::ScriptError("the recording is larger than 32 MiB");
     }
+    const std::string bytes(text, static_cast<std::size_t>(size));
     return ask(Film{host::sim::parseScript(bytes, folders.player), host::shownText(name)});
+  } catch (const std::bad_alloc&) {
+    asked.reset();
+    told = tooLarge();
   } catch (const std::exception& error) {
     told = host::shownText(error.what());
-    return told.c_str();
   }
+  return told.c_str();
 }
 
 // Watches a kept recording of the player's folder, by its file name.
@@ -214,10 +394,13 @@ EMSCRIPTEN_KEEPALIVE const char* pelkaronde_watch_kept(const char* file) {
     }
     const fs::path path = keptFolder() / file;
     return ask(Film{host::sim::loadScript(path), programs::replayName(path)});
+  } catch (const std::bad_alloc&) {
+    asked.reset();
+    told = tooLarge();
   } catch (const std::exception& error) {
     told = host::shownText(error.what());
-    return told.c_str();
   }
+  return told.c_str();
 }
 
 // Ends the game in progress (or the film shown) for a new game.
@@ -230,7 +413,7 @@ EMSCRIPTEN_KEEPALIVE void pelkaronde_new_game() {
 
 // The kept recordings, a line each: the file's name, a tab, what the table
 // calls it ("XDO 432 L2"); the best scores first.
-EMSCRIPTEN_KEEPALIVE const char* pelkaronde_recordings() {
+EMSCRIPTEN_KEEPALIVE const char* pelkaronde_recordings() try {
   static std::string list;
   struct Kept {
     std::string file, name;
@@ -258,6 +441,13 @@ EMSCRIPTEN_KEEPALIVE const char* pelkaronde_recordings() {
     list += found[i].file + "\t" + found[i].name + "\n";
   }
   return list.c_str();
+} catch (const std::bad_alloc&) {
+  return "";  // none listed rather than the program stopped
+}
+
+// What the program may have of memory at most, in bytes.
+EMSCRIPTEN_KEEPALIVE double pelkaronde_memory_most() {
+  return static_cast<double>(emscripten_get_heap_max());
 }
 }
 
@@ -268,8 +458,14 @@ int main() {
     browser = &page;
     page.setGrid(programs::kGameGrid);
     folders = host::web::gameFolders();
+    checkKeptGame(startTrouble());
     for (;;) {
-      end = playGame();
+      try {
+        end = playGame();
+      } catch (const std::bad_alloc&) {
+        if (!setAsideOverrun()) throw;
+        continue;
+      }
       if (!asked && !afresh) break;
       // The game stopped for a film; it goes on from where it stopped after.
       while (asked) {
@@ -284,6 +480,8 @@ int main() {
         afresh = false;
       }
     }
+  } catch (const std::bad_alloc&) {
+    end.error = "the game " + tooLarge();
   } catch (const std::exception& failure) {
     end.error = failure.what();
   }

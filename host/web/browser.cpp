@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "host/controller_buttons.hpp"
 #include "host/pointer_grid.hpp"
@@ -592,11 +593,15 @@ EMSCRIPTEN_KEEPALIVE int pelkaronde_page_pointer_cell(int columns, int rows) {
 // one a line.
 EMSCRIPTEN_KEEPALIVE const char* pelkaronde_page_controller(const char* text) {
   static std::string told;
-  std::vector<std::string> warnings;
-  const host::ButtonUses uses = host::readButtonUses(text, "controller", warnings);
-  if (host::web::current != nullptr) host::web::current->setButtonUses(uses);
-  told.clear();
-  for (const std::string& w : warnings) told += w + "\n";
+  try {
+    std::vector<std::string> warnings;
+    const host::ButtonUses uses = host::readButtonUses(text, "controller", warnings);
+    if (host::web::current != nullptr) host::web::current->setButtonUses(uses);
+    told.clear();
+    for (const std::string& w : warnings) told += w + "\n";
+  } catch (const std::bad_alloc&) {
+    return "controller: not enough memory to read the mapping; the buttons do as before\n";
+  }
   return told.c_str();
 }
 

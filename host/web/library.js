@@ -68,33 +68,60 @@ mergeInto(LibraryManager.library, {
       },
       // What a game controller's buttons do: `controller-NAME = use` lines,
       // kept in the browser when given (text), else those kept before.
-      // Returns the warnings about lines that were not understood.
+      // Returns the warnings about lines that were not understood. A text
+      // longer than the settings file's most (64 KiB of UTF-8) is neither
+      // kept nor read: its warning says so, and the buttons do as before.
       controller: function(text) {
         var name = 'pelkaronde-controller';
+        var given = typeof text === 'string';
+        if (given && lengthBytesUTF8(text) > Pelkaronde.mostSettingBytes) {
+          return ['controller: the mapping is longer than ' + (Pelkaronde.mostSettingBytes >> 10) +
+                  ' KiB: not kept, the buttons do as before'];
+        }
         try {
-          if (typeof text === 'string') localStorage.setItem(name, text);
+          if (given) localStorage.setItem(name, text);
           else text = localStorage.getItem(name) || '';
         } catch (e) {
-          text = typeof text === 'string' ? text : '';
+          text = given ? text : '';
+        }
+        if (lengthBytesUTF8(text) > Pelkaronde.mostSettingBytes) {
+          return ['controller: the mapping kept is longer than ' + (Pelkaronde.mostSettingBytes >> 10) +
+                  ' KiB: not read'];
         }
         if (!runtimeInitialized) return [];
-        var size = lengthBytesUTF8(text) + 1, at = _malloc(size);
-        stringToUTF8(text, at, size);
-        var told = UTF8ToString(_pelkaronde_page_controller(at));
-        _free(at);
+        var told = Pelkaronde.call('pelkaronde_page_controller', [text]);
+        if (told === null) return ['controller: not enough memory to read the mapping'];
         return told ? told.replace(/\n$/, '').split('\n') : [];
       },
       // Opens the recording `text` (a play script) in the replay viewer,
       // called `name`; the game in progress stops and goes on after the
-      // viewer closes. Returns why it cannot be watched, or ''.
+      // viewer closes. Returns why it cannot be watched, or ''. A text of
+      // more bytes (UTF-8) than a script may have is refused here, before
+      // any of it is copied to the program's memory.
       watch: function(text, name) {
         if (!runtimeInitialized) return 'the game has not started yet';
-        return Pelkaronde.call('pelkaronde_watch', [String(text), String(name || 'recording')]);
+        text = String(text);
+        if (lengthBytesUTF8(text) > Pelkaronde.mostScriptBytes) return Pelkaronde.tooLarge();
+        var size = lengthBytesUTF8(text) + 1, at = _malloc(size);
+        if (!at) return Pelkaronde.noMemory();
+        stringToUTF8(text, at, size);
+        return Pelkaronde.watchAt(at, size - 1, name);
+      },
+      // The same for the bytes of a file (a Uint8Array), as they are.
+      watchBytes: function(bytes, name) {
+        if (!runtimeInitialized) return 'the game has not started yet';
+        if (bytes.length > Pelkaronde.mostScriptBytes) return Pelkaronde.tooLarge();
+        var at = _malloc(bytes.length + 1);
+        if (!at) return Pelkaronde.noMemory();
+        HEAPU8.set(bytes, at);
+        HEAPU8[at + bytes.length] = 0;
+        return Pelkaronde.watchAt(at, bytes.length, name);
       },
       // The same for a kept recording, by its file name (from recordings()).
       watchKept: function(file) {
         if (!runtimeInitialized) return 'the game has not started yet';
-        return Pelkaronde.call('pelkaronde_watch_kept', [String(file)]);
+        var told = Pelkaronde.call('pelkaronde_watch_kept', [String(file).slice(0, 4096)]);
+        return told === null ? Pelkaronde.noMemory() : told;
       },
       // Ends the game in progress, which is not kept, and begins a new one
       // (a film shown is closed first).
@@ -124,23 +151,87 @@ mergeInto(LibraryManager.library, {
         if (!runtimeInitialized) return null;
         return JSON.parse(UTF8ToString(_pelkaronde_test_state()));
       },
+      // The program's memory now and the most it may grow to, in bytes.
+      memory: function() {
+        return {now: HEAPU8.length, most: runtimeInitialized ? _pelkaronde_memory_most() : 0};
+      },
+      // The games set aside (unfinished games the page could not go on
+      // with), the newest first: {file, bytes}.
+      setAside: function() {
+        var folder = Pelkaronde.asideFolder;
+        var names = [];
+        try {
+          names = FS.readdir(folder);
+        } catch (e) {
+          return [];
+        }
+        return names.filter(function(file) { return /^unfinished-[\w-]+\.play$/.test(file); })
+            .sort().reverse().map(function(file) {
+              return {file: file, bytes: FS.stat(folder + '/' + file).size};
+            });
+      },
+      // The bytes of a game set aside (file as setAside() names it).
+      setAsideFile: function(file) {
+        var known = Module['pelkaronde'].setAside().some(function(g) { return g.file === file; });
+        return known ? FS.readFile(Pelkaronde.asideFolder + '/' + file) : null;
+      },
+      // Forgets a game set aside, in the browser's store too.
+      forgetSetAside: function(file) {
+        var known = Module['pelkaronde'].setAside().some(function(g) { return g.file === file; });
+        if (!known) return false;
+        FS.unlink(Pelkaronde.asideFolder + '/' + file);
+        Pelkaronde.keepFiles(Pelkaronde.saved);
+        return true;
+      },
     },
 
-    // Calls a C++ function of strings that returns a string; the strings
-    // (a recording may be megabytes) go on the heap, not the stack.
-    call: function(name, args) {
-      var held = args.map(function(text) {
-        var size = lengthBytesUTF8(text) + 1, at = _malloc(size);
-        if (at) stringToUTF8(text, at, size);
-        return at;
-      });
+    // The most bytes a play script may have (host/sim/script.hpp), and the
+    // most of a setting's text (the settings file's, host/controller_buttons).
+    mostScriptBytes: 32 * 1024 * 1024,
+    mostSettingBytes: 64 * 1024,
+    asideFolder: '/player/set-aside',
+
+    tooLarge: function() {
+      return 'the recording is larger than ' + (Pelkaronde.mostScriptBytes >> 20) + ' MiB';
+    },
+    noMemory: function() {
+      return 'it needs more memory than the page has (' + (_pelkaronde_memory_most() / 1048576) + ' MiB)';
+    },
+
+    // Hands the recording's `size` bytes at `at` (which it frees) to the
+    // viewer.
+    watchAt: function(at, size, name) {
       try {
-        if (held.indexOf(0) >= 0) return 'not enough memory';
-        return UTF8ToString(Module['_' + name].apply(null, held));
+        var told = Pelkaronde.call('pelkaronde_watch', [at, size, String(name || 'recording').slice(0, 256)]);
+        return told === null ? Pelkaronde.noMemory() : told;
       } finally {
-        held.forEach(function(at) { if (at) _free(at); });
+        _free(at);
       }
     },
+
+    // Calls a C++ function that returns a string; its string arguments
+    // (text that may be long) go on the heap, not the stack, and numbers as
+    // they are. Returns null when the heap has no room for them.
+    call: function(name, args) {
+      var held = [];
+      try {
+        var values = args.map(function(arg) {
+          if (typeof arg !== 'string') return arg;
+          var size = lengthBytesUTF8(arg) + 1, at = _malloc(size);
+          if (!at) throw Pelkaronde.full;
+          held.push(at);
+          stringToUTF8(arg, at, size);
+          return at;
+        });
+        return UTF8ToString(Module['_' + name].apply(null, values));
+      } catch (e) {
+        if (e === Pelkaronde.full) return null;
+        throw e;
+      } finally {
+        held.forEach(function(at) { _free(at); });
+      }
+    },
+    full: {},  // thrown by call() when the heap has no room
 
     // Copies the player's folder to the browser's store, one copy at a time;
     // `recorded`: how much of the game in progress it then holds.
@@ -246,10 +337,11 @@ mergeInto(LibraryManager.library, {
       if (Pelkaronde.audio) return;
       var AudioContext = window.AudioContext || window.webkitAudioContext;
       if (!AudioContext) return;
-      var context = new AudioContext({latencyHint: 'interactive'});
       var frames = 2048;  // about 43 ms at 48 kHz
-      var node = context.createScriptProcessor(frames, 0, 1);
       var samples = _malloc(frames * 4);
+      if (!samples) return;  // no room for the sound's block: the game plays silent
+      var context = new AudioContext({latencyHint: 'interactive'});
+      var node = context.createScriptProcessor(frames, 0, 1);
       _pelkaronde_audio_begin(context.sampleRate);
       node.onaudioprocess = function(event) {
         var out = event.outputBuffer.getChannelData(0);
@@ -455,6 +547,23 @@ mergeInto(LibraryManager.library, {
   pelkaronde_hush: function(quiet) {
     Pelkaronde.hushed = !!quiet;
     if (Pelkaronde.gain) Pelkaronde.gain.gain.value = Pelkaronde.hushed ? 0 : Pelkaronde.volume;
+  },
+
+  // Why the page does not trust the last start (Module.startTrouble, set by
+  // the page before the program runs), into `out` of `size` bytes.
+  pelkaronde_start_trouble: function(out, size) {
+    stringToUTF8(String(Module['startTrouble'] || ''), out, size);
+  },
+
+  // The game is the player's: this start went well.
+  pelkaronde_started: function() {
+    if (Module['onStarted']) Module['onStarted']();
+  },
+
+  // The unfinished game was set aside as `file` in the player's folder
+  // (set-aside/; '' when it could not be kept), for `why`.
+  pelkaronde_set_aside: function(file, why) {
+    if (Module['onSetAside']) Module['onSetAside'](UTF8ToString(file), UTF8ToString(why));
   },
 
   // The pointer keys were turned on or off.

@@ -12,6 +12,73 @@ var Module = {};
   var message = document.getElementById('message');
   var ready = false;
 
+  // ---- what the browser keeps for the page (localStorage) ----
+  function stored(name, fallback) {
+    try {
+      var v = localStorage.getItem('pelkaronde-' + name);
+      return v === null ? fallback : v;
+    } catch (e) {
+      return fallback;
+    }
+  }
+  function store(name, value) {
+    try {
+      localStorage.setItem('pelkaronde-' + name, String(value));
+      return true;
+    } catch (e) {
+      return false;  // kept for now only
+    }
+  }
+  function forget(name) {
+    try { localStorage.removeItem('pelkaronde-' + name); } catch (e) { /* nothing kept */ }
+  }
+  // Text from elsewhere as the page shows it: control characters escaped,
+  // and no longer than `most` characters.
+  function shown(text, most) {
+    text = String(text);
+    var cut = text.length > most;
+    text = text.slice(0, most).replace(/[\x00-\x1f\x7f-\x9f]/g, function(c) {
+      return '\\x' + ('0' + c.charCodeAt(0).toString(16)).slice(-2);
+    });
+    return cut ? text + '...' : text;
+  }
+  // Bytes of a text in UTF-8, as the program would hold it.
+  function utf8Bytes(text) {
+    var n = 0;
+    for (var i = 0; i < text.length; ++i) {
+      var c = text.charCodeAt(i);
+      if (c < 0x80) n += 1;
+      else if (c < 0x800) n += 2;
+      else if (c >= 0xd800 && c < 0xdc00 && i + 1 < text.length) {
+        n += 4;
+        ++i;
+      } else n += 3;
+    }
+    return n;
+  }
+
+  // ---- a start that went wrong is not made again ----
+  // The page notes that a start is under way and forgets it once the game
+  // is the player's (Module.onStarted), or when the page is left. A fault
+  // (the program aborted, or stopped on an error) is noted too. A load that
+  // finds either tells the program, which sets the kept game aside before
+  // it starts (see Module.onSetAside), so Play again never reloads into the
+  // same fault.
+  var fault = stored('fault', null);
+  var startTrouble = fault !== null ? 'the page stopped on an error: ' + fault
+                   : stored('starting', null) !== null ? 'the last start never got as far as the game' : '';
+  forget('fault');
+  store('starting', 'yes');
+  var faulted = false;
+  function noteFault(what) {
+    if (faulted) return;
+    faulted = true;
+    store('fault', shown(what, 200));
+  }
+  window.addEventListener('pagehide', function() {
+    if (!faulted) forget('starting');
+  });
+
   function show(lines, again) {
     message.textContent = '';
     lines.forEach(function(line) {
@@ -28,6 +95,73 @@ var Module = {};
     }
     message.hidden = false;
   }
+
+  // ---- what was set aside, told ----
+  // A kept game, setting or mapping the page cannot take is set aside in
+  // the browser's store under another name; the box says what and offers
+  // it for download, until the player closes it.
+  var aside = document.getElementById('aside');
+  var asideItems = document.getElementById('aside-items');
+  function saveFile(name, bytes) {
+    var a = document.createElement('a');
+    a.href = URL.createObjectURL(new Blob([bytes], {type: 'text/plain'}));
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(function() { URL.revokeObjectURL(a.href); }, 60000);
+  }
+  function tellAside(text, file, bytes) {
+    var item = document.createElement('p');
+    item.textContent = text;
+    if (file) {
+      var save = document.createElement('button');
+      save.type = 'button';
+      save.textContent = 'Download ' + file;
+      save.setAttribute('aria-label', 'Download ' + file);
+      save.addEventListener('click', function() {
+        var got = bytes();
+        if (got) saveFile(file, got);
+      });
+      item.append(' ', save);
+    }
+    asideItems.prepend(item);  // the newest first: the game, told last, above the settings
+    aside.hidden = false;
+    if (Module.pelkaronde) Module.pelkaronde.fit();
+  }
+  document.getElementById('aside-close').addEventListener('click', function() {
+    aside.hidden = true;
+    asideItems.textContent = '';
+    if (Module.pelkaronde) Module.pelkaronde.fit();
+  });
+  // A text kept under `name` that the page does not take: kept under
+  // NAME-set-aside instead (as much as the store takes), and told.
+  function setAsideText(name, value, what, file) {
+    forget(name);
+    var keptAside = store(name + '-set-aside', value);
+    tellAside(what + (keptAside ? '; it is kept aside in this browser as pelkaronde-' + name + '-set-aside.'
+                                : '; the browser had no room to keep it aside.'),
+              file, function() { return value; });
+  }
+  // A setting kept in the browser if it is one the page takes, else set
+  // aside and the default used.
+  function kept(name, label, fallback, good) {
+    var v = stored(name, null);
+    if (v === null) return fallback;
+    if (good(v)) return v;
+    setAsideText(name, v, label + ' kept in this browser ("' + shown(v, 40) +
+                 '") is not one the page takes: ' + fallback + ' is used instead');
+    return fallback;
+  }
+  // The controller's mapping is read as the settings file is, no more than
+  // 64 KiB of it: a longer one kept is set aside before the program sees it.
+  var mostMapping = 64 * 1024;
+  var mapping = stored('controller', null);
+  if (mapping !== null && utf8Bytes(mapping) > mostMapping) {
+    setAsideText('controller', mapping, 'The controller\'s mapping kept in this browser is longer ' +
+                 'than 64 KiB: its buttons do as by default', 'controller-mapping.txt');
+  }
+  mapping = null;
 
   // A key of the page's own, named as the DOM names it.
   function sendKey(key, code, down) {
@@ -239,19 +373,8 @@ var Module = {};
   // ---- sound and screen ----
   var mute = document.getElementById('mute');
   var volume = document.getElementById('volume');
-  function stored(name, fallback) {
-    try {
-      var v = localStorage.getItem('pelkaronde-' + name);
-      return v === null ? fallback : v;
-    } catch (e) {
-      return fallback;
-    }
-  }
-  function store(name, value) {
-    try { localStorage.setItem('pelkaronde-' + name, String(value)); } catch (e) { /* kept for now only */ }
-  }
-  var level = Math.max(0, Math.min(100, Number(stored('volume', '80')) || 0));
-  var muted = stored('mute', 'no') === 'yes';
+  var level = Number(kept('volume', 'The volume', '80', function(v) { return /^(100|[1-9]?[0-9])$/.test(v); }));
+  var muted = kept('mute', 'Mute', 'no', function(v) { return v === 'yes' || v === 'no'; }) === 'yes';
   function applySound() {
     volume.value = String(level);
     mute.setAttribute('aria-pressed', muted ? 'true' : 'false');
@@ -312,14 +435,7 @@ var Module = {};
   var list = document.getElementById('recording-list');
   function download(file) {
     var bytes = Module.pelkaronde.recordingFile(file);
-    if (!bytes) return;
-    var a = document.createElement('a');
-    a.href = URL.createObjectURL(new Blob([bytes], {type: 'text/plain'}));
-    a.download = file;
-    document.body.appendChild(a);
-    a.click();
-    a.remove();
-    setTimeout(function() { URL.revokeObjectURL(a.href); }, 60000);
+    if (bytes) saveFile(file, bytes);
   }
   function listRecordings() {
     list.textContent = '';
@@ -346,6 +462,30 @@ var Module = {};
       item.append(name, ' ', watch, ' ', save);
       list.appendChild(item);
     });
+    // The games set aside, to download or forget.
+    (ready ? Module.pelkaronde.setAside() : []).forEach(function(g) {
+      var item = document.createElement('li');
+      var save = document.createElement('button');
+      save.type = 'button';
+      save.textContent = 'Download';
+      save.setAttribute('aria-label', 'Download ' + g.file);
+      save.addEventListener('click', function() {
+        var bytes = Module.pelkaronde.setAsideFile(g.file);
+        if (bytes) saveFile(g.file, bytes);
+      });
+      var drop = document.createElement('button');
+      drop.type = 'button';
+      drop.textContent = 'Forget';
+      drop.setAttribute('aria-label', 'Forget ' + g.file);
+      drop.addEventListener('click', function() {
+        if (window.confirm('Forget the game set aside as ' + g.file + '?')) {
+          Module.pelkaronde.forgetSetAside(g.file);
+          listRecordings();
+        }
+      });
+      item.append('Set aside: ' + g.file + ' (' + Math.ceil(g.bytes / 1024) + ' KiB) ', save, ' ', drop);
+      list.appendChild(item);
+    });
   }
   // While the list is open it takes the strip's room.
   function setListing(open) {
@@ -366,8 +506,8 @@ var Module = {};
       watched('it is larger than 32 MiB');
       return;
     }
-    file.text().then(function(text) {
-      watched(Module.pelkaronde.watch(text, file.name));
+    file.arrayBuffer().then(function(bytes) {
+      watched(Module.pelkaronde.watchBytes(new Uint8Array(bytes), file.name));
     }, function(e) { watched(String(e)); });
   }
   var picker = document.getElementById('open-file');
@@ -398,6 +538,7 @@ var Module = {};
 
   Object.assign(Module, {
     canvas: canvas,
+    startTrouble: startTrouble,
     page: {sendKey: sendKey, tapKey: tapKey, show: show, pads: pads},
     onRuntimeInitialized: function() {
       ready = true;
@@ -427,16 +568,38 @@ var Module = {};
       }
       Module.pelkaronde.fit();
     },
-    // A note of the program's (a game resumed): shown a while.
+    // A note of the program's (a game resumed, a film that could not be
+    // shown): shown a while, after the one shown now if there is one (a
+    // film's note is followed at once by the game's going on).
     onNote: function(text) {
-      say(text);
-      setTimeout(function() { if (notes.film === text) say(''); }, 10000);
+      var now = notes.film && notes.film.length < 1000 ? notes.film + ' ' + text : text;
+      say(now);
+      setTimeout(function() { if (notes.film === now) say(''); }, 10000);
+    },
+    // The game is the player's: this start went well.
+    onStarted: function() {
+      if (!faulted) forget('starting');
+    },
+    // The unfinished game could not go on, for `why`: set aside as `file`
+    // in the player's folder ('' when it could not be kept).
+    onSetAside: function(file, why) {
+      var what = 'The game left unfinished could not go on (' + shown(why, 300) + '). A new game begins';
+      if (!file) {
+        tellAside(what + '; the old one could not be kept.');
+        return;
+      }
+      tellAside(what + '; the old one is kept aside in this browser (Recordings lists it).', file,
+                function() { return Module.pelkaronde.setAsideFile(file); });
     },
     onProgramEnd: function(status, error) {
       ready = false;
+      if (error) noteFault(error);
       if (error) show(['The game stopped on an error:', error], true);
       else show(['PELKARONDE has ended.'], true);
     },
-    onAbort: function(what) { show(['The game stopped on an error:', String(what)], true); },
+    onAbort: function(what) {
+      noteFault(what);
+      show(['The game stopped on an error:', String(what)], true);
+    },
   });
 })();

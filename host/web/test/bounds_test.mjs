@@ -1,0 +1,354 @@
+// The page bounded by what it is handed: oversized text from the page's
+// side (a file opened, watch(), a controller mapping) is refused or read
+// with a message, and a long game's recording is read and resumed, the game
+// still playing after each. Kept things the page cannot take (a game too
+// large or unreadable, a mapping or setting it does not take, a game whose
+// last start ended in a fault) are set aside, told and downloadable, and
+// the page starts a new game instead of the same fault again.
+//
+//   node --test host/web/test/bounds_test.mjs
+// Environment as browser_test.mjs; PELKARONDE_BOUNDS_PORT (default 8720).
+import {after, before, test} from 'node:test';
+import assert from 'node:assert/strict';
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {launch, serve, site, sleep} from './support.mjs';
+
+const port = Number(process.env.PELKARONDE_BOUNDS_PORT || 8720);
+const shots = process.env.PELKARONDE_SHOTS || '';
+const MiB = 1024 * 1024;
+let server, browser, page;
+const problems = [];
+
+async function waitFor(what, check, timeoutMs) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) {
+      if (shots) await page.screenshot({path: path.join(shots, 'bounds_timed_out.png')});
+      assert.fail(`waited ${timeoutMs} ms for ${what}`);
+    }
+    await sleep(200);
+  }
+}
+
+const message = () => page.evaluate(() => {
+  const m = document.getElementById('message');
+  return m.hidden ? '' : m.textContent;
+});
+const recording = () => page.evaluate(() => window.pelkaronde.recording());
+const memory = () => page.evaluate(() => window.pelkaronde.memory());
+const asideText = () => page.$eval('#aside', (e) => (e.hidden ? '' : e.textContent.replace(/\s+/g, ' ')));
+
+// The program runs its game: host time goes on and a recording is kept.
+const running = () => waitFor('the game to run', () => page.evaluate(() => {
+  const p = window.pelkaronde;
+  return p && p.now() > 500 && p.recording() !== '';
+}), 60000);
+
+// The page still plays: nothing stopped it, and a pointer move through the
+// page's input path reaches the game's recording.
+let moved = 0;
+async function stillPlays() {
+  assert.equal(await message(), '', 'the page says the game stopped');
+  const x = 100 + (++moved % 400), y = 50 + (moved % 100);
+  await page.evaluate((x, y) => Module._pelkaronde_page_pointer(x, y), x, y);
+  await waitFor(`the move to ${x} ${y} in the recording`,
+                async () => (await recording()).includes(` mouse ${x} ${y}\n`), 20000);
+}
+
+// Downloads are caught: the anchor's click keeps its name and address.
+async function catchDownloads() {
+  await page.evaluate(() => {
+    window.downloaded = [];
+    HTMLAnchorElement.prototype.click = function() {
+      if (this.download) window.downloaded.push({name: this.download, href: this.href});
+    };
+  });
+}
+// The last download's name, size and SHA-256.
+const lastDownload = () => page.evaluate(async () => {
+  const d = window.downloaded[window.downloaded.length - 1];
+  const bytes = await (await fetch(d.href)).arrayBuffer();
+  const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+  return {name: d.name, size: bytes.byteLength,
+          sha: Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('')};
+});
+const sha = (text) => crypto.createHash('sha256').update(text).digest('hex');
+
+before(async () => {
+  assert.ok(fs.existsSync(path.join(site, 'pelkaronde.wasm')), `no web build in ${site}`);
+  server = await serve(port);
+  browser = await launch();
+  page = await browser.newPage();
+  await page.setViewport({width: 960, height: 780});
+  page.on('console', (m) => {
+    if (m.type() === 'error') problems.push(`console: ${m.text()}`);
+  });
+  page.on('pageerror', (e) => problems.push(`page: ${e.message}`));
+  await page.goto(server.url);
+  await running();
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) await server.stop();
+});
+
+test('oversized text from the page is refused or read with a message, and the game plays on',
+     async () => {
+  const before = await memory();
+  assert.ok(before.most >= 128 * MiB, `the program may have ${before.most} bytes`);
+  const cases = [
+    // What is handed in, what the page answers; `grows`: the program's
+    // memory may grow for it (the text reaches the program).
+    {what: 'a controller mapping of 4e6 euro signs',
+     run: () => window.pelkaronde.controller('# ' + '\u20ac'.repeat(4e6)),
+     told: /^controller: the mapping is longer than 64 KiB: not kept/, grows: false},
+    {what: 'a recording of 33 MiB',
+     run: () => window.pelkaronde.watch('#'.repeat(33 * 1024 * 1024)),
+     told: /^the recording is larger than 32 MiB$/, grows: false},
+    {what: 'a recording of 4 MiB whose last line is wrong',
+     run: () => window.pelkaronde.watch('pelkaronde-recording 1\n' + 'at 5 mouse 10 10\n'.repeat(240000) +
+                                        'at 6 mouse x\n', 'wrong.play'),
+     told: /line 240002/, grows: true},
+  ];
+  for (const c of cases) {
+    const told = await page.evaluate(c.run);
+    const text = Array.isArray(told) ? told.join('\n') : told;
+    assert.match(text, c.told, c.what);
+    if (!c.grows) assert.equal((await memory()).now, before.now, `${c.what}: the program's memory grew`);
+    await stillPlays();
+  }
+  // The mapping was not kept either: a reload reads none.
+  assert.equal(await page.evaluate(() => localStorage.getItem('pelkaronde-controller')), null);
+});
+
+test('a 6 MB recording opened from a file is watched, and the game goes on after', async () => {
+  // A recording whose pointer moves 300 000 times, a millisecond apart.
+  const lines = ['pelkaronde-recording 1', 'start 12:00:00.00'];
+  for (let i = 0; i < 300000; ++i) lines.push(`at ${1000 + i} mouse ${i % 640} ${i % 200}`);
+  const text = lines.join('\n') + '\n';
+  assert.ok(text.length > 6e6, `${text.length} bytes`);
+  const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'pelkaronde-bounds-')), 'moves.play');
+  fs.writeFileSync(file, text);
+  await page.click('#show-recordings');
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#open')]);
+  await chooser.accept([file]);
+  const title = () => page.evaluate(() => document.title);
+  await waitFor('the film', async () => (await title()).startsWith('PELKARONDE - replay moves.play'), 120000);
+  await page.keyboard.press('End');
+  await waitFor('the film\'s end', async () => (await title()).includes('(ended'), 120000);
+  await page.keyboard.press('Escape');
+  await waitFor('the game again', async () => (await title()) === 'PELKARONDE' &&
+                (await recording()) !== '', 60000);
+  await stillPlays();
+});
+
+test('a film that needs more memory than the page has is told, and the game goes on', async () => {
+  // A recording of 800 000 pointer moves, read while there is room; then
+  // the program's memory is filled up to its most but for 8 MiB, too little
+  // for the film to be played: what it needs is told, and as the page hears
+  // it the room is given back, for the game to go on.
+  const told = await page.evaluate(() => {
+    const text = 'pelkaronde-recording 1\n' + 'at 1000 mouse 320 100\n'.repeat(800000);
+    const opened = window.pelkaronde.watch(text, 'large.play');
+    if (opened) return opened;
+    const held = [];
+    for (let at; (at = _malloc(1024 * 1024));) held.push(at);
+    held.splice(0, 8).forEach((at) => _free(at));
+    window.filled = held.length;
+    const onNote = Module.onNote;
+    Module.onNote = (note) => {
+      held.splice(0).forEach((at) => _free(at));
+      Module.onNote = onNote;
+      onNote(note);
+    };
+    return '';
+  });
+  assert.equal(told, '');
+  assert.ok(await page.evaluate(() => window.filled) > 8, 'the memory was not filled');
+  const note = await waitFor('the film told', () => page.$eval('#note', (e) => !e.hidden && e.textContent),
+                             60000);
+  assert.match(note, /^That recording cannot be watched: it needs more memory than the page has \(256 MiB\)\.( |$)/);
+  assert.equal(await page.evaluate(() => document.title), 'PELKARONDE');
+  await waitFor('the game again', async () => (await recording()) !== '', 60000);
+  await stillPlays();
+});
+
+test('a long game: 60 000 moves are recorded, read by recording(), and go on after a reload',
+     async () => {
+  // Through the page's own input path, a hundred moves at a time, the page
+  // taking its turn between.
+  await page.evaluate(async () => {
+    for (let batch = 0; batch < 600; ++batch) {
+      for (let i = 0; i < 100; ++i) {
+        const n = batch * 100 + i;
+        Module._pelkaronde_page_pointer(n % 640, (n >> 6) % 200);
+      }
+      await new Promise((resolve) => setTimeout(resolve, 5));
+    }
+  });
+  const last = ` mouse ${59999 % 640} ${(59999 >> 6) % 200}\n`;
+  const text = await waitFor('the last move in the recording', async () => {
+    const now = await recording();
+    return now.includes(last) ? now : null;
+  }, 60000);
+  assert.ok(text.length > 1e6, `the recording has ${text.length} bytes`);
+  await page.keyboard.press('n');
+  const kept = await waitFor('the game kept in the browser', async () => {
+    const now = await page.evaluate(() => ({text: window.pelkaronde.recording(), saved: window.pelkaronde.saved()}));
+    return / key n\n/.test(now.text) && now.saved === now.text.length ? now.text : null;
+  }, 30000);
+  await page.reload();
+  await waitFor('the game to go on', async () => {
+    const now = await page.evaluate(() => window.pelkaronde && window.pelkaronde.recording());
+    return now && now.startsWith(kept);
+  }, 120000);
+  assert.equal(await asideText(), '', 'nothing was set aside');
+  await stillPlays();
+});
+
+// ---- kept things the page cannot take ----
+
+// Puts `text` in the browser's store as the unfinished game, in place of
+// the one in progress (whose file the program keeps writing through its own
+// handle: the new one is another file).
+async function keepUnfinished(text) {
+  await page.evaluate(async (text) => {
+    try {
+      FS.unlink('/player/unfinished.play');
+    } catch (e) { /* none yet */ }
+    FS.writeFile('/player/unfinished.play', text);
+    await new Promise((resolve, reject) => FS.syncfs(false, (e) => (e ? reject(e) : resolve())));
+  }, text);
+}
+
+// After the page loaded again: the game runs afresh (no input recorded),
+// and the box tells what was set aside. Returns what the box says.
+async function setAsideAndFresh(what) {
+  await running();
+  const told = await waitFor(`the page to tell ${what}`, async () => {
+    const text = await asideText();
+    return text.includes(what) ? text : null;
+  }, 30000);
+  assert.doesNotMatch(await recording(), /\nat [\d.]+ (key|type|click|press|release)/, 'a new game');
+  return told;
+}
+
+// What the box offers for download as `name` (its start), its bytes those
+// kept; returns the file's name.
+async function downloadedFromBox(bytes, name = 'unfinished-') {
+  await catchDownloads();
+  await page.click(`#aside-items button[aria-label^="Download ${name}"]`);
+  const got = await lastDownload();
+  assert.ok(got.name.startsWith(name), got.name);
+  assert.equal(got.size, bytes.length);
+  assert.equal(got.sha, sha(bytes));
+  return got.name;
+}
+
+test('an unfinished game too large or unreadable, a mapping or setting not taken: set aside, told',
+     async () => {
+  const huge = 'pelkaronde-recording 1\nstart 12:00:00.00\n' + 'at 100 mouse 1 1\n'.repeat(2 * MiB);
+  assert.ok(huge.length > 32 * MiB);
+  const cases = [
+    {what: 'larger than 32 MiB', game: huge,
+     mapping: '# ' + 'x'.repeat(70 * 1024), volume: 'loud'},
+    {what: 'line 2', game: 'pelkaronde-recording 1\nat 5 key \x1b[2J\n'},
+  ];
+  for (const c of cases) {
+    await keepUnfinished(c.game);
+    await page.evaluate((c) => {
+      if (c.mapping) localStorage.setItem('pelkaronde-controller', c.mapping);
+      if (c.volume) localStorage.setItem('pelkaronde-volume', c.volume);
+    }, c);
+    await page.reload();
+    const told = await setAsideAndFresh(c.what);
+    if (shots) await page.screenshot({path: path.join(shots, `bounds_set_aside_${cases.indexOf(c)}.png`)});
+    assert.ok(!told.includes('\x1b'), told);
+    const file = await downloadedFromBox(c.game);
+    assert.match(file, /^unfinished-\d{8}-\d{6}(-\d+)?\.play$/);
+    // Recordings lists it, to download or forget.
+    await page.click('#show-recordings');
+    const listed = await page.$$eval('#recording-list li', (items) => items.map((i) => i.textContent));
+    assert.ok(listed.some((l) => l.startsWith(`Set aside: ${file}`)), listed.join('\n'));
+    await page.click('#show-recordings');
+    if (c.mapping) {
+      assert.match(told, /controller's mapping .* longer than 64 KiB/);
+      assert.equal(await page.evaluate(() => localStorage.getItem('pelkaronde-controller')), null);
+      assert.equal(await page.evaluate(() => localStorage.getItem('pelkaronde-controller-set-aside')),
+                   c.mapping);
+      await downloadedFromBox(c.mapping, 'controller-mapping.txt');
+    }
+    if (c.volume) {
+      assert.match(told, /volume kept in this browser \("loud"\) is not one the page takes/);
+      assert.equal(await page.$eval('#volume', (e) => e.value), '80');
+      assert.equal(await page.evaluate(() => localStorage.getItem('pelkaronde-volume-set-aside')), 'loud');
+    }
+    await page.click('#aside-close');
+    await stillPlays();
+  }
+  // Forgotten from the list: gone from the store.
+  const before = await page.evaluate(() => window.pelkaronde.setAside().length);
+  assert.equal(before, 2);
+  page.once('dialog', (d) => d.accept());
+  await page.click('#show-recordings');
+  await page.click('#recording-list button[aria-label^="Forget"]');
+  await waitFor('the game forgotten', async () =>
+    (await page.evaluate(() => window.pelkaronde.setAside().length)) === before - 1, 10000);
+  await page.click('#show-recordings');
+});
+
+test('a fault: Play again starts a new game, the game that was going on set aside', async () => {
+  // A game with input, kept in the browser.
+  await page.keyboard.press('n');
+  const kept = await waitFor('the game kept in the browser', async () => {
+    const now = await page.evaluate(() => ({text: window.pelkaronde.recording(), saved: window.pelkaronde.saved()}));
+    return / key n\n/.test(now.text) && now.saved === now.text.length ? now.text : null;
+  }, 30000);
+  // The program aborts, as it would on a fault of its own.
+  await page.evaluate(() => {
+    try {
+      abort('a fault of the test\x07');
+    } catch (e) { /* the abort's own exception */ }
+  });
+  const shown = await waitFor('the fault told', message, 10000);
+  assert.match(shown, /stopped on an error/);
+  await page.click('#message button');
+  const told = await setAsideAndFresh('could not go on');
+  assert.match(told, /the page stopped on an error: .*a fault of the test\\x07/);
+  await downloadedFromBox(kept);
+  await page.click('#aside-close');
+  await stillPlays();
+});
+
+test('a start that never got to the game: the next start sets the game aside', async () => {
+  await page.keyboard.press('n');
+  await waitFor('the game kept in the browser', async () => {
+    const now = await page.evaluate(() => ({text: window.pelkaronde.recording(), saved: window.pelkaronde.saved()}));
+    return / key n\n/.test(now.text) && now.saved === now.text.length;
+  }, 30000);
+  // As a start that hangs or crashes leaves it: its note that a start is
+  // under way, never cleared (here put back after the page's own pagehide).
+  await page.evaluate(() => {
+    localStorage.setItem('pelkaronde-starting', 'yes');
+    window.addEventListener('pagehide', () => localStorage.setItem('pelkaronde-starting', 'yes'));
+  });
+  await page.reload();
+  const told = await setAsideAndFresh('could not go on');
+  assert.match(told, /the last start never got as far as the game/);
+  // This start went well: the next one sets nothing aside.
+  await page.click('#aside-close');
+  await stillPlays();
+  await page.reload();
+  await running();
+  assert.equal(await asideText(), '');
+});
+
+test('no error in the browser\'s console', () => {
+  assert.deepEqual(problems, []);
+});
