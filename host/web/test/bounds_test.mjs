@@ -127,6 +127,49 @@ test('oversized text from the page is refused or read with a message, and the ga
   assert.equal(await page.evaluate(() => localStorage.getItem('pelkaronde-controller')), null);
 });
 
+// Recordings made to cost: read in one pass, carrying the player's files
+// only, naming no output that looks like an option; each refused with the
+// reader's message, as the runner and the window refuse it.
+test('hostile recordings handed to watch() end with the reader\'s message', async () => {
+  const cases = [
+    {what: 'two megabytes of blanks before twenty thousand comments',
+     text: () => ' '.repeat(2000000) + 'file PELKAR.HSC -' + ' key #'.repeat(20000) + '\n',
+     told: /^script line 1: file wants its bytes as one word of hex digits, or -$/},
+    {what: 'the game\'s own help replaced',
+     text: () => 'pelkaronde-recording 1\nfile PELKAR.HLP 53454e44\nat 0 key n\n',
+     told: /^script line 2: file PELKAR.HLP is none of the player's files/},
+    {what: 'the table twice, in two cases',
+     text: () => 'pelkaronde-recording 1\nfile PELKAR.HSC -\nfile pelkar.hsc 41\n',
+     told: /^script line 3: file pelkar.hsc named twice$/},
+    {what: 'an output named as an option',
+     text: () => 'at 0 text -rf\n',
+     told: /^script line 1: output file '-rf' is not a plain relative name/},
+  ];
+  for (const c of cases) {
+    const told = await page.evaluate((text) => window.pelkaronde.watch(text, 'hostile.play'), c.text());
+    assert.match(Array.isArray(told) ? told.join('\n') : told, c.told, c.what);
+    await stillPlays();
+  }
+});
+
+// Two thousand short games in one film: the page keeps no record of their
+// tones, so watching it costs what the recording's size says.
+test('a film of 2 000 games opens within a small memory, and the game goes on after', async () => {
+  const text = 'pelkaronde-recording 1\nstart 12:00:40.00\nat 0 key n\n' +
+               'at +40000 key y\n'.repeat(2000);
+  const before = await memory();
+  assert.equal(await page.evaluate((t) => window.pelkaronde.watch(t, 'games.play'), text), '');
+  const title = () => page.evaluate(() => document.title);
+  await waitFor('the film', async () => (await title()).startsWith('PELKARONDE - replay games.play'),
+                300000);
+  const grown = (await memory()).now - before.now;
+  assert.ok(grown <= 16 * MiB, `the program's memory grew by ${grown} bytes`);
+  await page.keyboard.press('Escape');
+  await waitFor('the game again', async () => (await title()) === 'PELKARONDE' &&
+                (await recording()) !== '', 60000);
+  await stillPlays();
+});
+
 test('a 6 MB recording opened from a file is watched, and the game goes on after', async () => {
   // A recording whose pointer moves 300 000 times, a millisecond apart.
   const lines = ['pelkaronde-recording 1', 'start 12:00:00.00'];
