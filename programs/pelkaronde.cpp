@@ -1,6 +1,5 @@
 // pelkaronde: the game in a window.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <iostream>
@@ -25,44 +24,10 @@
 #include "play/resume.hpp"
 #include "play/run_game.hpp"
 #include "programs/game_files.hpp"
-#include "programs/options.hpp"
+#include "programs/window_options.hpp"
 #include "services/program.hpp"
 
 namespace {
-
-// The window's keys, for --help.
-constexpr const char* kWindowKeys =
-    "Keys of the window (the game never reads them):\n"
-    "  F11, Alt+Enter        full screen on or off\n"
-    "  F12                   screenshot into $XDG_PICTURES_DIR/pelkaronde\n"
-    "  Ctrl+F11, Ctrl+F12    volume down, up\n"
-    "  Alt+F12               sound off or on\n"
-    "  F9                    pointer keys on or off: the arrow keys move the pointer a\n"
-    "                        cell, Space or Enter is the left button\n"
-    "A game controller: the left stick moves the pointer, the D-pad a cell a press,\n"
-    "A is the left button; B = N, Y = Y, X = P, Start = Enter, Back = Esc, the\n"
-    "shoulders S and H (controller-NAME lines of the settings file change them).\n"
-    "Keys while a replay is shown (--replay FILE):\n"
-    "  Space                 pause, play on\n"
-    "  Right, Left           10 s on, back (with Shift: 60 s)\n"
-    "  Up, Down              faster, slower: 1/4x to 16x (no sound above 2x)\n"
-    "  Page Down, Page Up    the next, the previous level's start\n"
-    "  Home, End             the start, the end\n"
-    "  Escape, Q             close\n"
-    "A game left unfinished (the window closed mid-game, a crash) is kept in the\n"
-    "player's folder; --resume continues it once.\n"
-    "Settings are kept in $XDG_CONFIG_HOME/pelkaronde/pelkaronde.conf (in the build\n"
-    "folder for a game run from there); the options above hold for one run.\n";
-
-// What the command line asks of this run.
-struct Choices {
-  programs::FileChoices files;
-  // Settings given on the command line, as the settings file would hold
-  // them: they override the file for this run only.
-  host::sdl::RunSettings given;
-  std::optional<std::filesystem::path> record, replay;
-  bool resume = false;
-};
 
 // How the window's runs of the game tell a run-time error on the terminal.
 play::GameRun windowRun() {
@@ -78,72 +43,6 @@ play::GameRun windowRun() {
   return run;
 }
 
-// Whether a recording can be written to `file`: asked before the window
-// opens, so that a wrong path is told at once and no file is touched yet.
-bool canWrite(const std::filesystem::path& file) {
-  std::error_code error;
-  if (std::filesystem::exists(file, error)) {
-    return !std::filesystem::is_directory(file, error) && ::access(file.c_str(), W_OK) == 0;
-  }
-  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
-  return std::filesystem::is_directory(folder, error) && ::access(folder.c_str(), W_OK | X_OK) == 0;
-}
-
-// Reads the command line into `choices`; the exit status when the program
-// ends at once (--help, --version, a wrong option or file).
-std::optional<int> readOptions(int argc, char** argv, Choices& choices) {
-  host::sdl::RunSettings& given = choices.given;
-  const auto setting = [&given](std::string key, std::string fixed = {}) {
-    return [&given, key, fixed](const std::string& value) {
-      const std::string problem = given.give(key, fixed.empty() ? value : fixed);
-      return problem.empty() ? problem : "wants " + problem;
-    };
-  };
-  const auto file = [](std::optional<std::filesystem::path>& into) {
-    return [&into](const std::string& value) {
-      into = value;
-      return value.empty() ? std::string("wants a file") : std::string();
-    };
-  };
-  programs::CommandLine line("pelkaronde", "",
-                             "Lay pipes before the liquid runs: the game in a window.", 0, 0);
-  programs::addFileOptions(line, choices.files);
-  line.options.push_back({"fullscreen", "", "start in full screen", setting("fullscreen", "yes")});
-  line.options.push_back({"window", "", "start in a window", setting("fullscreen", "no")});
-  line.options.push_back(
-      {"scaling", "MODE", "sharp, integer (whole multiples) or smooth", setting("scaling")});
-  line.options.push_back(
-      {"aspect", "SHAPE", "4:3 as a monitor of its time, or 1:1", setting("aspect")});
-  line.options.push_back({"volume", "N", "volume from 0 to 100", setting("volume")});
-  line.options.push_back({"mute", "", "start with the sound off", setting("mute", "yes")});
-  line.options.push_back({"no-pause-when-away", "", "play on while the window is not in front",
-                          setting("pause-when-away", "no")});
-  line.options.push_back({"record", "FILE", "write a recording of the games played (a play script)",
-                          file(choices.record)});
-  line.options.push_back({"replay", "FILE",
-                          "show a recorded game; the player's files stay as they are",
-                          file(choices.replay)});
-  line.options.push_back({"resume", "",
-                          "continue the game left unfinished when the window was last closed",
-                          [&choices](const std::string&) {
-                            choices.resume = true;
-                            return std::string();
-                          }});
-  line.notes = kWindowKeys;
-  const programs::Reading reading =
-      programs::readCommandLine(line, argc, argv, std::cout, std::cerr);
-  if (reading.exitStatus) return reading.exitStatus;
-  if (choices.replay && (choices.record || choices.resume)) {
-    std::cerr << "pelkaronde: --replay goes alone, without --record or --resume\n";
-    return 2;
-  }
-  if (choices.record && !canWrite(*choices.record)) {
-    std::cerr << "pelkaronde: cannot write the recording " << choices.record->string() << "\n";
-    return 1;
-  }
-  return std::nullopt;
-}
-
 // The game's folders, and why the player's files cannot be kept in them
 // ("" when they can).
 struct Folders {
@@ -153,7 +52,8 @@ struct Folders {
 
 // Finds the game's folders; the exit status when the game cannot run with
 // them.
-std::optional<int> findFolders(const Choices& choices, const char* argv0, Folders& folders) {
+std::optional<int> findFolders(const programs::WindowChoices& choices, const char* argv0,
+                               Folders& folders) {
   if (const std::string problem = programs::findGameFolders(choices.files, argv0, folders.game);
       !problem.empty()) {
     std::cerr << "pelkaronde: " << problem << "\n";
@@ -171,7 +71,7 @@ std::optional<int> findFolders(const Choices& choices, const char* argv0, Folder
 // the unfinished game checked and told. A game that cannot be resumed is set
 // aside, and the message says where (thrown); one whose scratch copy cannot
 // be made now waits as it was for the next time (the exit status).
-std::optional<int> chooseGame(const Choices& choices, const Folders& folders,
+std::optional<int> chooseGame(const programs::WindowChoices& choices, const Folders& folders,
                               std::optional<play::GameStart>& start) {
   std::optional<play::TakenGame> resumed;
   if (choices.resume) resumed = play::takeUnfinishedGame(folders.game.player);
@@ -190,7 +90,8 @@ std::optional<int> chooseGame(const Choices& choices, const Folders& folders,
 
 // The settings of this run: the file's, with the command line's over them
 // for this run only.
-host::sdl::Settings settingsOfRun(const Choices& choices, const host::sdl::SettingsKeeper& kept) {
+host::sdl::Settings settingsOfRun(const programs::WindowChoices& choices,
+                                  const host::sdl::SettingsKeeper& kept) {
   return choices.given.over(kept.saved());
 }
 
@@ -251,8 +152,8 @@ int watch(host::sdl::Window& window, Sound& sound, host::sim::Script& script,
 // resumed, or a new game begun. Every game is recorded: to the file asked
 // for, kept in the player's folder when it enters the table, and kept there
 // while it goes on.
-int playGames(host::sdl::Window& window, Sound& sound, const Choices& choices, Folders folders,
-              play::GameStart& start) {
+int playGames(host::sdl::Window& window, Sound& sound, const programs::WindowChoices& choices,
+              Folders folders, play::GameStart& start) {
   host::GameFolders& game = folders.game;
   // A player's folder that cannot be written: the game plays on a scratch
   // copy of the player's files, so that it goes on as usual past game over
@@ -347,8 +248,8 @@ int playGames(host::sdl::Window& window, Sound& sound, const Choices& choices, F
 }  // namespace
 
 int main(int argc, char** argv) {
-  Choices choices;
-  if (const auto status = readOptions(argc, argv, choices)) return *status;
+  programs::WindowChoices choices;
+  if (const auto status = programs::readWindowOptions(argc, argv, choices)) return *status;
   try {
     std::optional<host::sim::Script> film;
     if (choices.replay) film = host::sim::loadScript(*choices.replay);
