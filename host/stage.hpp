@@ -1,7 +1,7 @@
 // A front end on which the program can be shown from a recording as well as
 // played: a replay watched as a film, a game resumed where it stopped. The
 // window and the page are such front ends; the viewer and the resumption
-// (programs/) work the same on both through this.
+// (play/) work the same on both through this.
 #pragma once
 
 #include <functional>

@@ -1,6 +1,5 @@
 // pelkaronde: the game in a window.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <iostream>
@@ -18,44 +17,21 @@
 #include "host/sim/script.hpp"
 #include "host/speaker.hpp"
 #include "host/wall_clock.hpp"
+#include "play/game_grid.hpp"
+#include "play/game_start.hpp"
+#include "play/recording.hpp"
+#include "play/replay_viewer.hpp"
+#include "play/resume.hpp"
+#include "play/run_game.hpp"
 #include "programs/game_files.hpp"
-#include "programs/game_grid.hpp"
-#include "programs/options.hpp"
-#include "programs/recording.hpp"
-#include "programs/replay_viewer.hpp"
-#include "programs/resume.hpp"
-#include "programs/run_game.hpp"
+#include "programs/window_options.hpp"
 #include "services/program.hpp"
 
 namespace {
 
-// The window's keys, for --help.
-constexpr const char* kWindowKeys =
-    "Keys of the window (the game never reads them):\n"
-    "  F11, Alt+Enter        full screen on or off\n"
-    "  F12                   screenshot into $XDG_PICTURES_DIR/pelkaronde\n"
-    "  Ctrl+F11, Ctrl+F12    volume down, up\n"
-    "  Alt+F12               sound off or on\n"
-    "  F9                    pointer keys on or off: the arrow keys move the pointer a\n"
-    "                        cell, Space or Enter is the left button\n"
-    "A game controller: the left stick moves the pointer, the D-pad a cell a press,\n"
-    "A is the left button; B = N, Y = Y, X = P, Start = Enter, Back = Esc, the\n"
-    "shoulders S and H (controller-NAME lines of the settings file change them).\n"
-    "Keys while a replay is shown (--replay FILE):\n"
-    "  Space                 pause, play on\n"
-    "  Right, Left           10 s on, back (with Shift: 60 s)\n"
-    "  Up, Down              faster, slower: 1/4x to 16x (no sound above 2x)\n"
-    "  Page Down, Page Up    the next, the previous level's start\n"
-    "  Home, End             the start, the end\n"
-    "  Escape, Q             close\n"
-    "A game left unfinished (the window closed mid-game, a crash) is kept in the\n"
-    "player's folder; --resume continues it once.\n"
-    "Settings are kept in $XDG_CONFIG_HOME/pelkaronde/pelkaronde.conf (in the build\n"
-    "folder for a game run from there); the options above hold for one run.\n";
-
 // How the window's runs of the game tell a run-time error on the terminal.
-programs::GameRun windowRun() {
-  programs::GameRun run;
+play::GameRun windowRun() {
+  play::GameRun run;
   run.stopped = [](const std::string& report, const std::string& message) {
     std::cerr << report << "\n";
     if (message == "Disk full" || message == "Path/File access error") {
@@ -67,242 +43,229 @@ programs::GameRun windowRun() {
   return run;
 }
 
-// Shows a recording as a film (programs/replay_viewer.hpp).
-int watch(host::sdl::Window& window, host::sdl::Audio& audio, host::sim::Script& script,
-          const host::GameFolders& folders, const std::filesystem::path& file) {
-  return programs::watchFilm(
-      window, script, folders, programs::replayName(file),
-      [&window, &audio](bool quiet) {
-        audio.setVolume(window.settings().volume, window.settings().mute || quiet);
-      },
-      [&audio] { audio.reconnect(); }, [] { return programs::playGame(windowRun()).status; });
+// The game's folders, and why the player's files cannot be kept in them
+// ("" when they can).
+struct Folders {
+  host::GameFolders game;
+  std::string unkept;
+};
+
+// Finds the game's folders; the exit status when the game cannot run with
+// them.
+std::optional<int> findFolders(const programs::WindowChoices& choices, const char* argv0,
+                               Folders& folders) {
+  if (const std::string problem = programs::findGameFolders(choices.files, argv0, folders.game);
+      !problem.empty()) {
+    std::cerr << "pelkaronde: " << problem << "\n";
+    return 1;
+  }
+  folders.unkept = choices.replay ? "" : programs::playerFolderProblem(folders.game);
+  if (!folders.unkept.empty()) {
+    std::cerr << "pelkaronde: " << folders.unkept << "; scores will not be kept\n";
+  }
+  if (choices.resume && !folders.unkept.empty()) return 1;
+  return std::nullopt;
 }
 
-// Whether a recording can be written to `file`: asked before the window
-// opens, so that a wrong path is told at once and no file is touched yet.
-bool canWrite(const std::filesystem::path& file) {
-  std::error_code error;
-  if (std::filesystem::exists(file, error)) {
-    return !std::filesystem::is_directory(file, error) && ::access(file.c_str(), W_OK) == 0;
+// The game to play: the unfinished one, taken for --resume, else a new one,
+// the unfinished game checked and told. A game that cannot be resumed is set
+// aside, and the message says where (thrown); one whose scratch copy cannot
+// be made now waits as it was for the next time (the exit status).
+std::optional<int> chooseGame(const programs::WindowChoices& choices, const Folders& folders,
+                              std::optional<play::GameStart>& start) {
+  std::optional<play::TakenGame> resumed;
+  if (choices.resume) resumed = play::takeUnfinishedGame(folders.game.player);
+  const std::string waiting = choices.resume ? "" : play::checkUnfinishedGame(folders.game.player);
+  if (!waiting.empty()) std::cerr << "pelkaronde: " << waiting << "\n";
+  try {
+    start.emplace(folders.game, std::move(resumed));
+  } catch (const std::exception& error) {
+    play::putBackUnfinishedGame(folders.game.player, *resumed);
+    std::cerr << "pelkaronde: the unfinished game cannot be resumed now: " << error.what()
+              << "; it waits as before\n";
+    return 1;
   }
-  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
-  return std::filesystem::is_directory(folder, error) && ::access(folder.c_str(), W_OK | X_OK) == 0;
+  return std::nullopt;
+}
+
+// The settings of this run: the file's, with the command line's over them
+// for this run only.
+host::sdl::Settings settingsOfRun(const programs::WindowChoices& choices,
+                                  const host::sdl::SettingsKeeper& kept) {
+  return choices.given.over(kept.saved());
+}
+
+void tellSettingsWarning(const std::string& warning) {
+  std::cerr << "pelkaronde: " << warning << "\n";
+}
+
+// The window as the game has it: its icon, the game's grid for the pointers
+// that move a cell at a time, and what the player changes kept for the next
+// time.
+void dressWindow(host::sdl::Window& window, host::sdl::SettingsKeeper& kept) {
+  window.setIcon(icon::windowIcon());
+  window.setPointerGrid(play::kGameGrid);
+  window.onChange([&kept](const host::sdl::Settings& now, unsigned what) {
+    kept.keep(host::sdl::withChanges(kept.saved(), now, what));
+  });
+}
+
+// The window's sound: it starts with the machine, and stops before the
+// window goes.
+class Sound {
+ public:
+  Sound(host::sdl::Window& window, const host::sdl::Settings& settings)
+      : window_(window), settings_(settings) {}
+
+  void start() {
+    audio_.emplace([this] { return window_.soundClock(); }, settings_.volume, settings_.mute);
+    window_.setAudio(&*audio_);
+  }
+  void stop() { window_.setAudio(nullptr); }
+  host::sdl::Audio& audio() { return *audio_; }
+
+ private:
+  host::sdl::Window& window_;
+  const host::sdl::Settings& settings_;
+  std::optional<host::sdl::Audio> audio_;
+};
+
+// Shows a recording as a film (play/replay_viewer.hpp), the game run again
+// at each going back.
+int watch(host::sdl::Window& window, Sound& sound, host::sim::Script& script,
+          const host::GameFolders& folders, const std::filesystem::path& file) {
+  host::attachFrontEnd(&window);
+  host::speaker::setRecording(false);
+  sound.start();
+  const int status = play::watchFilm(
+      window, script, folders, play::replayName(file),
+      [&window, &sound](bool quiet) {
+        sound.audio().setVolume(window.settings().volume, window.settings().mute || quiet);
+      },
+      [&sound] { sound.audio().reconnect(); }, [] { return play::playGame(windowRun()).status; });
+  sound.stop();
+  host::attachFrontEnd(nullptr);
+  return status;
+}
+
+// Plays the game in the window until it is closed: the unfinished game
+// resumed, or a new game begun. Every game is recorded: to the file asked
+// for, kept in the player's folder when it enters the table, and kept there
+// while it goes on.
+int playGames(host::sdl::Window& window, Sound& sound, const programs::WindowChoices& choices,
+              Folders folders, play::GameStart& start) {
+  host::GameFolders& game = folders.game;
+  // A player's folder that cannot be written: the game plays on a scratch
+  // copy of the player's files, so that it goes on as usual past game over
+  // instead of ending on the error of the table's write.
+  std::optional<host::sim::ScratchDirectory> standIn;
+  if (!folders.unkept.empty()) {
+    standIn.emplace(std::vector{game.data, game.player}, std::vector<host::sim::StartFile>{});
+    game.player = standIn->path();
+    game.makePlayer = false;
+  }
+  const auto written = [&standIn] {
+    std::error_code ignored;
+    return standIn ? std::filesystem::last_write_time(standIn->path(), ignored)
+                   : std::filesystem::file_time_type{};
+  };
+  const auto before = written();
+  // The game in progress is kept for resuming, unless another waits there.
+  std::optional<std::filesystem::path> unfinished;
+  if (folders.unkept.empty() && (start.resumes() || play::unfinishedNotice(game.player).empty())) {
+    // Made private, as the game's writes make it; its parents as they come.
+    std::error_code ignored;
+    std::filesystem::create_directories(game.player.parent_path(), ignored);
+    ::mkdir(game.player.c_str(), 0700);
+    unfinished = play::unfinishedGame(game.player);
+  }
+  std::optional<play::GameRecording> recording;
+  const auto begin = [&](const std::optional<std::string>& continuing) {
+    programs::useGameFiles(game, choices.files);
+    recording.emplace(
+        choices.record, host::machine().gameDirectory,
+        [&window](const std::string& what) {
+          std::cerr << "pelkaronde: " << what << "\n";
+          window.say("recording stopped");
+        },
+        unfinished, continuing);
+  };
+  play::GameRun run = windowRun();
+  run.stopped = [&start, told = run.stopped](const std::string& report,
+                                             const std::string& message) {
+    told(report, message);
+    start.stopped(message);
+  };
+  run.before = [&] {
+    sound.start();
+    start.start(
+        window, [] { return host::localTimeOfDay(); }, begin);
+    // Kept whole when the player looks away, as the window may not come back.
+    window.setEventHook([&recording](const SDL_Event& event) {
+      if (event.type == SDL_WINDOWEVENT && recording &&
+          (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+           event.window.event == SDL_WINDOWEVENT_MINIMIZED)) {
+        recording->flush();
+      }
+      return false;
+    });
+  };
+  // A resumed game whose replay failed before it was handed over is set
+  // aside rather than tried again.
+  bool failed = false;
+  run.after = [&] {
+    window.setEventHook({});
+    if (recording) recording->finish(window.now());
+    switch (start.end()) {
+      case play::GameStart::Unfinished::closed:
+        // Closed while it ran up: resumed the next time.
+        start.putBack();
+        break;
+      case play::GameStart::Unfinished::failed:
+        std::cerr << "pelkaronde: " << start.setAside() << "\n";
+        failed = true;
+        break;
+      case play::GameStart::Unfinished::none:
+        break;
+    }
+    sound.stop();
+  };
+  int status = 1;
+  try {
+    status = play::runGame(window, run).status;
+  } catch (...) {
+    // The replay lets the window go before the window itself goes.
+    start.end();
+    throw;
+  }
+  if (failed) status = 1;
+  if (written() != before) {
+    std::cerr << "pelkaronde: the score could not be kept: " << folders.unkept << "\n";
+  }
+  return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  programs::FileChoices files;
-  // Settings given on the command line, as the settings file would hold
-  // them: they override the file for this run only.
-  host::sdl::RunSettings given;
-  const auto setting = [&given](std::string key, std::string fixed = {}) {
-    return [&given, key, fixed](const std::string& value) {
-      const std::string problem = given.give(key, fixed.empty() ? value : fixed);
-      return problem.empty() ? problem : "wants " + problem;
-    };
-  };
-  programs::CommandLine line("pelkaronde", "",
-                             "Lay pipes before the liquid runs: the game in a window.", 0, 0);
-  programs::addFileOptions(line, files);
-  line.options.push_back({"fullscreen", "", "start in full screen", setting("fullscreen", "yes")});
-  line.options.push_back({"window", "", "start in a window", setting("fullscreen", "no")});
-  line.options.push_back(
-      {"scaling", "MODE", "sharp, integer (whole multiples) or smooth", setting("scaling")});
-  line.options.push_back(
-      {"aspect", "SHAPE", "4:3 as a monitor of its time, or 1:1", setting("aspect")});
-  line.options.push_back({"volume", "N", "volume from 0 to 100", setting("volume")});
-  line.options.push_back({"mute", "", "start with the sound off", setting("mute", "yes")});
-  line.options.push_back({"no-pause-when-away", "", "play on while the window is not in front",
-                          setting("pause-when-away", "no")});
-  std::optional<std::filesystem::path> record, replay;
-  line.options.push_back({"record", "FILE", "write a recording of the games played (a play script)",
-                          [&record](const std::string& value) {
-                            record = value;
-                            return value.empty() ? std::string("wants a file") : std::string();
-                          }});
-  line.options.push_back({"replay", "FILE",
-                          "show a recorded game; the player's files stay as they are",
-                          [&replay](const std::string& value) {
-                            replay = value;
-                            return value.empty() ? std::string("wants a file") : std::string();
-                          }});
-  bool resume = false;
-  line.options.push_back({"resume", "",
-                          "continue the game left unfinished when the window was last closed",
-                          [&resume](const std::string&) {
-                            resume = true;
-                            return std::string();
-                          }});
-  line.notes = kWindowKeys;
-  const programs::Reading reading =
-      programs::readCommandLine(line, argc, argv, std::cout, std::cerr);
-  if (reading.exitStatus) return *reading.exitStatus;
-  if (replay && (record || resume)) {
-    std::cerr << "pelkaronde: --replay goes alone, without --record or --resume\n";
-    return 2;
-  }
-  if (record && !canWrite(*record)) {
-    std::cerr << "pelkaronde: cannot write the recording " << record->string() << "\n";
-    return 1;
-  }
+  programs::WindowChoices choices;
+  if (const auto status = programs::readWindowOptions(argc, argv, choices)) return *status;
   try {
-    std::optional<host::sim::Script> script;
-    if (replay) script = host::sim::loadScript(*replay);
-    host::GameFolders folders;
-    if (const std::string problem = programs::findGameFolders(files, argv[0], folders);
-        !problem.empty()) {
-      std::cerr << "pelkaronde: " << problem << "\n";
-      return 1;
+    std::optional<host::sim::Script> film;
+    if (choices.replay) film = host::sim::loadScript(*choices.replay);
+    Folders folders;
+    if (const auto status = findFolders(choices, argv[0], folders)) return *status;
+    std::optional<play::GameStart> start;
+    if (!film) {
+      if (const auto status = chooseGame(choices, folders, start)) return *status;
     }
-    const std::string unkept = replay ? "" : programs::playerFolderProblem(folders);
-    if (!unkept.empty()) std::cerr << "pelkaronde: " << unkept << "; scores will not be kept\n";
-    if (resume && !unkept.empty()) return 1;
-    // A game that cannot be resumed is set aside, and the message says where.
-    std::optional<programs::TakenGame> resumed;
-    if (resume) resumed = programs::takeUnfinishedGame(folders.player);
-    const std::string waiting =
-        replay || resume ? "" : programs::checkUnfinishedGame(folders.player);
-    if (!waiting.empty()) std::cerr << "pelkaronde: " << waiting << "\n";
-    // A resumed game replays on a scratch copy up to where it stopped; one
-    // that cannot be made now waits as it was for the next time.
-    std::optional<host::sim::ScratchDirectory> copy;
-    if (resumed) {
-      try {
-        copy.emplace(std::vector{folders.data, folders.player}, resumed->script.files);
-      } catch (const std::exception& error) {
-        programs::putBackUnfinishedGame(folders.player, *resumed);
-        std::cerr << "pelkaronde: the unfinished game cannot be resumed now: " << error.what()
-                  << "; it waits as before\n";
-        return 1;
-      }
-    }
-
-    using host::sdl::Settings;
-    host::sdl::SettingsKeeper kept(
-        host::sdl::settingsPath(folders),
-        [](const std::string& warning) { std::cerr << "pelkaronde: " << warning << "\n"; });
-    // The command line holds for this run only.
-    const Settings settings = given.over(kept.saved());
-
+    host::sdl::SettingsKeeper kept(host::sdl::settingsPath(folders.game), tellSettingsWarning);
+    const host::sdl::Settings settings = settingsOfRun(choices, kept);
     host::sdl::Window window(settings);
-    window.setIcon(icon::windowIcon());
-    window.setPointerGrid(programs::kGameGrid);
-    // What the player changes is kept for the next time.
-    window.onChange([&kept](const Settings& now, unsigned what) {
-      kept.keep(host::sdl::withChanges(kept.saved(), now, what));
-    });
-    std::optional<host::sdl::Audio> audio;
-    programs::GameRun run = windowRun();
-    // The sound starts with the machine, and stops before the window goes.
-    const auto startSound = [&] {
-      audio.emplace([&window] { return window.soundClock(); }, settings.volume, settings.mute);
-      window.setAudio(&*audio);
-    };
-    int status = 1;
-    if (script) {
-      // Watched as a film, the game run again at each going back.
-      host::attachFrontEnd(&window);
-      host::speaker::setRecording(false);
-      startSound();
-      status = watch(window, *audio, *script, folders, *replay);
-      window.setAudio(nullptr);
-      host::attachFrontEnd(nullptr);
-    } else {
-      // A player's folder that cannot be written: the game plays on a
-      // scratch copy of the player's files, so that it goes on as usual
-      // past game over instead of ending on the error of the table's write.
-      std::optional<host::sim::ScratchDirectory> standIn;
-      if (!unkept.empty()) {
-        standIn.emplace(std::vector{folders.data, folders.player},
-                        std::vector<host::sim::StartFile>{});
-        folders.player = standIn->path();
-        folders.makePlayer = false;
-      }
-      const auto written = [&standIn] {
-        std::error_code ignored;
-        return standIn ? std::filesystem::last_write_time(standIn->path(), ignored)
-                       : std::filesystem::file_time_type{};
-      };
-      const auto before = written();
-      // The game in progress is kept for resuming, unless another waits there.
-      std::optional<std::filesystem::path> unfinished;
-      if (unkept.empty() && (resumed || programs::unfinishedNotice(folders.player).empty())) {
-        // Made private, as the game's writes make it; its parents as they come.
-        std::error_code ignored;
-        std::filesystem::create_directories(folders.player.parent_path(), ignored);
-        ::mkdir(folders.player.c_str(), 0700);
-        unfinished = programs::unfinishedGame(folders.player);
-      }
-      // Every game is recorded: to the file asked for, kept in the player's
-      // folder when it enters the table, and kept there while it goes on.
-      std::optional<programs::GameRecording> recording;
-      const auto begin = [&](const std::optional<std::string>& continuing) {
-        programs::useGameFiles(folders, files);
-        recording.emplace(
-            record, host::machine().gameDirectory,
-            [&window](const std::string& what) {
-              std::cerr << "pelkaronde: " << what << "\n";
-              window.say("recording stopped");
-            },
-            unfinished, continuing);
-      };
-      std::optional<programs::Resumption> resumption;
-      // Why the recorded part of a resumed game failed to run up to where it
-      // stopped; such a game is set aside rather than tried again.
-      std::string replayFailed;
-      run.stopped = [&resumption, &replayFailed, told = run.stopped](const std::string& report,
-                                                                     const std::string& message) {
-        told(report, message);
-        if (resumption && !resumption->handedOver()) {
-          replayFailed = "its replay stopped on a run-time error (" + message + ")";
-          // The error shows, and the player's key ends it.
-          resumption.reset();
-        }
-      };
-      run.before = [&] {
-        startSound();
-        auto& m = host::machine();
-        if (resumed) {
-          m.gameDirectory = copy->path();
-          m.timeOfDayOffset = host::sim::startOffset(resumed->script.start);
-          resumption.emplace(window, resumed->script, [&] { begin(resumed->begun); });
-        } else {
-          m.timeOfDayOffset = host::localTimeOfDay();
-          begin(std::nullopt);
-        }
-        // Kept whole when the player looks away, as the window may not come back.
-        window.setEventHook([&recording](const SDL_Event& event) {
-          if (event.type == SDL_WINDOWEVENT && recording &&
-              (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
-               event.window.event == SDL_WINDOWEVENT_MINIMIZED)) {
-            recording->flush();
-          }
-          return false;
-        });
-      };
-      run.after = [&] {
-        window.setEventHook({});
-        if (recording) recording->finish(window.now());
-        if (resumed && !(resumption && resumption->handedOver())) {
-          if (replayFailed.empty() && resumption && resumption->closed()) {
-            // Closed while it ran up: resumed the next time.
-            programs::putBackUnfinishedGame(folders.player, *resumed);
-          } else {
-            if (replayFailed.empty()) replayFailed = "the game ended before where it stopped";
-            std::cerr << "pelkaronde: "
-                      << programs::setAsideTakenGame(folders.player, *resumed, replayFailed)
-                      << "\n";
-          }
-        }
-        window.setAudio(nullptr);
-      };
-      status = programs::runGame(window, run).status;
-      if (!replayFailed.empty()) status = 1;
-      if (written() != before)
-        std::cerr << "pelkaronde: the score could not be kept: " << unkept << "\n";
-    }
-    return status;
+    dressWindow(window, kept);
+    Sound sound(window, settings);
+    if (film) return watch(window, sound, *film, folders.game, *choices.replay);
+    return playGames(window, sound, choices, folders, *start);
   } catch (const host::sim::ScriptError& error) {
     std::cerr << "pelkaronde: " << error.what() << "\n";
     return 2;

@@ -14,7 +14,7 @@
 #include "host/shown_text.hpp"
 #include "host/sim/output_folder.hpp"
 #include "host/sim/simulation.hpp"
-#include "programs/final_score.hpp"
+#include "play/final_score.hpp"
 #include "programs/game_files.hpp"
 #include "programs/options.hpp"
 #include "screens/pelkar.hpp"
@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
     std::cerr << "pelkaronde-script: " << error.what() << "\n";
     return 1;
   }
-  const programs::FinalScore last;
+  const play::FinalScore last;
   const auto outcome = host::sim::run(script, entry, fresh.get());
   if (!outcome.error.empty()) std::cerr << outcome.error << "\n";
   if (!outcome.state.empty()) {

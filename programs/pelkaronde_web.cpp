@@ -28,15 +28,15 @@
 #include <vector>
 
 #include "host/shown_text.hpp"
-#include "host/sim/scratch.hpp"
 #include "host/sim/script.hpp"
 #include "host/wall_clock.hpp"
 #include "host/web/browser.hpp"
-#include "programs/game_grid.hpp"
-#include "programs/recording.hpp"
-#include "programs/replay_viewer.hpp"
-#include "programs/resume.hpp"
-#include "programs/run_game.hpp"
+#include "play/game_grid.hpp"
+#include "play/game_start.hpp"
+#include "play/recording.hpp"
+#include "play/replay_viewer.hpp"
+#include "play/resume.hpp"
+#include "play/run_game.hpp"
 
 // The page's side (library.js).
 extern "C" {
@@ -62,7 +62,7 @@ constexpr std::size_t kMostSetAside = 4;
 
 host::web::Browser* browser = nullptr;
 host::GameFolders folders;
-programs::GameRecording* recording = nullptr;
+play::GameRecording* recording = nullptr;
 
 // A recording the page asked to watch, and what to call it.
 struct Film {
@@ -191,7 +191,7 @@ void setAside(const fs::path& file, const std::string& why) {
 // (the page was left while its recording ran up); the kept game is set
 // aside after a fault, and when it is larger than a script is read.
 void checkKeptGame(const std::string& trouble) {
-  const fs::path game = programs::unfinishedGame(folders.player);
+  const fs::path game = play::unfinishedGame(folders.player);
   const fs::path copy = resumingCopy();
   std::error_code error;
   if (isFile(copy)) {
@@ -220,16 +220,16 @@ std::string startTrouble() {
 }
 
 // The game, resumed where it stopped when an unfinished one waits.
-programs::GameEnd playGame() {
-  std::optional<programs::TakenGame> resumed;
+play::GameEnd playGame() {
+  std::optional<play::TakenGame> resumed;
   const fs::path backup = resumingCopy();
   std::error_code ignored;
-  if (isFile(programs::unfinishedGame(folders.player))) {
+  if (isFile(play::unfinishedGame(folders.player))) {
     // Taking it removes it: a copy is kept until the game is the player's.
-    const bool copied = copyFile(programs::unfinishedGame(folders.player), backup);
+    const bool copied = copyFile(play::unfinishedGame(folders.player), backup);
     std::string why;
     try {
-      resumed = programs::takeUnfinishedGame(folders.player);
+      resumed = play::takeUnfinishedGame(folders.player);
       // One that never got any input is only begun: a new one begins instead.
       if (resumed->script.actions.empty()) {
         resumed.reset();
@@ -252,13 +252,14 @@ programs::GameEnd playGame() {
     }
     if (!resumed) fs::remove(backup, ignored);
   }
-  std::optional<programs::GameRecording> kept;
-  std::optional<host::sim::ScratchDirectory> copy;
-  std::optional<programs::Resumption> resumption;
+  std::optional<play::GameRecording> kept;
+  std::optional<play::GameStart> start;
   const auto begin = [&kept, &backup](const std::optional<std::string>& continuing) {
+    // The player's own files, also after a resumed game's replay.
+    host::useGameFolders(folders);
     kept.emplace(std::nullopt, host::machine().gameDirectory,
-                 std::function<void(const std::string&)>{},
-                 programs::unfinishedGame(folders.player), continuing);
+                 std::function<void(const std::string&)>{}, play::unfinishedGame(folders.player),
+                 continuing);
     recording = &*kept;
     keptBytes = 0;
     // The game is the player's: the start went well.
@@ -266,49 +267,40 @@ programs::GameEnd playGame() {
     fs::remove(backup, ignored);
     pelkaronde_started();
   };
-  programs::GameRun run;
+  play::GameRun run;
   run.before = [&] {
     // Each game's host time runs from 0, as its recording's instants do.
     browser->restart();
     browser->reconnectAudio();
     host::useGameFolders(folders);
-    auto& m = host::machine();
-    if (resumed) {
-      // Replayed at once on a copy of the files as they were, then the player's.
-      copy.emplace(std::vector{folders.data, folders.player}, resumed->script.files);
-      m.gameDirectory = copy->path();
-      m.timeOfDayOffset = host::sim::startOffset(resumed->script.start);
-      resumption.emplace(*browser, resumed->script, [&] {
-        host::useGameFolders(folders);
-        begin(resumed->begun);
-      });
-    } else {
-      m.timeOfDayOffset = host::localTimeOfDay() - browser->now();
-      begin(std::nullopt);
-    }
+    start.emplace(folders, std::move(resumed));
+    start->start(
+        *browser, [] { return host::localTimeOfDay() - browser->now(); }, begin);
   };
   run.after = [&] {
     if (kept) kept->finish(browser->now());
-    if (resumption && !resumption->handedOver()) {
-      programs::putBackUnfinishedGame(folders.player, *resumed);
+    // Taken and never handed over (the page left while it ran up): it waits
+    // as it was for the next start.
+    if (start && start->end() != play::GameStart::Unfinished::none) {
+      start->putBack();
       std::error_code ignored;
-      if (isFile(programs::unfinishedGame(folders.player))) fs::remove(backup, ignored);
+      if (isFile(play::unfinishedGame(folders.player))) fs::remove(backup, ignored);
     }
     recording = nullptr;
     // The kept recordings and the end of the game in progress, in the store.
     pelkaronde_keep_files(0);
   };
   const host::Subscription keeping = host::watchWaits([] { keepGameInProgress(); });
-  return programs::runGame(*browser, run);
+  return play::runGame(*browser, run);
 }
 
 // Shows the film asked for until the player closes it. One that needs more
 // memory than the page has is told, and the game goes on.
 void watch(Film film) {
   try {
-    programs::watchFilm(
+    play::watchFilm(
         *browser, film.script, folders, film.name, [](bool quiet) { browser->hush(quiet); },
-        [] { browser->reconnectAudio(); }, [] { return programs::playGame().status; });
+        [] { browser->reconnectAudio(); }, [] { return play::playGame().status; });
   } catch (const std::bad_alloc&) {
     film = Film{};  // its memory back first
     const std::string told = "That recording cannot be watched: " + tooLarge() + ".";
@@ -393,7 +385,7 @@ EMSCRIPTEN_KEEPALIVE const char* pelkaronde_watch_kept(const char* file) {
       throw std::runtime_error("no such recording");
     }
     const fs::path path = keptFolder() / file;
-    return ask(Film{host::sim::loadScript(path), programs::replayName(path)});
+    return ask(Film{host::sim::loadScript(path), play::replayName(path)});
   } catch (const std::bad_alloc&) {
     asked.reset();
     told = tooLarge();
@@ -427,7 +419,7 @@ EMSCRIPTEN_KEEPALIVE const char* pelkaronde_recordings() try {
         !host::sim::isPlainRelativeName(file)) {
       continue;
     }
-    const std::string name = programs::replayName(entry.path());
+    const std::string name = play::replayName(entry.path());
     const auto space = name.find(' ');
     long score = 0;
     if (space != std::string::npos) score = std::atol(name.c_str() + space + 1);
@@ -452,11 +444,11 @@ EMSCRIPTEN_KEEPALIVE double pelkaronde_memory_most() {
 }
 
 int main() {
-  programs::GameEnd end;
+  play::GameEnd end;
   try {
     host::web::Browser page;
     browser = &page;
-    page.setGrid(programs::kGameGrid);
+    page.setGrid(play::kGameGrid);
     folders = host::web::gameFolders();
     checkKeptGame(startTrouble());
     for (;;) {
@@ -475,7 +467,7 @@ int main() {
       }
       if (afresh) {
         std::error_code ignored;
-        fs::remove(programs::unfinishedGame(folders.player), ignored);
+        fs::remove(play::unfinishedGame(folders.player), ignored);
         pelkaronde_keep_files(0);
         afresh = false;
       }

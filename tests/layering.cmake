@@ -1,9 +1,10 @@
 # The layers, as a table of what the files of each folder may include. From
-# the top: the programs, the screens, the game, its windows, the devices and
-# services, and at the bottom the host's core (the emulated PC) with its front
-# ends beside it. A file follows every row whose path holds it (host/sim/x.cpp
-# follows "host" and "host/sim"); an include belongs to the longest folder of
-# the table that holds it. Every quoted include names its folder.
+# the top: the programs, how they run the game (play), the screens, the game,
+# its windows, the devices and services, and at the bottom the host's core
+# (the emulated PC) with its front ends beside it. A file follows every row
+# whose path holds it (host/sim/x.cpp follows "host" and "host/sim"); an
+# include belongs to the longest folder of the table that holds it. Every
+# quoted include names its folder.
 #
 # Run by the configure step and again as the test "layering":
 #   cmake -DSOURCE_DIR=<source> -P tests/layering.cmake
@@ -11,7 +12,9 @@ cmake_minimum_required(VERSION 3.20)
 
 set(layers
   # path                 may include
-  "programs            : programs screens game windows devices services data host host/sdl host/sim host/web"
+  "programs            : programs play screens game windows devices services data host host/sdl host/sim host/web"
+  # How the programs run the game: its recordings, replays and resume.
+  "play                : play screens game windows devices services host host/sdl host/sim host/web"
   "screens             : screens game windows devices services"
   "game                : game windows devices services"
   "windows             : windows devices services"
@@ -22,7 +25,7 @@ set(layers
   # The software centre's screenshots: the whole program played, enlarged
   # as the window enlarges its picture.
   "data/screenshots    : screens host/sdl"
-  "tests               : tests programs screens game windows devices services data host host/sdl host/sim host/web"
+  "tests               : tests programs play screens game windows devices services data host host/sdl host/sim host/web"
   # Fuzz targets feed untrusted bytes to the readers, as the programs do.
   "fuzz                : fuzz screens game windows devices services host host/sim"
   "host                : host"

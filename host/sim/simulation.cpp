@@ -8,7 +8,7 @@
 #include "host/png.hpp"
 #include "host/render.hpp"
 #include "host/sim/output_folder.hpp"
-#include "host/sim/scratch.hpp"
+#include "host/sim/recorded_start.hpp"
 #include "host/sim/script_cursor.hpp"
 #include "host/speaker.hpp"
 
@@ -128,11 +128,11 @@ class Simulation final : public FrontEnd, private Pacer::Clock, private InputSou
 
 Outcome run(const Script& script, const std::function<void()>& entry, OutputFolder* outputs) {
   // A recorded game plays on a scratch copy, never on the player's files.
-  std::optional<ScratchDirectory> scratch;
+  std::optional<RecordedStart> recorded;
   if (script.onCopy || !script.files.empty()) {
     try {
-      scratch.emplace(std::vector<std::filesystem::path>{script.dataDirectory, script.directory},
-                      script.files);
+      recorded.emplace(std::vector<std::filesystem::path>{script.dataDirectory, script.directory},
+                       script);
     } catch (const std::exception& error) {
       Outcome outcome;
       outcome.exitCode = 1;
@@ -144,9 +144,14 @@ Outcome run(const Script& script, const std::function<void()>& entry, OutputFold
   Simulation simulation(script, outputs);
   attachFrontEnd(&simulation);
   speaker::setRecording(script.keepsTones);
-  auto& m = machine();
-  m.gameDirectory = scratch ? scratch->path() : script.directory;
-  m.timeOfDayOffset = startOffset(script.start);
+  if (recorded) {
+    recorded->stage();
+  } else {
+    // A plain script plays in its own folder.
+    auto& m = machine();
+    m.gameDirectory = script.directory;
+    m.timeOfDayOffset = startOffset(script.start);
+  }
   Outcome outcome;
   try {
     outcome.programStatus = runProgram(entry);

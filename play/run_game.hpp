@@ -9,7 +9,7 @@
 
 #include "host/frontend.hpp"
 
-namespace programs {
+namespace play {
 
 struct GameRun {
   // Once the machine is reset, before the game starts: its folders, the
@@ -31,4 +31,4 @@ GameEnd runGame(host::FrontEnd& frontEnd, const GameRun& run = {});
 // without before and after): for a replay watched, which runs it again.
 GameEnd playGame(const GameRun& run = {});
 
-}  // namespace programs
+}  // namespace play

@@ -15,14 +15,14 @@
 #include <utility>
 
 #include "host/sdl/window.hpp"
-#include "programs/game_grid.hpp"
-#include "programs/played_game_test.hpp"
-#include "programs/recording.hpp"
+#include "play/game_grid.hpp"
+#include "play/played_game_test.hpp"
+#include "play/recording.hpp"
 #include "tests/support/play_support.hpp"
 #include "tests/support/virtual_controller.hpp"
 #include "tests/support/virtual_wall.hpp"
 
-namespace programs {
+namespace play {
 namespace {
 
 namespace fs = std::filesystem;
@@ -239,4 +239,4 @@ TEST(Recording, AGamePlayedWithAControllerAloneReplaysToTheSameEnd) {
 }
 
 }  // namespace
-}  // namespace programs
+}  // namespace play

@@ -1,4 +1,4 @@
-#include "programs/replay_viewer.hpp"
+#include "play/replay_viewer.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -8,12 +8,12 @@
 #include "game/state.hpp"
 #include "host/frontend.hpp"
 #include "host/shown_text.hpp"
-#include "host/sim/scratch.hpp"
+#include "host/sim/recorded_start.hpp"
 #include "host/sim/simulation.hpp"
 #include "host/speaker.hpp"
 #include "screens/pelkar.hpp"
 
-namespace programs {
+namespace play {
 namespace {
 
 using host::kForever;
@@ -384,18 +384,17 @@ int watchFilm(host::Stage& stage, host::sim::Script& script, const host::GameFol
   auto index = indexReplay(script, &screens::startPELKAR);
   ReplayViewer viewer(stage, script, std::move(index), name);
   viewer.onQuiet(quiet);
-  std::optional<host::sim::ScratchDirectory> copy;
+  // Each run on a fresh copy: the run before it wrote on its own.
+  std::optional<host::sim::RecordedStart> recorded;
   return viewer.run(
       [&] {
-        copy.reset();
-        copy.emplace(std::vector{folders.data, folders.player}, script.files);
-        auto& m = host::machine();
-        m.gameDirectory = copy->path();
-        m.timeOfDayOffset = host::sim::startOffset(script.start);
+        recorded.reset();
+        recorded.emplace(std::vector{folders.data, folders.player}, script);
+        recorded->stage();
         host::speaker::setRecording(false);
         reconnect();
       },
       play);
 }
 
-}  // namespace programs
+}  // namespace play

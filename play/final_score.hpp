@@ -6,7 +6,7 @@
 
 #include "host/listeners.hpp"
 
-namespace programs {
+namespace play {
 
 class FinalScore {
  public:
@@ -26,4 +26,4 @@ class FinalScore {
   host::Subscription gameOver_;
 };
 
-}  // namespace programs
+}  // namespace play

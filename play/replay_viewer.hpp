@@ -20,7 +20,7 @@
 #include "host/sim/script_cursor.hpp"
 #include "host/stage.hpp"
 
-namespace programs {
+namespace play {
 
 // Where a recording's levels begin and where it ends, found by playing it
 // once in the simulation.
@@ -108,4 +108,4 @@ int watchFilm(host::Stage& stage, host::sim::Script& script, const host::GameFol
               const std::string& name, const std::function<void(bool)>& quiet,
               const std::function<void()>& reconnect, const std::function<int()>& play);
 
-}  // namespace programs
+}  // namespace play

@@ -1,11 +1,11 @@
-#include "programs/run_game.hpp"
+#include "play/run_game.hpp"
 
 #include "host/fatal.hpp"
 #include "host/host.hpp"
 #include "host/speaker.hpp"
 #include "screens/pelkar.hpp"
 
-namespace programs {
+namespace play {
 
 GameEnd runGame(host::FrontEnd& frontEnd, const GameRun& run) {
   host::attachFrontEnd(&frontEnd);
@@ -35,4 +35,4 @@ GameEnd playGame(const GameRun& run) {
   return end;
 }
 
-}  // namespace programs
+}  // namespace play

@@ -4,7 +4,7 @@
 // jump forward or back, after a change of speed, at a level's start, at the
 // end), the window shows the same graphics and text memory as the
 // simulation at that instant.
-#include "programs/replay_viewer.hpp"
+#include "play/replay_viewer.hpp"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -18,13 +18,13 @@
 #include "host/memory_image.hpp"
 #include "host/sim/scratch.hpp"
 #include "host/sim/simulation.hpp"
-#include "programs/played_game_test.hpp"
+#include "play/played_game_test.hpp"
 #include "screens/pelkar.hpp"
 #include "services/program.hpp"
 #include "tests/support/play_support.hpp"
 #include "tests/support/virtual_wall.hpp"
 
-namespace programs {
+namespace play {
 namespace {
 
 namespace fs = std::filesystem;
@@ -161,9 +161,9 @@ TEST(ReplayViewer, EveryStopShowsTheSimulationsPictureAtThatInstant) {
 }
 
 }  // namespace
-}  // namespace programs
+}  // namespace play
 
-namespace programs {
+namespace play {
 namespace {
 
 // The title names a recording the game kept by its table row, and any other
@@ -186,4 +186,4 @@ TEST(ReplayViewer, NamesKeptRecordingsByTheirRow) {
 }
 
 }  // namespace
-}  // namespace programs
+}  // namespace play

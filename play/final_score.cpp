@@ -1,9 +1,9 @@
-#include "programs/final_score.hpp"
+#include "play/final_score.hpp"
 
 #include "game/state.hpp"
 #include "services/game_over.hpp"
 
-namespace programs {
+namespace play {
 
 FinalScore::FinalScore()
     : gameOver_(services::onGameOver([this](const services::GameOver& over) {
@@ -20,4 +20,4 @@ int FinalScore::level() const {
   return game::level > 0 ? static_cast<int>(game::level) : level_;
 }
 
-}  // namespace programs
+}  // namespace play

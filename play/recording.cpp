@@ -1,4 +1,4 @@
-#include "programs/recording.hpp"
+#include "play/recording.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -21,7 +21,7 @@
 #include "host/shown_text.hpp"
 #include "services/game_over.hpp"
 
-namespace programs {
+namespace play {
 namespace {
 
 namespace fs = std::filesystem;
@@ -354,4 +354,4 @@ void GameRecording::keep(const screens::ScoreRecord& entry, int row) {
   ::close(at);
 }
 
-}  // namespace programs
+}  // namespace play

@@ -16,13 +16,13 @@
 #include "host/files.hpp"
 #include "host/machine.hpp"
 #include "host/sim/script.hpp"
-#include "programs/recording.hpp"
+#include "play/recording.hpp"
 #include "screens/score_table.hpp"
 #include "services/game_over.hpp"
 #include "tests/support/play_support.hpp"
 #include "tests/support/simulate.hpp"
 
-namespace programs {
+namespace play {
 namespace {
 
 namespace fs = std::filesystem;
@@ -210,4 +210,4 @@ TEST(KeptRecording, ARecordingThatCannotBeWrittenIsToldAndKeepsWholeLines) {
 }
 
 }  // namespace
-}  // namespace programs
+}  // namespace play

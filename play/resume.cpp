@@ -1,4 +1,4 @@
-#include "programs/resume.hpp"
+#include "play/resume.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,7 +15,7 @@
 #include "host/sim/output_folder.hpp"
 #include "host/sim/whole_file.hpp"
 
-namespace programs {
+namespace play {
 namespace {
 
 namespace fs = std::filesystem;
@@ -253,4 +253,4 @@ void Resumption::deliverNext() {
   handOver_();
 }
 
-}  // namespace programs
+}  // namespace play

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "host/sim/recorder.hpp"
-#include "programs/final_score.hpp"
+#include "play/final_score.hpp"
 #include "screens/score_table.hpp"
 
-namespace programs {
+namespace play {
 
 class GameRecording {
  public:
@@ -82,4 +82,4 @@ std::vector<host::sim::StartFile> playerFiles();
 void forgetLeftRecordings(const std::filesystem::path& folder,
                           const std::vector<screens::ScoreRecord>& table);
 
-}  // namespace programs
+}  // namespace play

@@ -5,10 +5,10 @@
 #include "game/grid.hpp"
 #include "host/pointer_grid.hpp"
 
-namespace programs {
+namespace play {
 
 constexpr host::PointerGrid kGameGrid{game::grid::cellLeft(1), game::grid::cellTop(1),
                                       game::grid::kCellWidth,  game::grid::kCellHeight,
                                       game::grid::kColumns,    game::grid::kRows};
 
-}  // namespace programs
+}  // namespace play

@@ -3,7 +3,7 @@
 // the window waits) and resumed: the resumed game ends with the same table,
 // text and graphics memory as its whole recording played in one go, and it
 // cannot be resumed twice.
-#include "programs/resume.hpp"
+#include "play/resume.hpp"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -23,15 +23,15 @@
 #include "host/pointer_map.hpp"
 #include "host/sim/scratch.hpp"
 #include "host/sim/simulation.hpp"
-#include "programs/played_game_test.hpp"
-#include "programs/recording.hpp"
+#include "play/played_game_test.hpp"
+#include "play/recording.hpp"
 #include "screens/pelkar.hpp"
 #include "services/program.hpp"
 #include "tests/support/play_support.hpp"
 #include "tests/support/simulate.hpp"
 #include "tests/support/virtual_wall.hpp"
 
-namespace programs {
+namespace play {
 namespace {
 
 namespace fs = std::filesystem;
@@ -381,4 +381,4 @@ TEST(Resume, TheGameInProgressIsKeptOnlyInAFileOfItsOwn) {
 }
 
 }  // namespace
-}  // namespace programs
+}  // namespace play

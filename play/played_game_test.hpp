@@ -11,7 +11,7 @@
 
 #include "host/sdl/settings.hpp"
 
-namespace programs {
+namespace play {
 
 // A window of the smallest size: the least drawing.
 host::sdl::Settings smallWindow();
@@ -53,4 +53,4 @@ bool replayInWindow(const std::filesystem::path& dir, const std::filesystem::pat
 std::string replayInSimulation(const std::filesystem::path& dir, const std::string& recording,
                                const std::string& name);
 
-}  // namespace programs
+}  // namespace play

@@ -20,7 +20,7 @@
 #include "host/sim/script_cursor.hpp"
 #include "host/stage.hpp"
 
-namespace programs {
+namespace play {
 
 // Where the player's folder keeps the game in progress.
 std::filesystem::path unfinishedGame(const std::filesystem::path& playerFolder);
@@ -91,4 +91,4 @@ class Resumption final : public host::InputSource, public host::Pace {
   host::Subscription closing_;
 };
 
-}  // namespace programs
+}  // namespace play

@@ -1,4 +1,4 @@
-#include "programs/played_game_test.hpp"
+#include "play/played_game_test.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -19,7 +19,7 @@
 #include "tests/support/replay_input.hpp"
 #include "tests/support/virtual_wall.hpp"
 
-namespace programs {
+namespace play {
 
 namespace fs = std::filesystem;
 using host::kMillisecond;
@@ -138,4 +138,4 @@ std::string replayInSimulation(const fs::path& dir, const std::string& recording
   return play::readFile(dir / (name + ".out"));
 }
 
-}  // namespace programs
+}  // namespace play
