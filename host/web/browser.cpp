@@ -12,6 +12,7 @@
 #include "host/pointer_grid.hpp"
 #include "host/pointer_map.hpp"
 #include "host/speaker.hpp"
+#include "host/volume.hpp"
 #include "host/web/dom_keys.hpp"
 #include "host/web/gamepad_buttons.hpp"
 
@@ -586,6 +587,15 @@ EMSCRIPTEN_KEEPALIVE int pelkaronde_page_pointer_keys() {
   if (host::web::current == nullptr) return 0;
   host::web::current->togglePointerKeys();
   return host::web::current->pointerKeys() ? 1 : 0;
+}
+
+// The level of the sound (0 to 1) for a volume of 0 to 100, muted (1) or
+// not (0), as the window gives it; and the volume when the player set none.
+EMSCRIPTEN_KEEPALIVE float pelkaronde_volume_level(int volume, int mute) {
+  return host::volumeLevel(volume, mute != 0);
+}
+EMSCRIPTEN_KEEPALIVE int pelkaronde_volume_default() {
+  return host::kDefaultVolume;
 }
 
 // The picture at native size: width, height, then the address of its

@@ -150,7 +150,8 @@ var Module = {};
     if (v === null) return fallback;
     if (good(v)) return v;
     setAsideText(name, v, label + ' kept in this browser ("' + shown(v, 40) +
-                 '") is not one the page takes: ' + fallback + ' is used instead');
+                 '") is not one the page takes: ' + (fallback === null ? 'the default' : fallback) +
+                 ' is used instead');
     return fallback;
   }
   // The controller's mapping is read as the settings file is, no more than
@@ -358,13 +359,17 @@ var Module = {};
   // ---- sound and screen ----
   var mute = document.getElementById('mute');
   var volume = document.getElementById('volume');
-  var level = Number(kept('volume', 'The volume', '80', function(v) { return /^(100|[1-9]?[0-9])$/.test(v); }));
+  // The volume as the player set it (0 to 100; the program's default until
+  // then) is heard at the window's level for the same number.
+  var keptLevel = kept('volume', 'The volume', null, function(v) { return /^(100|[1-9]?[0-9])$/.test(v); });
+  var level = keptLevel === null ? null : Number(keptLevel);
   var muted = kept('mute', 'Mute', 'no', function(v) { return v === 'yes' || v === 'no'; }) === 'yes';
   function applySound() {
-    volume.value = String(level);
+    if (level === null && ready) level = Module._pelkaronde_volume_default();
+    if (level !== null) volume.value = String(level);
     mute.setAttribute('aria-pressed', muted ? 'true' : 'false');
     mute.textContent = muted ? 'Sound off' : 'Mute';
-    if (Module.pelkaronde) Module.pelkaronde.sound(level, muted);
+    if (Module.pelkaronde && level !== null) Module.pelkaronde.sound(level, muted);
   }
   mute.addEventListener('click', function() {
     muted = !muted;
