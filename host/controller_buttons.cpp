@@ -2,25 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 
 #include "host/keys.hpp"
 #include "host/setting_lines.hpp"
 
 namespace host {
-namespace {
-
-// A stick this near its middle counts as let go (of 1).
-constexpr double kDeadZone = 0.2;
-// The pointer's speed, in widths of the picture a second, just past the dead
-// zone and at the stick's edge; it grows with the square of the push between,
-// so that small pushes place it precisely and a full one crosses the board.
-constexpr double kSlowest = 0.04, kFastest = 1.6;
-// Driver units in one width of the picture: 640 across; down, the 200 units
-// of a height that is three quarters of the width.
-constexpr double kUnitsAcross = 640, kUnitsDown = 200.0 * 4 / 3;
-
-}  // namespace
 
 const std::array<const char*, kControllerButtons> kButtonNames{
     "a",          "b",          "x", "y", "back", "start", "left-shoulder", "right-shoulder",
@@ -70,14 +56,6 @@ ButtonUses readButtonUses(std::string_view text, const std::string& source,
            "; using " + defaults[i];
   });
   return uses;
-}
-
-StickSpeed stickSpeed(double x, double y) {
-  const double push = std::hypot(x, y);
-  if (!(push > kDeadZone)) return {};
-  const double past = std::min((push - kDeadZone) / (1 - kDeadZone), 1.0);
-  const double widths = kSlowest + (kFastest - kSlowest) * past * past;
-  return {widths * kUnitsAcross * x / push, widths * kUnitsDown * y / push};
 }
 
 }  // namespace host

@@ -15,7 +15,9 @@
 
 namespace host {
 
-// The buttons that can be set, in the order of kButtonNames.
+// A controller's buttons that the game uses, as every front end names them
+// to host/controller_input: first the ones that can be set, in the order of
+// kButtonNames, then the D-pad's, which always move the pointer a cell.
 enum class ControllerButton {
   a,
   b,
@@ -27,8 +29,12 @@ enum class ControllerButton {
   rightShoulder,
   leftStick,
   rightStick,
+  dpadUp,
+  dpadDown,
+  dpadLeft,
+  dpadRight,
 };
-constexpr int kControllerButtons = 10;
+constexpr int kControllerButtons = 10;  // those that can be set
 
 // The words a button's use is written in: "click" (the left button),
 // "none", a letter or digit, or a key's play-script name (enter, esc, space,
@@ -65,13 +71,5 @@ constexpr const char* kButtonUseExpected = "click, none, a letter, a digit or a 
 // then one counting the rest; no more than 64 KiB of the text is read.
 ButtonUses readButtonUses(std::string_view text, const std::string& source,
                           std::vector<std::string>& warnings);
-
-// The pointer's speed for a stick pushed to (x, y) (each -1 to 1, down and
-// right positive), in driver units a second: nothing near its middle (the
-// dead zone), slow just past it, fast at its edge.
-struct StickSpeed {
-  double x = 0, y = 0;
-};
-StickSpeed stickSpeed(double x, double y);
 
 }  // namespace host

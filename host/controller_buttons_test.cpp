@@ -41,15 +41,5 @@ TEST(ControllerButtons, WarningsStopAtFiveAndCountTheRest) {
   EXPECT_EQ(warnings.back(), "m: and 3 more lines not understood");
 }
 
-TEST(ControllerButtons, AStickMovesNothingInItsMiddleSlowlyNearItAndFastAtItsEdge) {
-  EXPECT_EQ(stickSpeed(0.1, -0.1).x, 0);
-  EXPECT_EQ(stickSpeed(0.1, -0.1).y, 0);
-  const double near = stickSpeed(0.3, 0).x, edge = stickSpeed(1, 0).x;
-  EXPECT_GT(near, 0);
-  EXPECT_GT(edge, 20 * near);
-  EXPECT_LT(stickSpeed(0, -1).y, 0);
-  EXPECT_EQ(stickSpeed(2, 0).x, edge);  // past the edge as at it
-}
-
 }  // namespace
 }  // namespace host

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/sdl/event_wait.hpp"
+#include "host/volume.hpp"
 
 namespace host::sdl {
 namespace {
@@ -53,12 +54,6 @@ std::string driversToTry() {
 
 }  // namespace
 
-float Audio::levelFor(int volume, bool mute) {
-  if (mute) return 0;
-  const float v = static_cast<float>(std::clamp(volume, 0, 100)) / 100.0f;
-  return v * v;
-}
-
 Audio::Audio(std::function<Nanos()> clock, int volume, bool mute) {
   const char* named = std::getenv("SDL_AUDIODRIVER");
   std::string drivers;
@@ -81,7 +76,7 @@ Audio::Audio(std::function<Nanos()> clock, int volume, bool mute) {
   }
   quietEvent_ = SDL_RegisterEvents(1);
   clock_ = std::move(clock);
-  level_ = levelFor(volume, mute);
+  level_ = volumeLevel(volume, mute);
   if (!open()) {
     std::cerr << "pelkaronde: no sound: " << SDL_GetError() << "\n";
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -130,7 +125,7 @@ Audio::~Audio() {
 }
 
 void Audio::setVolume(int volume, bool mute) {
-  level_ = levelFor(volume, mute);
+  level_ = volumeLevel(volume, mute);
   if (mixer_ && !held_) mixer_->setLevel(level_);
 }
 

@@ -34,7 +34,8 @@ class Audio {
   // Connects the speaker again after the machine was reset, which lets go of it.
   void reconnect();
 
-  // Volume 0-100; muted, nothing is heard whatever the volume.
+  // Volume 0-100, at the level every front end gives it (host/volume);
+  // muted, nothing is heard whatever the volume.
   void setVolume(int volume, bool mute);
   // Held, the device stops where it is and goes on from there when let go.
   void hold(bool on);
@@ -44,10 +45,6 @@ class Audio {
   // How long until rest() has something to do again; kForever when only
   // the audio thread can tell (it then pushes an event).
   Nanos restIn() const;
-
-  // The level of the mixer for a volume of 0-100: today's loudness at 100,
-  // falling with the square of the volume.
-  static float levelFor(int volume, bool mute);
 
  private:
   static void fill(void* self, Uint8* stream, int bytes);

@@ -1,16 +1,11 @@
 #include "host/sdl/controllers.hpp"
 
 #include <algorithm>
-#include <array>
-#include <cmath>
+#include <optional>
 
 namespace host::sdl {
 namespace {
 
-// The pointer moves this often while a stick is pushed.
-constexpr Nanos kTickPeriod = kSecond / 60;
-// A stall of the wall clock moves it no further than this.
-constexpr Nanos kLongestTick = 50 * kMillisecond;
 // While a controller is open, SDL looks at it this often: a controller's
 // buttons do not wake the window as the mouse's do.
 constexpr Nanos kPadLook = 4 * kMillisecond;
@@ -18,24 +13,48 @@ constexpr Nanos kPadLook = 4 * kMillisecond;
 // often for a while: a device is usable a moment after it appears.
 constexpr Nanos kDeviceLook = 100 * kMillisecond;
 constexpr Nanos kDeviceLookTime = 3 * kSecond;
-// The settable buttons in SDL's terms, by ControllerButton.
-constexpr std::array<SDL_GameControllerButton, kControllerButtons> kSdlButtons{
-    SDL_CONTROLLER_BUTTON_A,
-    SDL_CONTROLLER_BUTTON_B,
-    SDL_CONTROLLER_BUTTON_X,
-    SDL_CONTROLLER_BUTTON_Y,
-    SDL_CONTROLLER_BUTTON_BACK,
-    SDL_CONTROLLER_BUTTON_START,
-    SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
-    SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
-    SDL_CONTROLLER_BUTTON_LEFTSTICK,
-    SDL_CONTROLLER_BUTTON_RIGHTSTICK};
+
+// An SDL button as the front ends name it; none for those the game does not use.
+std::optional<ControllerButton> padButton(int button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_A:
+      return ControllerButton::a;
+    case SDL_CONTROLLER_BUTTON_B:
+      return ControllerButton::b;
+    case SDL_CONTROLLER_BUTTON_X:
+      return ControllerButton::x;
+    case SDL_CONTROLLER_BUTTON_Y:
+      return ControllerButton::y;
+    case SDL_CONTROLLER_BUTTON_BACK:
+      return ControllerButton::back;
+    case SDL_CONTROLLER_BUTTON_START:
+      return ControllerButton::start;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      return ControllerButton::leftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      return ControllerButton::rightShoulder;
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK:
+      return ControllerButton::leftStick;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK:
+      return ControllerButton::rightStick;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return ControllerButton::dpadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return ControllerButton::dpadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return ControllerButton::dpadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return ControllerButton::dpadRight;
+    default:
+      return std::nullopt;
+  }
+}
 
 }  // namespace
 
 Controllers::Controllers(PointerMoves& moves, const ButtonUses& uses, std::function<void(Key)> type)
-    : moves_(moves), type_(std::move(type)) {
-  for (const std::string& use : uses) actions_.push_back(buttonAction(use));
+    : input_(moves, std::move(type)) {
+  input_.setButtonUses(uses);
   // Told when devices come and go, SDL need not look for them on its own.
   if (devices_.watching()) SDL_SetHint(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0");
   ready_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
@@ -62,44 +81,9 @@ void Controllers::close(SDL_JoystickID id) {
   const auto pad =
       std::find_if(pads_.begin(), pads_.end(), [id](const Pad& p) { return p.id == id; });
   if (pad == pads_.end()) return;
-  if (pad->clicking) moves_.release();
+  input_.gone(id);
   SDL_GameControllerClose(pad->controller);
   pads_.erase(pad);
-}
-
-void Controllers::button(SDL_JoystickID id, int button, bool down) {
-  const auto pad =
-      std::find_if(pads_.begin(), pads_.end(), [id](const Pad& p) { return p.id == id; });
-  if (pad == pads_.end()) return;
-  // The D-pad moves a cell a press.
-  if (down) {
-    switch (button) {
-      case SDL_CONTROLLER_BUTTON_DPAD_UP:
-        return moves_.step(0, -1);
-      case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-        return moves_.step(0, 1);
-      case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-        return moves_.step(-1, 0);
-      case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-        return moves_.step(1, 0);
-      default:
-        break;
-    }
-  }
-  const auto settable = std::find(kSdlButtons.begin(), kSdlButtons.end(), button);
-  if (settable == kSdlButtons.end()) return;
-  const ButtonAction& action = actions_[static_cast<std::size_t>(settable - kSdlButtons.begin())];
-  if (action.click) {
-    if (down == pad->clicking) return;
-    pad->clicking = down;
-    if (down) {
-      moves_.press();
-    } else {
-      moves_.release();
-    }
-  } else if (action.key && down) {
-    type_(*action.key);
-  }
 }
 
 bool Controllers::handle(const SDL_Event& event) {
@@ -115,17 +99,17 @@ bool Controllers::handle(const SDL_Event& event) {
       close(event.cdevice.which);
       return true;
     case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP:
-      button(event.cbutton.which, event.cbutton.button, event.type == SDL_CONTROLLERBUTTONDOWN);
-      return true;
-    case SDL_CONTROLLERAXISMOTION: {
-      // A stick pushed from its middle starts its moves at the next tick.
-      double x = 0, y = 0;
-      const bool pushed = speed(x, y);
-      starting_ = starting_ || (pushed && !moving_);
-      moving_ = pushed;
+    case SDL_CONTROLLERBUTTONUP: {
+      const SDL_JoystickID id = event.cbutton.which;
+      const bool known =
+          std::any_of(pads_.begin(), pads_.end(), [id](const Pad& p) { return p.id == id; });
+      const auto button = padButton(event.cbutton.button);
+      if (known && button) input_.button(id, *button, event.type == SDL_CONTROLLERBUTTONDOWN);
       return true;
     }
+    case SDL_CONTROLLERAXISMOTION:
+      readSticks();
+      return true;
     case SDL_CONTROLLERDEVICEREMAPPED:
       return true;
     default:
@@ -133,18 +117,12 @@ bool Controllers::handle(const SDL_Event& event) {
   }
 }
 
-bool Controllers::speed(double& x, double& y) const {
-  x = y = 0;
+void Controllers::readSticks() {
   for (const Pad& pad : pads_) {
-    const double sx =
-        SDL_GameControllerGetAxis(pad.controller, SDL_CONTROLLER_AXIS_LEFTX) / 32767.0;
-    const double sy =
-        SDL_GameControllerGetAxis(pad.controller, SDL_CONTROLLER_AXIS_LEFTY) / 32767.0;
-    const StickSpeed v = stickSpeed(sx, sy);
-    x += v.x;
-    y += v.y;
+    input_.stick(pad.id,
+                 SDL_GameControllerGetAxis(pad.controller, SDL_CONTROLLER_AXIS_LEFTX) / 32767.0,
+                 SDL_GameControllerGetAxis(pad.controller, SDL_CONTROLLER_AXIS_LEFTY) / 32767.0);
   }
-  return x != 0 || y != 0;
 }
 
 void Controllers::look(Nanos wall) {
@@ -169,23 +147,8 @@ Nanos Controllers::nextLook() const {
 
 void Controllers::tick(Nanos wall, bool still) {
   look(wall);
-  double x = 0, y = 0;
-  const bool wasMoving = moving_ && !starting_;
-  moving_ = speed(x, y);
-  starting_ = false;
-  if (!moving_ || !wasMoving || still) {
-    lastTick_ = wall;
-    return;
-  }
-  if (wall - lastTick_ < kTickPeriod) return;
-  const double seconds =
-      static_cast<double>(std::min(wall - lastTick_, kLongestTick)) / static_cast<double>(kSecond);
-  lastTick_ = wall;
-  moves_.moveBy(x * seconds, y * seconds);
-}
-
-Nanos Controllers::nextTick() const {
-  return moving_ ? lastTick_ + kTickPeriod : kForever;
+  readSticks();
+  input_.tick(wall, still);
 }
 
 }  // namespace host::sdl

@@ -1,9 +1,7 @@
 // Game controllers in the window (SDL's game controller API), any number at
-// once, plugged in and out while the game runs. The left stick moves the
-// pointer, slowly near its middle and quickly at its edge; the D-pad moves
-// it one grid cell a press; the other buttons do what the player set
-// (host/controller_buttons). What they do reaches the machine as the mouse's
-// moves and buttons and as typed keys, never otherwise.
+// once, plugged in and out while the game runs: their buttons and left
+// sticks named in the front ends' common terms and handed to
+// host/controller_input, which moves the pointer and types the keys.
 #pragma once
 
 #include <SDL.h>
@@ -12,8 +10,9 @@
 #include <vector>
 
 #include "host/controller_buttons.hpp"
+#include "host/controller_input.hpp"
+#include "host/pointer_moves.hpp"
 #include "host/sdl/device_watch.hpp"
-#include "host/sdl/pointer_moves.hpp"
 
 namespace host::sdl {
 
@@ -32,7 +31,7 @@ class Controllers {
   // move; `still`: the window is away, and nothing moves.
   void tick(Nanos wall, bool still);
   // The wall time of the next move, kForever while no stick is pushed.
-  Nanos nextTick() const;
+  Nanos nextTick() const { return input_.nextTick(); }
   // The wall time by which SDL should look at the controllers again (their
   // buttons and sticks, and devices plugged in or out), kForever while there
   // is nothing to look for. tick() looks.
@@ -45,28 +44,21 @@ class Controllers {
   struct Pad {
     SDL_GameController* controller;
     SDL_JoystickID id;
-    bool clicking = false;  // its button that clicks is down
   };
 
   void open(int deviceIndex);
   void close(SDL_JoystickID id);
-  void button(SDL_JoystickID id, int button, bool down);
-  // The pointer's speed for the sticks as they stand, in driver units a second.
-  bool speed(double& x, double& y) const;
+  // Tells the kit where each pad's left stick stands now.
+  void readSticks();
 
   // SDL is asked to look at the controllers by tick(), not at every look at
   // the system's events: only while one is open, or for a while after the
   // system's input devices changed.
   void look(Nanos wall);
 
-  PointerMoves& moves_;
-  std::vector<ButtonAction> actions_;  // by ControllerButton
-  std::function<void(Key)> type_;
+  ControllerInput input_;
   bool ready_ = false;
   std::vector<Pad> pads_;
-  bool moving_ = false;    // a stick is pushed
-  bool starting_ = false;  // since the last tick
-  Nanos lastTick_ = 0;
   DeviceWatch devices_;
   bool devicesChanged_ = false;  // told by devices_, not yet looked at
   Nanos lookUntil_ = 0;          // wall time until which SDL looks for new devices

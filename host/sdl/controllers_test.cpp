@@ -162,6 +162,30 @@ TEST_F(ControllerTest, TheStickMovesSlowlyNearItsMiddleAndQuicklyAtItsEdge) {
   EXPECT_EQ(pointer(), (Point{0, 0}));
 }
 
+TEST_F(ControllerTest, TwoPadsMoveThePointerEachAtItsOwnSpeed) {
+  play::VirtualController first, second;
+  open();
+  const Nanos time = 250 * kMillisecond;
+  const int one = stickDistance(first, 32767, time);
+  // Both at their edge: each pad's speed added to the other's, twice as far
+  // as one (but for where the first move falls between the window's looks).
+  movePointer(0, 100);
+  first.stick(32767, 0);
+  second.stick(32767, 0);
+  sleepUntil(now() + time);
+  first.stick(0, 0);
+  second.stick(0, 0);
+  sleepUntil(now() + 10 * kMillisecond);
+  EXPECT_GT(machine().mouse.x, one * 7 / 4);
+  EXPECT_LT(machine().mouse.x, one * 9 / 4);
+  // Each within its dead zone: still, though the two together reach past it.
+  movePointer(0, 100);
+  first.stick(5000, 0);
+  second.stick(5000, 0);
+  sleepUntil(now() + 500 * kMillisecond);
+  EXPECT_EQ(pointer(), (Point{0, 100}));
+}
+
 TEST_F(ControllerTest, ControllersComeAndGoWhileTheGamePlays) {
   open();
   auto first = std::make_unique<play::VirtualController>();

@@ -16,6 +16,7 @@
 #include "host/controller_buttons.hpp"
 #include "host/game_folders.hpp"
 #include "host/setting_lines.hpp"
+#include "host/volume.hpp"
 
 namespace host::sdl {
 
@@ -45,7 +46,7 @@ struct Settings {
   static constexpr int kMinWidth = 320;
   static constexpr int kMinHeight = 240;
   static constexpr int kMaxSide = 16384;
-  static constexpr int kDefaultVolume = 60;
+  static constexpr int kDefaultVolume = host::kDefaultVolume;
 
   int width = 960;
   int height = 720;

@@ -8,10 +8,13 @@
 #include <new>
 
 #include "host/controller_buttons.hpp"
+#include "host/controller_input.hpp"
 #include "host/pointer_grid.hpp"
 #include "host/pointer_map.hpp"
 #include "host/speaker.hpp"
+#include "host/volume.hpp"
 #include "host/web/dom_keys.hpp"
+#include "host/web/gamepad_buttons.hpp"
 
 // The page's side (library.js).
 extern "C" {
@@ -181,9 +184,11 @@ Browser::Browser()
     : pacing_(std::make_unique<Pacing>(*this)),
       pacer_(*pacing_, nullptr),
       startWall_(emscripten_get_now()),
-      lastYield_(startWall_) {
+      lastYield_(startWall_),
+      moves_([this](const Input& input) { postKit(input); }, [this] { return pointer_; }),
+      pointerKeys_(moves_, [](bool on) { pelkaronde_pointer_keys(on ? 1 : 0); }),
+      pads_(moves_, [this](Key key) { postKit(Input::typed(key)); }) {
   current = this;
-  setButtonUses(defaultButtonUses());
   EmscriptenVisibilityChangeEvent visibility{};
   if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS &&
       visibility.hidden) {
@@ -202,8 +207,8 @@ void Browser::post(PageEvent event) {
   if (event.kind == PageEvent::Kind::pointer) pointer_ = Point{event.x, event.y};
   if (event.kind == PageEvent::Kind::blur || event.kind == PageEvent::Kind::hidden) {
     // The buttons are let go with the keys (take()); nothing holds them now.
-    clickHolders_ = 0;
-    pointerKeysHeld_.clear();
+    moves_.letGo();
+    pointerKeys_.letGo();
   }
   events_.push_back(std::move(event));
   pelkaronde_wake();
@@ -412,99 +417,43 @@ bool Browser::renderAudio(float* out, int frames) {
   return quietFor_ < Mixer::kRestAfter;
 }
 
-Point Browser::step(int columns, int rows) {
-  const Point to = nextCell(grid_, pointer_, columns, rows);
-  postPointer(to.x, to.y);
-  return to;
-}
-
-void Browser::moveBy(double x, double y) {
-  if (pointer_ != put_) {
-    exactX_ = pointer_.x;
-    exactY_ = pointer_.y;
-  }
-  exactX_ = std::clamp(exactX_ + x, 0.0, 639.0);
-  exactY_ = std::clamp(exactY_ + y, 0.0, 199.0);
-  const Point to{static_cast<int>(std::floor(exactX_)), static_cast<int>(std::floor(exactY_))};
-  put_ = to;
-  if (to != pointer_) postPointer(to.x, to.y);
-}
-
-void Browser::press() {
-  if (clickHolders_++ > 0) return;
+void Browser::postKit(const Input& input) {
   PageEvent event;
-  event.kind = PageEvent::Kind::button;
-  event.down = true;
   event.wall = emscripten_get_now();
-  pelkaronde_gesture();
+  switch (input.kind) {
+    case Input::Kind::Pointer:
+      postPointer(input.x, input.y);
+      return;
+    case Input::Kind::Button:
+      event.kind = PageEvent::Kind::button;
+      event.button = input.button;
+      event.down = input.down;
+      if (input.down) pelkaronde_gesture();
+      break;
+    case Input::Kind::Key:
+      event.kind = PageEvent::Kind::typed;
+      event.key = input.key;
+      pelkaronde_gesture();
+      break;
+    case Input::Kind::Close:
+      return;
+  }
   post(event);
 }
 
-void Browser::release() {
-  if (clickHolders_ == 0 || --clickHolders_ > 0) return;
-  PageEvent event;
-  event.kind = PageEvent::Kind::button;
-  event.wall = emscripten_get_now();
-  post(event);
-}
-
-void Browser::setButtonUses(const ButtonUses& uses) {
-  for (std::size_t i = 0; i < uses.size(); ++i) actions_[i] = buttonAction(uses[i]);
-}
-
-void Browser::controllerButton(int button, bool down) {
-  if (button < 0 || button >= kControllerButtons) return;
-  const ButtonAction& action = actions_[static_cast<std::size_t>(button)];
-  if (action.click) {
-    if (down) {
-      press();
-    } else {
-      release();
-    }
-  } else if (action.key && down) {
-    PageEvent event;
-    event.kind = PageEvent::Kind::typed;
-    event.key = *action.key;
-    event.wall = emscripten_get_now();
-    pelkaronde_gesture();
-    post(event);
-  }
-}
-
-void Browser::togglePointerKeys() {
-  pointerKeys_ = !pointerKeys_;
-  pelkaronde_pointer_keys(pointerKeys_ ? 1 : 0);
+void Browser::padsLooked(double wall) {
+  pads_.tick(fromMs(wall), clock_.paused());
 }
 
 bool Browser::pointerKey(const DomKey& key, std::string_view code, bool down, bool repeat) {
-  if (key.name == functionKey(9)) {
-    if (down && !repeat) togglePointerKeys();
-    return true;
-  }
-  const bool clicks =
-      code == "Space" || key.name == KeyName::enter || key.name == KeyName::padEnter;
-  const int place = domKeyPlace(code);
-  const auto held = std::find(pointerKeysHeld_.begin(), pointerKeysHeld_.end(), place);
-  if (!down) {
-    // A key taken down is taken up too, even after the keys were turned off.
-    if (held == pointerKeysHeld_.end() || place == 0) return false;
-    pointerKeysHeld_.erase(held);
-    if (clicks) release();
-    return true;
-  }
-  if (!pointerKeys_ || key.mods.ctrl || key.mods.alt) return false;
-  const int columns = key.name == KeyName::left ? -1 : key.name == KeyName::right ? 1 : 0;
-  const int rows = key.name == KeyName::up ? -1 : key.name == KeyName::down ? 1 : 0;
-  if (columns == 0 && rows == 0 && !clicks) return false;
-  // A key held down moves or clicks once; the browser's repeats are dropped.
-  if (repeat || held != pointerKeysHeld_.end()) return true;
-  if (place != 0) pointerKeysHeld_.push_back(place);
-  if (clicks) {
-    press();
-  } else {
-    step(columns, rows);
-  }
-  return true;
+  PointerKey k;
+  k.name = key.name;
+  k.space = code == "Space";
+  k.place = domKeyPlace(code);
+  k.mods = key.mods;
+  k.down = down;
+  k.repeat = repeat;
+  return pointerKeys_.key(k);
 }
 
 GameFolders gameFolders() {
@@ -562,7 +511,8 @@ EMSCRIPTEN_KEEPALIVE void pelkaronde_page_pointer_at(double clientX, double clie
 // The pointer in the mouse driver's units (x 0-639, y 0-199).
 EMSCRIPTEN_KEEPALIVE void pelkaronde_page_pointer(int x, int y) {
   if (host::web::current == nullptr) return;
-  host::web::postPointer(std::clamp(x, 0, 639), std::clamp(y, 0, 199));
+  host::web::postPointer(std::clamp(x, 0, host::kDriverLast.x),
+                         std::clamp(y, 0, host::kDriverLast.y));
 }
 
 // The pointer's button (0 left, 1 right, 2 middle) pressed or let go.
@@ -583,7 +533,8 @@ EMSCRIPTEN_KEEPALIVE int pelkaronde_page_pointer_cell(int columns, int rows) {
   if (host::web::current == nullptr) return 0;
   host::Point at = host::web::current->pointer();
   if (columns != 0 || rows != 0) {
-    at = host::web::current->step(std::clamp(columns, -1, 1), std::clamp(rows, -1, 1));
+    host::web::current->moves().step(std::clamp(columns, -1, 1), std::clamp(rows, -1, 1));
+    at = host::web::current->pointer();
   }
   return at.x * 65536 + at.y;
 }
@@ -596,7 +547,7 @@ EMSCRIPTEN_KEEPALIVE const char* pelkaronde_page_controller(const char* text) {
   try {
     std::vector<std::string> warnings;
     const host::ButtonUses uses = host::readButtonUses(text, "controller", warnings);
-    if (host::web::current != nullptr) host::web::current->setButtonUses(uses);
+    if (host::web::current != nullptr) host::web::current->pads().setButtonUses(uses);
     told.clear();
     for (const std::string& w : warnings) told += w + "\n";
   } catch (const std::bad_alloc&) {
@@ -605,20 +556,29 @@ EMSCRIPTEN_KEEPALIVE const char* pelkaronde_page_controller(const char* text) {
   return told.c_str();
 }
 
-// A controller's button (a, b, x, y, back, start, left and right shoulder,
-// left and right stick: 0 to 9) pressed (1) or let go (0).
-EMSCRIPTEN_KEEPALIVE void pelkaronde_page_controller_button(int button, int down) {
-  if (host::web::current != nullptr) host::web::current->controllerButton(button, down != 0);
+// A gamepad's button, by its number in the standard mapping, pressed (1) or
+// let go (0); `pad` is the gamepad's index. Those the game does not use do
+// nothing.
+EMSCRIPTEN_KEEPALIVE void pelkaronde_page_pad_button(int pad, int button, int down) {
+  if (host::web::current == nullptr) return;
+  const auto named = host::web::gamepadButton(button);
+  if (named) host::web::current->pads().button(pad, *named, down != 0);
 }
 
-// The left stick where it stands (-1 to 1, right and down positive), held
-// so for `ms` milliseconds since the last call: the pointer moves.
-EMSCRIPTEN_KEEPALIVE void pelkaronde_page_stick(double x, double y, double ms) {
-  if (host::web::current == nullptr) return;
-  // A stall of the page moves it no further than 50 ms would.
-  const double seconds = std::clamp(ms, 0.0, 50.0) / 1000;
-  const host::StickSpeed v = host::stickSpeed(x, y);
-  if (v.x != 0 || v.y != 0) host::web::current->moveBy(v.x * seconds, v.y * seconds);
+// Where a gamepad's left stick stands (-1 to 1, right and down positive).
+EMSCRIPTEN_KEEPALIVE void pelkaronde_page_pad_stick(int pad, double x, double y) {
+  if (host::web::current != nullptr) host::web::current->pads().stick(pad, x, y);
+}
+
+// A gamepad is gone: its buttons are let go.
+EMSCRIPTEN_KEEPALIVE void pelkaronde_page_pad_gone(int pad) {
+  if (host::web::current != nullptr) host::web::current->pads().gone(pad);
+}
+
+// The page looked at its gamepads at its clock's `ms`: the sticks move the
+// pointer for the time since it last did.
+EMSCRIPTEN_KEEPALIVE void pelkaronde_page_pads_looked(double ms) {
+  if (host::web::current != nullptr) host::web::current->padsLooked(ms);
 }
 
 // Turns the pointer keys on or off (the page's button, as F9 does);
@@ -627,6 +587,15 @@ EMSCRIPTEN_KEEPALIVE int pelkaronde_page_pointer_keys() {
   if (host::web::current == nullptr) return 0;
   host::web::current->togglePointerKeys();
   return host::web::current->pointerKeys() ? 1 : 0;
+}
+
+// The level of the sound (0 to 1) for a volume of 0 to 100, muted (1) or
+// not (0), as the window gives it; and the volume when the player set none.
+EMSCRIPTEN_KEEPALIVE float pelkaronde_volume_level(int volume, int mute) {
+  return host::volumeLevel(volume, mute != 0);
+}
+EMSCRIPTEN_KEEPALIVE int pelkaronde_volume_default() {
+  return host::kDefaultVolume;
 }
 
 // The picture at native size: width, height, then the address of its

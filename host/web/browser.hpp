@@ -7,14 +7,13 @@
 // the speaker to Web Audio, and the player's files to the browser's own store.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "host/controller_buttons.hpp"
+#include "host/controller_input.hpp"
 #include "host/frontend.hpp"
 #include "host/game_folders.hpp"
 #include "host/key_events.hpp"
@@ -22,7 +21,9 @@
 #include "host/pacer.hpp"
 #include "host/pause_clock.hpp"
 #include "host/pointer_grid.hpp"
+#include "host/pointer_keys.hpp"
 #include "host/pointer_map.hpp"
+#include "host/pointer_moves.hpp"
 #include "host/render.hpp"
 #include "host/stage.hpp"
 #include "host/web/dom_keys.hpp"
@@ -68,24 +69,20 @@ class Browser final : public Stage {
   // Where the page last put the pointer (driver units).
   Point pointer() const { return pointer_; }
   // The game's grid, for the pointers that move a cell at a time.
-  void setGrid(const PointerGrid& grid) { grid_ = grid; }
-  const PointerGrid& grid() const { return grid_; }
-  // To the middle of the next grid cell across (columns) and down (rows).
-  Point step(int columns, int rows);
-  // By a distance in driver units; what is left below a unit is kept for the
-  // next move, as long as nothing else moves the pointer in between.
-  void moveBy(double x, double y);
+  void setGrid(const PointerGrid& grid) { moves_.setGrid(grid); }
+  // The pointer as the gamepads and the pointer keys move it.
+  PointerMoves& moves() { return moves_; }
 
-  // What each controller button does (host/controller_buttons).
-  void setButtonUses(const ButtonUses& uses);
-  // A controller's button pressed or let go, by ControllerButton.
-  void controllerButton(int button, bool down);
+  // The page's gamepads (host/controller_input), each known by its index.
+  ControllerInput& pads() { return pads_; }
+  // The page looked at its gamepads at its clock's `wall` (ms): the sticks
+  // move the pointer.
+  void padsLooked(double wall);
 
-  // The pointer keys: F9 (or the page's button) turns them on and off.
-  // While on, the arrows move the pointer a cell a press and Space or Enter
-  // is the left button; those keys do not reach the game.
-  bool pointerKeys() const { return pointerKeys_; }
-  void togglePointerKeys();
+  // The pointer keys (host/pointer_keys): F9 (or the page's button) turns
+  // them on and off.
+  bool pointerKeys() const { return pointerKeys_.on(); }
+  void togglePointerKeys() { pointerKeys_.toggle(); }
   // Takes a key of the page's keyboard (down or up) that the pointer keys
   // take; false for any other.
   bool pointerKey(const DomKey& key, std::string_view code, bool down, bool repeat);
@@ -120,8 +117,8 @@ class Browser final : public Stage {
   void wakeAudio();
   void present(bool blinkOn);
   Nanos nextWake(Nanos deadline) const;
-  void press();
-  void release();
+  // Input of the gamepads and the pointer keys, posted as the page's own.
+  void postKit(const Input& input);
 
   std::unique_ptr<Pacing> pacing_;
   Pacer pacer_;
@@ -141,13 +138,9 @@ class Browser final : public Stage {
   Nanos quietFor_ = 0;  // how long the sound has been silent, in blocks made
 
   Point pointer_{320, 100};
-  PointerGrid grid_;
-  Point put_{-1, -1};  // where the last moveBy() put the pointer
-  double exactX_ = 0, exactY_ = 0;
-  std::array<ButtonAction, kControllerButtons> actions_{};
-  int clickHolders_ = 0;  // controller buttons and pointer keys holding the left button
-  bool pointerKeys_ = false;
-  std::vector<int> pointerKeysHeld_;  // places of the keys they took down
+  PointerMoves moves_;
+  PointerKeys pointerKeys_;
+  ControllerInput pads_;
   Nanos lastLook_ = -kSecond;
   ShownPicture shownPicture_;
   Picture picture_;

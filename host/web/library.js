@@ -19,7 +19,8 @@ mergeInto(LibraryManager.library, {
     running: true,       // what was last asked of the AudioContext
     peak: 0,             // the loudest sample made since the page last asked
     gain: null,          // the sound's volume node
-    volume: 1,           // what the page's controls ask for, 0 to 1
+    asked: null,         // the volume (0 to 100) and mute the page's controls ask for
+    volume: 1,           // the level they give, 0 to 1
     hushed: false,       // a film is paused, run up or fast: no sound
     keeping: false,      // the player's folder is being copied to the browser's store
     keepNext: null,      // and is to be copied again after, holding this much of the game
@@ -61,10 +62,17 @@ mergeInto(LibraryManager.library, {
         return runtimeInitialized ? _pelkaronde_host_ms() : 0;
       },
       // The sound's volume (0 to 100) and whether it is muted, as the page's
-      // controls set them.
+      // controls set them: heard at the level the window gives the same
+      // volume (host/volume).
       sound: function(level, muted) {
-        Pelkaronde.volume = muted ? 0 : Math.max(0, Math.min(100, level)) / 100;
-        if (Pelkaronde.gain) Pelkaronde.gain.gain.value = Pelkaronde.hushed ? 0 : Pelkaronde.volume;
+        Pelkaronde.asked = {level: Math.round(Number(level)) || 0, muted: !!muted};
+        Pelkaronde.setGain();
+      },
+      // The level the sound plays at for the volume set (0 to 1), and the
+      // gain the sound's node has now (0 while a film is hushed; null before
+      // the sound started).
+      soundLevel: function() {
+        return {level: Pelkaronde.volume, gain: Pelkaronde.gain ? Pelkaronde.gain.gain.value : null};
       },
       // What a game controller's buttons do: `controller-NAME = use` lines,
       // kept in the browser when given (text), else those kept before.
@@ -331,6 +339,14 @@ mergeInto(LibraryManager.library, {
       Pelkaronde.draw();
     },
 
+    // The sound's node plays at the level of the volume asked for, or not
+    // at all while a film is hushed.
+    setGain: function() {
+      var asked = Pelkaronde.asked;
+      if (asked && runtimeInitialized) Pelkaronde.volume = _pelkaronde_volume_level(asked.level, asked.muted ? 1 : 0);
+      if (Pelkaronde.gain) Pelkaronde.gain.gain.value = Pelkaronde.hushed ? 0 : Pelkaronde.volume;
+    },
+
     // The speaker's samples, made by the mixer in C++ a block at a time.
     // Browsers start sound only after a gesture of the player's.
     startAudio: function() {
@@ -357,10 +373,10 @@ mergeInto(LibraryManager.library, {
         }
       };
       var gain = context.createGain();
-      gain.gain.value = Pelkaronde.hushed ? 0 : Pelkaronde.volume;
       node.connect(gain);
       gain.connect(context.destination);
       Pelkaronde.gain = gain;
+      Pelkaronde.setGain();
       Pelkaronde.audio = context;
       Pelkaronde.runAudio();
     },
@@ -546,7 +562,7 @@ mergeInto(LibraryManager.library, {
   pelkaronde_hush__deps: ['$Pelkaronde'],
   pelkaronde_hush: function(quiet) {
     Pelkaronde.hushed = !!quiet;
-    if (Pelkaronde.gain) Pelkaronde.gain.gain.value = Pelkaronde.hushed ? 0 : Pelkaronde.volume;
+    Pelkaronde.setGain();
   },
 
   // Why the page does not trust the last start (Module.startTrouble, set by

@@ -150,7 +150,8 @@ var Module = {};
     if (v === null) return fallback;
     if (good(v)) return v;
     setAsideText(name, v, label + ' kept in this browser ("' + shown(v, 40) +
-                 '") is not one the page takes: ' + fallback + ' is used instead');
+                 '") is not one the page takes: ' + (fallback === null ? 'the default' : fallback) +
+                 ' is used instead');
     return fallback;
   }
   // The controller's mapping is read as the settings file is, no more than
@@ -316,53 +317,38 @@ var Module = {};
   });
 
   // Gamepads (the standard mapping) are polled each frame while one is
-  // connected, and not at all otherwise. Each press of the D-pad moves the
-  // pointer one grid cell; the other buttons go to the front end by number
-  // (a, b, x, y, back, start, left and right shoulder, left and right
-  // stick), which does what the player set; the left stick moves the pointer.
-  var settable = [0, 1, 2, 3, 8, 9, 4, 5, 10, 11];  // standard button of each
-  var dpad = {12: [0, -1], 13: [0, 1], 14: [-1, 0], 15: [1, 0]};
+  // connected, and not at all otherwise. Each gamepad's buttons go to the
+  // program by their standard numbers as they change, and its left stick as
+  // it stands; the program does what the player set with them (the window's
+  // way, host/controller_input) and moves the pointer for the sticks.
   var held = {};        // gamepad index: the buttons it had down at the last look
   var polling = false;
-  var lastFrame = 0;
   var pads = {frames: 0};  // looks taken, for the tests
   function pressed(b) { return Boolean(b && (typeof b === 'object' ? b.pressed : b === 1)); }
-  function letGo(index) {
-    (held[index] || []).forEach(function(down, i) {
-      var at = settable.indexOf(i);
-      if (down && at >= 0) Module._pelkaronde_page_controller_button(at, 0);
-    });
-    delete held[index];
-  }
   function poll(time) {
     var list = navigator.getGamepads ? Array.from(navigator.getGamepads()) : [];
     var seen = {};
-    var x = 0, y = 0;
     list.forEach(function(pad) {
       if (!pad || !pad.connected || pad.mapping !== 'standard') return;
       seen[pad.index] = true;
       var before = held[pad.index] || [];
       var now = pad.buttons.map(pressed);
-      now.forEach(function(down, i) {
-        if (down === Boolean(before[i]) || !ready) return;
-        var step = dpad[i];
-        if (step) {
-          if (down) Module._pelkaronde_page_pointer_cell(step[0], step[1]);
-        } else if (settable.indexOf(i) >= 0) {
-          Module._pelkaronde_page_controller_button(settable.indexOf(i), down ? 1 : 0);
-        }
-      });
       held[pad.index] = ready ? now : [];
-      x += pad.axes[0] || 0;
-      y += pad.axes[1] || 0;
+      if (!ready) return;
+      now.forEach(function(down, i) {
+        if (down !== Boolean(before[i])) Module._pelkaronde_page_pad_button(pad.index, i, down ? 1 : 0);
+      });
+      Module._pelkaronde_page_pad_stick(pad.index, pad.axes[0] || 0, pad.axes[1] || 0);
     });
-    Object.keys(held).forEach(function(index) { if (!seen[index]) letGo(index); });
-    if (ready && lastFrame) Module._pelkaronde_page_stick(x, y, time - lastFrame);
-    lastFrame = time;
+    Object.keys(held).forEach(function(index) {
+      if (seen[index]) return;
+      if (ready) Module._pelkaronde_page_pad_gone(Number(index));
+      delete held[index];
+    });
+    if (ready) Module._pelkaronde_page_pads_looked(time);
     pads.frames++;
     polling = Object.keys(seen).length > 0;
     if (polling) requestAnimationFrame(poll);
-    else lastFrame = 0;
   }
   window.addEventListener('gamepadconnected', function() {
     if (polling) return;
@@ -373,13 +359,17 @@ var Module = {};
   // ---- sound and screen ----
   var mute = document.getElementById('mute');
   var volume = document.getElementById('volume');
-  var level = Number(kept('volume', 'The volume', '80', function(v) { return /^(100|[1-9]?[0-9])$/.test(v); }));
+  // The volume as the player set it (0 to 100; the program's default until
+  // then) is heard at the window's level for the same number.
+  var keptLevel = kept('volume', 'The volume', null, function(v) { return /^(100|[1-9]?[0-9])$/.test(v); });
+  var level = keptLevel === null ? null : Number(keptLevel);
   var muted = kept('mute', 'Mute', 'no', function(v) { return v === 'yes' || v === 'no'; }) === 'yes';
   function applySound() {
-    volume.value = String(level);
+    if (level === null && ready) level = Module._pelkaronde_volume_default();
+    if (level !== null) volume.value = String(level);
     mute.setAttribute('aria-pressed', muted ? 'true' : 'false');
     mute.textContent = muted ? 'Sound off' : 'Mute';
-    if (Module.pelkaronde) Module.pelkaronde.sound(level, muted);
+    if (Module.pelkaronde && level !== null) Module.pelkaronde.sound(level, muted);
   }
   mute.addEventListener('click', function() {
     muted = !muted;

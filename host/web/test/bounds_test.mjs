@@ -301,7 +301,9 @@ test('an unfinished game too large or unreadable, a mapping or setting not taken
   const cases = [
     {what: 'larger than 32 MiB', game: huge,
      mapping: '# ' + 'x'.repeat(70 * 1024), volume: 'loud'},
-    {what: 'line 2', game: 'pelkaronde-recording 1\nat 5 key \x1b[2J\n'},
+    // A volume kept by an earlier page is taken as it is: the same number,
+    // heard at the window's level for it.
+    {what: 'line 2', game: 'pelkaronde-recording 1\nat 5 key \x1b[2J\n', volume: '80'},
   ];
   for (const c of cases) {
     await keepUnfinished(c.game);
@@ -327,10 +329,15 @@ test('an unfinished game too large or unreadable, a mapping or setting not taken
                    c.mapping);
       await downloadedFromBox(c.mapping, 'controller-mapping.txt');
     }
-    if (c.volume) {
+    if (c.volume === 'loud') {
       assert.match(told, /volume kept in this browser \("loud"\) is not one the page takes/);
-      assert.equal(await page.$eval('#volume', (e) => e.value), '80');
+      assert.equal(await page.$eval('#volume', (e) => e.value), '60');
       assert.equal(await page.evaluate(() => localStorage.getItem('pelkaronde-volume-set-aside')), 'loud');
+      assert.ok(Math.abs(await page.evaluate(() => window.pelkaronde.soundLevel().level) - 0.36) < 1e-6);
+    }
+    if (c.volume === '80') {
+      assert.equal(await page.$eval('#volume', (e) => e.value), '80');
+      assert.ok(Math.abs(await page.evaluate(() => window.pelkaronde.soundLevel().level) - 0.64) < 1e-6);
     }
     await page.click('#aside-close');
     await stillPlays();

@@ -282,6 +282,32 @@ test('a game played to its end: the initials entered are in the table after a re
   await screenshot('table_after_reload.png');
 });
 
+// The level of each volume, as the window gives it (host/volume_test.cpp).
+const levels = [[0, 0], [5, 0.0025], [50, 0.25], [60, 0.36], [80, 0.64], [100, 1]];
+const near = (a, b) => Math.abs(a - b) < 1e-6;
+
+test('the volume slider plays each volume at the window\'s level; its default is the window\'s',
+     async () => {
+  const heard = () => page.evaluate(() => Module.pelkaronde.soundLevel());
+  const slider = () => page.$eval('#volume', (e) => e.value);
+  // Never set in this browser: the program's default.
+  assert.equal(await slider(), '60');
+  let now = await heard();
+  assert.ok(near(now.level, 0.36) && near(now.gain, 0.36), JSON.stringify(now));
+  for (const [volume, level] of levels) {
+    await page.$eval('#volume', (e, v) => {
+      e.value = String(v);
+      e.dispatchEvent(new Event('input'));
+    }, volume);
+    now = await heard();
+    assert.ok(near(now.level, level) && near(now.gain, level), `${volume}: ${JSON.stringify(now)}`);
+  }
+  await page.click('#mute');
+  assert.equal((await heard()).gain, 0);
+  await page.click('#mute');
+  await page.evaluate(() => localStorage.removeItem('pelkaronde-volume'));
+});
+
 test('the table\'s recordings: listed, downloaded and watched; a .play opened or dropped is watched',
      async () => {
   const title = () => page.evaluate(() => document.title);

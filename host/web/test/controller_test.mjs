@@ -157,10 +157,14 @@ before(async () => {
   page = await browser.newPage();
   await page.setViewport({width: 960, height: 780});
   await page.evaluateOnNewDocument(() => {
-    const buttons = Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0}));
-    window.fakePad = {id: 'Fake pad (STANDARD GAMEPAD)', index: 0, connected: true,
-                      mapping: 'standard', axes: [0, 0, 0, 0], buttons, timestamp: 0};
-    navigator.getGamepads = () => [window.fakePad, null, null, null];
+    window.makePad = (index) => ({
+      id: 'Fake pad (STANDARD GAMEPAD)', index, connected: true, mapping: 'standard',
+      axes: [0, 0, 0, 0], timestamp: 0,
+      buttons: Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0})),
+    });
+    window.fakePad = window.makePad(0);
+    window.fakePads = [window.fakePad, null, null, null];
+    navigator.getGamepads = () => window.fakePads;
   });
   page.on('console', (m) => {
     if (m.type() === 'error') problems.push(`console: ${m.text()}`);
@@ -248,6 +252,43 @@ test('the left stick moves the pointer, and stops with it', async () => {
   await padSeen();
   assert.deepEqual(await pointer(), stopped);
   assert.equal(stopped.y, from.y);
+});
+
+// Whether the left button is down, by the last press or release the
+// recording holds.
+async function mouseDown() {
+  const text = await page.evaluate(() => window.pelkaronde.recording());
+  const changes = [...text.matchAll(/\nat [\d.]+ (press|release)\b/g)];
+  return changes.length > 0 && changes[changes.length - 1][1] === 'press';
+}
+
+// Until the page has looked at the gamepads `n` times since now.
+async function looks(n) {
+  const frames = await page.evaluate(() => Module.page.pads.frames);
+  await waitFor(`the page to look at the gamepads ${n} times`,
+                () => page.evaluate((f, k) => Module.page.pads.frames >= f + k, frames, n), 20000);
+}
+
+test('two gamepads: each stick moves the pointer at its own speed, as in the window', async () => {
+  await page.evaluate(() => { window.fakePads[1] = window.makePad(1); });
+  await padSeen();
+  const from = await pointer();
+  // Each within its dead zone: still, though the two together reach past it.
+  await page.evaluate(() => {
+    window.fakePad.axes = [0.15, 0, 0, 0];
+    window.fakePads[1].axes = [0.15, 0, 0, 0];
+  });
+  await looks(30);
+  assert.deepEqual(await pointer(), from);
+  // The second's A holds the left button; gone, it lets go.
+  await page.evaluate(() => { window.fakePads[1].buttons[0] = {pressed: true, touched: true, value: 1}; });
+  await waitFor('the left button to go down', async () => (await mouseDown()) === true, 10000);
+  await page.evaluate(() => { window.fakePads[1] = null; });
+  await waitFor('the left button to come up', async () => (await mouseDown()) === false, 10000);
+  // The first alone, pushed further, moves it again.
+  await stick(from.x < 320 ? 0.6 : -0.6, 0);
+  await waitFor('the pointer to move', async () => (await pointer()).x !== from.x, 10000);
+  await stick(0, 0);
 });
 
 test('the mapping kept in the browser: bad lines told, their buttons as by default', async () => {

@@ -1,7 +1,8 @@
-// The pointer as the window's other pointers move it (game controllers, the
-// pointer keys): each move and each press of the left button goes to the
-// machine as the mouse's do, a pointer move in driver units, so that a
-// recording holds it as it holds the mouse's and replays it exactly.
+// The pointer as the front ends' other pointers move it (game controllers,
+// the pointer keys), in the window and on the page alike: each move and each
+// press of the left button goes to the machine as the mouse's do, a pointer
+// move in driver units, so that a recording holds it as it holds the mouse's
+// and replays it exactly.
 #pragma once
 
 #include <functional>
@@ -10,7 +11,10 @@
 #include "host/pointer_grid.hpp"
 #include "host/pointer_map.hpp"
 
-namespace host::sdl {
+namespace host {
+
+// The mouse driver's last units across and down: x 0-639, y 0-199.
+inline constexpr Point kDriverLast{639, 199};
 
 class PointerMoves {
  public:
@@ -22,13 +26,14 @@ class PointerMoves {
   void setGrid(const PointerGrid& grid) { grid_ = grid; }
   // To the middle of the next cell across (columns) and down (rows).
   void step(int columns, int rows);
-  // By a distance in driver units; what is left below a unit is kept for the
-  // next move, as long as nothing else moves the pointer in between.
+  // By a distance in driver units, within the driver's limits; what is left
+  // below a unit is kept for the next move, as long as nothing else moves
+  // the pointer in between.
   void moveBy(double x, double y);
   // The left button: down while any of its holders holds it.
   void press();
   void release();
-  // The window lost the keyboard and let go of the buttons itself.
+  // The front end lost the keyboard and let go of the buttons itself.
   void letGo() { holders_ = 0; }
 
  private:
@@ -42,4 +47,4 @@ class PointerMoves {
   int holders_ = 0;
 };
 
-}  // namespace host::sdl
+}  // namespace host

@@ -1,15 +1,9 @@
-#include "host/sdl/pointer_moves.hpp"
+#include "host/pointer_moves.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-namespace host::sdl {
-namespace {
-
-// The driver's units: x 0-639, y 0-199.
-constexpr int kLastX = 639, kLastY = 199;
-
-}  // namespace
+namespace host {
 
 PointerMoves::PointerMoves(std::function<void(const Input&)> take, std::function<Point()> at)
     : take_(std::move(take)), at_(std::move(at)) {}
@@ -31,8 +25,8 @@ void PointerMoves::moveBy(double x, double y) {
     exactX_ = at.x;
     exactY_ = at.y;
   }
-  exactX_ = std::clamp(exactX_ + x, 0.0, static_cast<double>(kLastX));
-  exactY_ = std::clamp(exactY_ + y, 0.0, static_cast<double>(kLastY));
+  exactX_ = std::clamp(exactX_ + x, 0.0, static_cast<double>(kDriverLast.x));
+  exactY_ = std::clamp(exactY_ + y, 0.0, static_cast<double>(kDriverLast.y));
   const Point to{static_cast<int>(std::floor(exactX_)), static_cast<int>(std::floor(exactY_))};
   put_ = to;
   if (to != at) take_(Input::pointer(to.x, to.y));
@@ -47,4 +41,4 @@ void PointerMoves::release() {
   if (--holders_ == 0) take_(Input::buttonChange(0, false));
 }
 
-}  // namespace host::sdl
+}  // namespace host
