@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <map>
 #include <string_view>
 
@@ -19,6 +18,7 @@
 #include "host/files.hpp"
 #include "host/host.hpp"
 #include "host/shown_text.hpp"
+#include "play/date_stamp.hpp"
 #include "services/game_over.hpp"
 
 namespace play {
@@ -57,15 +57,6 @@ std::string namePart(const std::string& text) {
     part += plain ? c : '_';
   }
   return part;
-}
-
-std::string dateAndTime() {
-  const std::time_t t = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&t, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-  return text;
 }
 
 host::TimeOfDay timeOfDayNow() {
@@ -322,7 +313,7 @@ void GameRecording::keep(const screens::ScoreRecord& entry, int row) {
                  openProblem(folder, errno, true).c_str());
     return;
   }
-  const std::string stem = keptName(entry) + dateAndTime();
+  const std::string stem = keptName(entry) + dateStamp();
   // The recording so far, ended a while after the table was written.
   host::sim::Recorder ended = recorder_;
   ended.addEnd(host::now() + kAfterTheTable);

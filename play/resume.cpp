@@ -7,13 +7,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <string_view>
 
 #include "host/shown_text.hpp"
 #include "host/sim/output_folder.hpp"
 #include "host/sim/whole_file.hpp"
+#include "play/date_stamp.hpp"
 
 namespace play {
 namespace {
@@ -24,16 +24,6 @@ constexpr const char* kUnfinished = "unfinished.play";
 // Where a game being taken waits while it is read: a second resume finds
 // nothing in the first one's place.
 constexpr const char* kTaken = "unfinished-resuming.play";
-
-// The date and time a game is set aside at, for its new name.
-std::string dateAndTime() {
-  const std::time_t t = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&t, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-  return text;
-}
 
 // The names a game set aside may take, in turn: the date and time, then
 // the same with -2, -3 and so on.
@@ -64,7 +54,7 @@ bool renameAsNew(const fs::path& from, const fs::path& to) {
 // Moves the file `from` aside in its folder; the name it took, or "" with
 // the reason in `error`.
 fs::path moveAside(const fs::path& from, std::string& error) {
-  const std::string stamp = dateAndTime();
+  const std::string stamp = dateStamp();
   for (int n = 1; n <= kMostAsideNames; ++n) {
     const fs::path to = asideName(from.parent_path(), stamp, n);
     if (renameAsNew(from, to)) return to;
@@ -180,7 +170,7 @@ TakenGame takeUnfinishedGame(const fs::path& playerFolder) {
 std::string setAsideTakenGame(const fs::path& playerFolder, const TakenGame& game,
                               const std::string& why) {
   const std::string told = "the unfinished game cannot be resumed: " + why;
-  const std::string stamp = dateAndTime();
+  const std::string stamp = dateStamp();
   int failure = EEXIST;  // every name taken
   for (int n = 1; n <= kMostAsideNames; ++n) {
     const fs::path to = asideName(playerFolder, stamp, n);

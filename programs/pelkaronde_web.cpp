@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <new>
@@ -31,6 +30,7 @@
 #include "host/sim/script.hpp"
 #include "host/wall_clock.hpp"
 #include "host/web/browser.hpp"
+#include "play/date_stamp.hpp"
 #include "play/game_grid.hpp"
 #include "play/game_start.hpp"
 #include "play/recording.hpp"
@@ -155,12 +155,7 @@ void setAside(const fs::path& file, const std::string& why) {
   std::error_code error;
   const fs::path folder = asideFolder();
   fs::create_directories(folder, error);
-  char stamp[32] = "unknown";
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  if (localtime_r(&now, &local) != nullptr) {
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  }
+  const std::string stamp = play::dateStamp();
   std::string name = std::string("unfinished-") + stamp + ".play";
   for (int n = 2; isFile(folder / name) && n < 100; ++n) {
     name = std::string("unfinished-") + stamp + "-" + std::to_string(n) + ".play";
