@@ -31,7 +31,7 @@ string(SUBSTRING "${rom}" ${at} 4096 table)
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${table}")
 file(WRITE "${OUT}.tmp"
   "// Generated at build time from the VGA BIOS image; do not edit.\n"
-  "#include \"host/font.hpp\"\n\n"
+  "#include \"host/pc/font.hpp\"\n\n"
   "namespace host {\n\n"
   "const std::array<std::uint8_t, 2048> kFont8x8 = {\n${bytes}};\n\n"
   "}  // namespace host\n")

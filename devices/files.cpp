@@ -4,9 +4,9 @@
 #include <array>
 #include <vector>
 
-#include "host/files.hpp"
-#include "host/machine.hpp"
-#include "host/memory_image.hpp"
+#include "host/pc/files.hpp"
+#include "host/pc/machine.hpp"
+#include "host/pc/memory_image.hpp"
 
 namespace devices {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "host/machine.hpp"
+#include "host/pc/machine.hpp"
 #include "tests/support/simulate.hpp"
 
 namespace devices {

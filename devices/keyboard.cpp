@@ -1,6 +1,6 @@
 #include "devices/keyboard.hpp"
 
-#include "host/host.hpp"
+#include "host/pc/host.hpp"
 
 namespace devices {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/keys.hpp"
+#include "host/pc/keys.hpp"
 
 namespace devices {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "host/frontend.hpp"
+#include "host/pc/frontend.hpp"
 #include "tests/support/simulate.hpp"
 
 namespace devices {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "host/host.hpp"
+#include "host/pc/host.hpp"
 
 namespace devices {
 namespace {

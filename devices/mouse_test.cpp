@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/frontend.hpp"
+#include "host/pc/frontend.hpp"
 #include "tests/support/simulate.hpp"
 
 namespace devices {

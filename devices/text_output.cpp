@@ -1,7 +1,7 @@
 #include "devices/text_output.hpp"
 
-#include "host/font.hpp"
-#include "host/host.hpp"
+#include "host/pc/font.hpp"
+#include "host/pc/host.hpp"
 #include "services/video_memory.hpp"
 
 namespace devices {

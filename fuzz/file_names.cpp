@@ -9,7 +9,7 @@
 
 #include "devices/files.hpp"
 #include "fuzz/support.hpp"
-#include "host/files.hpp"
+#include "host/pc/files.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string name(reinterpret_cast<const char*>(data), size);

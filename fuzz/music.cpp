@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz/support.hpp"
-#include "host/joined.hpp"
+#include "host/pc/joined.hpp"
 #include "services/music.hpp"
 
 namespace {

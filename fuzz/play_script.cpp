@@ -13,7 +13,7 @@
 #include <string>
 
 #include "fuzz/support.hpp"
-#include "host/files.hpp"
+#include "host/pc/files.hpp"
 #include "host/sim/output_folder.hpp"
 #include "host/sim/script.hpp"
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "host/machine.hpp"
+#include "host/pc/machine.hpp"
 #include "host/sim/simulation.hpp"
 #include "services/program.hpp"
 #include "services/text_files.hpp"

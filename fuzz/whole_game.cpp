@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "fuzz/support.hpp"
-#include "host/keys.hpp"
+#include "host/pc/keys.hpp"
 #include "host/sim/simulation.hpp"
 #include "screens/pelkar.hpp"
 #include "services/program.hpp"

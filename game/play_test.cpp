@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/joined.hpp"
+#include "host/pc/joined.hpp"
 #include "tests/support/play_script.hpp"
 #include "tests/support/play_support.hpp"
 

@@ -4,7 +4,7 @@
 // result of a game that ended is taken as the game tells its end.
 #pragma once
 
-#include "host/listeners.hpp"
+#include "host/pc/listeners.hpp"
 
 namespace play {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "game/grid.hpp"
-#include "host/pointer_grid.hpp"
+#include "host/kit/pointer_grid.hpp"
 
 namespace play {
 

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/machine.hpp"
+#include "host/pc/machine.hpp"
 
 namespace play {
 

@@ -18,9 +18,9 @@
 #include <optional>
 #include <string>
 
-#include "host/game_folders.hpp"
+#include "host/kit/game_folders.hpp"
+#include "host/kit/stage.hpp"
 #include "host/sim/recorded_start.hpp"
-#include "host/stage.hpp"
 #include "play/resume.hpp"
 
 namespace play {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "host/files.hpp"
-#include "host/machine.hpp"
+#include "host/pc/files.hpp"
+#include "host/pc/machine.hpp"
 #include "host/sim/script.hpp"
 #include "play/recording.hpp"
 #include "screens/score_table.hpp"

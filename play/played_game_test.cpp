@@ -6,13 +6,13 @@
 
 #include <random>
 
-#include "host/files.hpp"
-#include "host/memory_image.hpp"
+#include "host/pc/files.hpp"
+#include "host/pc/memory_image.hpp"
+#include "host/pc/speaker.hpp"
 #include "host/sdl/window.hpp"
 #include "host/sim/scratch.hpp"
 #include "host/sim/script.hpp"
 #include "host/sim/simulation.hpp"
-#include "host/speaker.hpp"
 #include "screens/pelkar.hpp"
 #include "services/program.hpp"
 #include "tests/support/play_support.hpp"

@@ -15,9 +15,9 @@
 #include <string_view>
 
 #include "game/state.hpp"
-#include "host/files.hpp"
-#include "host/host.hpp"
-#include "host/shown_text.hpp"
+#include "host/pc/files.hpp"
+#include "host/pc/host.hpp"
+#include "host/pc/shown_text.hpp"
 #include "play/date_stamp.hpp"
 #include "services/game_over.hpp"
 

@@ -15,8 +15,8 @@
 #include <random>
 #include <string>
 
-#include "host/files.hpp"
-#include "host/pointer_map.hpp"
+#include "host/kit/pointer_map.hpp"
+#include "host/pc/files.hpp"
 #include "host/sdl/window.hpp"
 #include "host/sim/script.hpp"
 #include "host/sim/simulation.hpp"

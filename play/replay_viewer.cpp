@@ -6,11 +6,11 @@
 #include <string_view>
 
 #include "game/state.hpp"
-#include "host/frontend.hpp"
-#include "host/shown_text.hpp"
+#include "host/pc/frontend.hpp"
+#include "host/pc/shown_text.hpp"
+#include "host/pc/speaker.hpp"
 #include "host/sim/recorded_start.hpp"
 #include "host/sim/simulation.hpp"
-#include "host/speaker.hpp"
 #include "screens/pelkar.hpp"
 
 namespace play {

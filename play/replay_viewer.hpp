@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "host/game_folders.hpp"
+#include "host/kit/game_folders.hpp"
+#include "host/kit/stage.hpp"
 #include "host/sim/script.hpp"
 #include "host/sim/script_cursor.hpp"
-#include "host/stage.hpp"
 
 namespace play {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "host/memory_image.hpp"
+#include "host/pc/memory_image.hpp"
 #include "host/sim/scratch.hpp"
 #include "host/sim/simulation.hpp"
 #include "play/played_game_test.hpp"

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/shown_text.hpp"
+#include "host/pc/shown_text.hpp"
 #include "host/sim/output_folder.hpp"
 #include "host/sim/whole_file.hpp"
 #include "play/date_stamp.hpp"

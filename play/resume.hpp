@@ -16,9 +16,9 @@
 #include <optional>
 #include <string>
 
+#include "host/kit/stage.hpp"
 #include "host/sim/script.hpp"
 #include "host/sim/script_cursor.hpp"
-#include "host/stage.hpp"
 
 namespace play {
 

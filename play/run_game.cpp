@@ -1,8 +1,8 @@
 #include "play/run_game.hpp"
 
-#include "host/fatal.hpp"
-#include "host/host.hpp"
-#include "host/speaker.hpp"
+#include "host/pc/fatal.hpp"
+#include "host/pc/host.hpp"
+#include "host/pc/speaker.hpp"
 #include "screens/pelkar.hpp"
 
 namespace play {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "host/frontend.hpp"
+#include "host/pc/frontend.hpp"
 
 namespace play {
 

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/files.hpp"
-#include "host/machine.hpp"
+#include "host/pc/files.hpp"
+#include "host/pc/machine.hpp"
 
 namespace programs {
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "host/game_folders.hpp"
+#include "host/kit/game_folders.hpp"
 #include "programs/options.hpp"
 
 namespace programs {

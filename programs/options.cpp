@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <sstream>
 
-#include "host/shown_text.hpp"
+#include "host/pc/shown_text.hpp"
 
 namespace programs {
 namespace {

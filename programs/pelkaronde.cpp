@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "data/icon/window_icon.hpp"
-#include "host/fatal.hpp"
+#include "host/kit/wall_clock.hpp"
+#include "host/pc/fatal.hpp"
+#include "host/pc/speaker.hpp"
 #include "host/sdl/audio.hpp"
 #include "host/sdl/settings.hpp"
 #include "host/sdl/window.hpp"
 #include "host/sim/scratch.hpp"
 #include "host/sim/script.hpp"
-#include "host/speaker.hpp"
-#include "host/wall_clock.hpp"
 #include "play/game_grid.hpp"
 #include "play/game_start.hpp"
 #include "play/recording.hpp"

@@ -11,7 +11,7 @@
 #include <regex>
 #include <string>
 
-#include "host/shown_text.hpp"
+#include "host/pc/shown_text.hpp"
 #include "host/sim/output_folder.hpp"
 #include "host/sim/simulation.hpp"
 #include "play/final_score.hpp"

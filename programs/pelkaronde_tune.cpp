@@ -7,11 +7,11 @@
 #include <thread>
 #include <vector>
 
-#include "host/frontend.hpp"
-#include "host/host.hpp"
+#include "host/pc/frontend.hpp"
+#include "host/pc/host.hpp"
+#include "host/pc/speaker.hpp"
 #include "host/sdl/audio.hpp"
 #include "host/sdl/settings.hpp"
-#include "host/speaker.hpp"
 #include "programs/options.hpp"
 #include "services/music.hpp"
 #include "services/program.hpp"

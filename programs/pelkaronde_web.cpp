@@ -26,9 +26,9 @@
 #include <string>
 #include <vector>
 
-#include "host/shown_text.hpp"
+#include "host/kit/wall_clock.hpp"
+#include "host/pc/shown_text.hpp"
 #include "host/sim/script.hpp"
-#include "host/wall_clock.hpp"
 #include "host/web/browser.hpp"
 #include "play/date_stamp.hpp"
 #include "play/game_grid.hpp"

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/files.hpp"
+#include "host/pc/files.hpp"
 #include "host/sdl/window.hpp"
 #include "host/sim/recorder.hpp"
 #include "host/sim/script.hpp"

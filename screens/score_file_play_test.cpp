@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/joined.hpp"
+#include "host/pc/joined.hpp"
 #include "tests/support/screen_scripts.hpp"
 
 namespace {

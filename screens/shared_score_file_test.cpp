@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "host/machine.hpp"
+#include "host/pc/machine.hpp"
 #include "screens/score_table.hpp"
 #include "services/text_files.hpp"
 #include "tests/support/screen_scripts.hpp"

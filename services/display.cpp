@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "host/font.hpp"
-#include "host/host.hpp"
+#include "host/pc/font.hpp"
+#include "host/pc/host.hpp"
 #include "services/errors.hpp"
 #include "services/video_memory.hpp"
 

@@ -1,6 +1,6 @@
 #include "services/errors.hpp"
 
-#include "host/host.hpp"
+#include "host/pc/host.hpp"
 
 namespace services {
 namespace {

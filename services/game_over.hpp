@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/listeners.hpp"
+#include "host/pc/listeners.hpp"
 
 namespace services {
 

@@ -3,7 +3,7 @@
 #include <sstream>
 #include <vector>
 
-#include "host/speaker.hpp"
+#include "host/pc/speaker.hpp"
 #include "services/music.hpp"
 #include "services/tone_queue.hpp"
 #include "tests/support/simulate.hpp"

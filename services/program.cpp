@@ -1,6 +1,6 @@
 #include "services/program.hpp"
 
-#include "host/host.hpp"
+#include "host/pc/host.hpp"
 #include "services/music.hpp"
 #include "services/music_references.hpp"
 #include "services/random.hpp"

@@ -4,7 +4,7 @@
 #include <array>
 #include <map>
 
-#include "host/files.hpp"
+#include "host/pc/files.hpp"
 #include "services/errors.hpp"
 
 namespace services {

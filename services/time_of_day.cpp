@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "host/host.hpp"
+#include "host/pc/host.hpp"
 #include "services/errors.hpp"
 
 namespace services {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/host.hpp"
+#include "host/pc/host.hpp"
 #include "tests/support/simulate.hpp"
 
 namespace services {

@@ -1,7 +1,7 @@
 #include "services/tone_queue.hpp"
 
-#include "host/host.hpp"
-#include "host/speaker.hpp"
+#include "host/pc/host.hpp"
+#include "host/pc/speaker.hpp"
 
 namespace services {
 

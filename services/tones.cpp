@@ -1,8 +1,8 @@
 // playTone and beep: single tones and the console bell on the tone queue.
 #include <cmath>
 
-#include "host/host.hpp"
-#include "host/speaker.hpp"
+#include "host/pc/host.hpp"
+#include "host/pc/speaker.hpp"
 #include "services/errors.hpp"
 #include "services/music.hpp"
 #include "services/music_timing.hpp"

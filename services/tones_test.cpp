@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/speaker.hpp"
+#include "host/pc/speaker.hpp"
 #include "services/music.hpp"
 #include "services/program.hpp"
 #include "services/tone_queue.hpp"

@@ -1,7 +1,7 @@
-// Pixel access to the graphics memory, laid out as host/machine.hpp says.
+// Pixel access to the graphics memory, laid out as host/pc/machine.hpp says.
 #pragma once
 
-#include "host/machine.hpp"
+#include "host/pc/machine.hpp"
 
 namespace services {
 

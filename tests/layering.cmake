@@ -1,8 +1,9 @@
 # The layers, as a table of what the files of each folder may include. From
 # the top: the programs, how they run the game (play), the screens, the game,
-# its windows, the devices and services, and at the bottom the host's core
-# (the emulated PC) with its front ends beside it. A file follows every row
-# whose path holds it (host/sim/x.cpp follows "host" and "host/sim"); an
+# its windows, the devices and services, and at the bottom the host: the
+# emulated PC, the front ends' kit on it, and the front ends beside the kit.
+# A file follows every row whose path holds it (data/screenshots/x.cpp
+# follows "data" and "data/screenshots"); an
 # include belongs to the longest folder of the table that holds it. Every
 # quoted include names its folder.
 #
@@ -12,29 +13,35 @@ cmake_minimum_required(VERSION 3.20)
 
 set(layers
   # path                 may include
-  "programs            : programs play screens game windows devices services data host host/sdl host/sim host/web"
+  "programs            : programs play screens game windows devices services data host/pc host/kit host/sdl host/sim host/web"
   # How the programs run the game: its recordings, replays and resume.
-  "play                : play screens game windows devices services host host/sdl host/sim host/web"
+  "play                : play screens game windows devices services host/pc host/kit host/sdl host/sim host/web"
   "screens             : screens game windows devices services"
   "game                : game windows devices services"
   "windows             : windows devices services"
-  "devices             : devices services host"
-  "services            : services host"
+  # Only the devices and services reach the host: the emulated PC, never
+  # the front ends' kit.
+  "devices             : devices services host/pc"
+  "services            : services host/pc"
   # The picture tool draws the game's picture in the simulated PC.
-  "data                : data game services host host/sim"
+  "data                : data game services host/pc host/kit host/sim"
   # The software centre's screenshots: the whole program played, enlarged
   # as the window enlarges its picture.
   "data/screenshots    : screens host/sdl"
-  "tests               : tests programs play screens game windows devices services data host host/sdl host/sim host/web"
+  "tests               : tests programs play screens game windows devices services data host/pc host/kit host/sdl host/sim host/web"
   # Fuzz targets feed untrusted bytes to the readers, as the programs do.
-  "fuzz                : fuzz screens game windows devices services host host/sim"
-  "host                : host"
-  "host/sim            : host/sim"
-  "host/sdl            : host/sdl"
-  "host/web            : host/web")
+  "fuzz                : fuzz screens game windows devices services host/pc host/kit host/sim"
+  # The host: the emulated PC at the bottom, which knows no front end; the
+  # front ends' kit on it; and the front ends (simulation, window, page),
+  # each on the kit and the PC.
+  "host/pc             : host/pc"
+  "host/kit            : host/kit host/pc"
+  "host/sim            : host/sim host/kit host/pc"
+  "host/sdl            : host/sdl host/kit host/pc"
+  "host/web            : host/web host/kit host/pc")
 # Tests of any folder run in the simulation, look at the emulated PC and use
 # the test support.
-set(test_extras tests host host/sim)
+set(test_extras tests host/pc host/kit host/sim)
 
 set(paths)
 foreach(row ${layers})

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "devices/text_output.hpp"
-#include "host/frontend.hpp"
+#include "host/pc/frontend.hpp"
 #include "services/display.hpp"
 #include "tests/support/simulate.hpp"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "data/icon/icon.hpp"
-#include "host/png.hpp"
+#include "host/kit/png.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // square pictures for the desktop and the window.
 #pragma once
 
-#include "host/render.hpp"
+#include "host/pc/render.hpp"
 
 namespace icon {
 

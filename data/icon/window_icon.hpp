@@ -2,7 +2,7 @@
 // pieces (draw-icon), compiled in so that it needs no file at run time.
 #pragma once
 
-#include "host/render.hpp"
+#include "host/pc/render.hpp"
 
 namespace icon {
 

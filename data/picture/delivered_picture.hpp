@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "host/memory_image.hpp"
+#include "host/pc/memory_image.hpp"
 
 namespace picture::testing {
 

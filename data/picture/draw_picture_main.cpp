@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "data/picture/startup_picture.hpp"
-#include "host/memory_image.hpp"
+#include "host/pc/memory_image.hpp"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

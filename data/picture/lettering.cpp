@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "host/font.hpp"
+#include "host/pc/font.hpp"
 #include "services/display.hpp"
 
 namespace picture {

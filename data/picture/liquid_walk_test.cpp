@@ -12,8 +12,8 @@
 
 #include "data/picture/delivered_picture.hpp"
 #include "data/picture/startup_picture.hpp"
-#include "host/machine.hpp"
-#include "host/memory_image.hpp"
+#include "host/pc/machine.hpp"
+#include "host/pc/memory_image.hpp"
 #include "services/display.hpp"
 #include "services/images.hpp"
 #include "tests/support/simulate.hpp"

@@ -2,8 +2,8 @@
 
 #include "data/picture/lettering.hpp"
 #include "data/picture/pieces.hpp"
-#include "host/machine.hpp"
-#include "host/memory_image.hpp"
+#include "host/pc/machine.hpp"
+#include "host/pc/memory_image.hpp"
 #include "host/sim/simulation.hpp"
 #include "services/display.hpp"
 #include "services/program.hpp"

@@ -7,9 +7,9 @@
 #include <iostream>
 #include <string>
 
-#include "host/machine.hpp"
-#include "host/png.hpp"
-#include "host/render.hpp"
+#include "host/kit/png.hpp"
+#include "host/pc/machine.hpp"
+#include "host/pc/render.hpp"
 #include "host/sdl/layout.hpp"
 #include "host/sim/scratch.hpp"
 #include "host/sim/simulation.hpp"

@@ -7,8 +7,8 @@
 #include <iostream>
 #include <string>
 
+#include "host/kit/volume.hpp"
 #include "host/sdl/event_wait.hpp"
-#include "host/volume.hpp"
 
 namespace host::sdl {
 namespace {

@@ -17,7 +17,7 @@
 #include <memory>
 #include <thread>
 
-#include "host/mixer.hpp"
+#include "host/kit/mixer.hpp"
 
 namespace host::sdl {
 

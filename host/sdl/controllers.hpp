@@ -9,9 +9,9 @@
 #include <functional>
 #include <vector>
 
-#include "host/controller_buttons.hpp"
-#include "host/controller_input.hpp"
-#include "host/pointer_moves.hpp"
+#include "host/kit/controller_buttons.hpp"
+#include "host/kit/controller_input.hpp"
+#include "host/kit/pointer_moves.hpp"
 #include "host/sdl/device_watch.hpp"
 
 namespace host::sdl {

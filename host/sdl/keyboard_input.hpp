@@ -5,7 +5,7 @@
 
 #include <SDL.h>
 
-#include "host/key_events.hpp"
+#include "host/kit/key_events.hpp"
 
 namespace host::sdl {
 

@@ -4,7 +4,7 @@
 
 #include <SDL.h>
 
-#include "host/render.hpp"
+#include "host/pc/render.hpp"
 #include "host/sdl/settings.hpp"
 
 namespace host::sdl {

@@ -6,8 +6,8 @@
 
 #include <functional>
 
-#include "host/pointer_keys.hpp"
-#include "host/pointer_moves.hpp"
+#include "host/kit/pointer_keys.hpp"
+#include "host/kit/pointer_moves.hpp"
 
 namespace host::sdl {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "host/keys.hpp"
+#include "host/pc/keys.hpp"
 #include "host/sdl/window.hpp"
 #include "tests/support/virtual_wall.hpp"
 

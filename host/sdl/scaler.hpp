@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/render.hpp"
+#include "host/pc/render.hpp"
 #include "host/sdl/settings.hpp"
 
 namespace host::sdl {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <fstream>
 
-#include "host/joined.hpp"
-#include "host/png.hpp"
+#include "host/kit/png.hpp"
+#include "host/pc/joined.hpp"
 
 namespace host::sdl {
 namespace {

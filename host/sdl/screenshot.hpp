@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "host/render.hpp"
+#include "host/pc/render.hpp"
 
 namespace host::sdl {
 

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/setting_lines.hpp"
-#include "host/shown_text.hpp"
+#include "host/kit/setting_lines.hpp"
+#include "host/pc/shown_text.hpp"
 
 namespace host::sdl {
 namespace {

@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "host/controller_buttons.hpp"
-#include "host/game_folders.hpp"
-#include "host/setting_lines.hpp"
-#include "host/volume.hpp"
+#include "host/kit/controller_buttons.hpp"
+#include "host/kit/game_folders.hpp"
+#include "host/kit/setting_lines.hpp"
+#include "host/kit/volume.hpp"
 
 namespace host::sdl {
 

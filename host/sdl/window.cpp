@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "host/keys.hpp"
-#include "host/render.hpp"
+#include "host/pc/keys.hpp"
+#include "host/pc/render.hpp"
 #include "host/sdl/audio.hpp"
 #include "host/sdl/drawing.hpp"
 #include "host/sdl/keyboard_input.hpp"

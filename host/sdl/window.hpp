@@ -21,20 +21,20 @@
 #include <optional>
 #include <string>
 
-#include "host/frontend.hpp"
-#include "host/key_events.hpp"
-#include "host/pacer.hpp"
-#include "host/pause_clock.hpp"
-#include "host/pointer_grid.hpp"
-#include "host/pointer_map.hpp"
-#include "host/pointer_moves.hpp"
-#include "host/render.hpp"
+#include "host/kit/key_events.hpp"
+#include "host/kit/pacer.hpp"
+#include "host/kit/pause_clock.hpp"
+#include "host/kit/pointer_grid.hpp"
+#include "host/kit/pointer_map.hpp"
+#include "host/kit/pointer_moves.hpp"
+#include "host/kit/stage.hpp"
+#include "host/pc/frontend.hpp"
+#include "host/pc/render.hpp"
 #include "host/sdl/controllers.hpp"
 #include "host/sdl/event_wait.hpp"
 #include "host/sdl/pointer_keys.hpp"
 #include "host/sdl/scaler.hpp"
 #include "host/sdl/settings.hpp"
-#include "host/stage.hpp"
 
 namespace host::sdl {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/render.hpp"
+#include "host/pc/render.hpp"
 #include "host/sdl/drawing.hpp"
 #include "host/sdl/layout.hpp"
 #include "host/sdl/window.hpp"

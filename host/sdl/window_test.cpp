@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <string>
 
-#include "host/render.hpp"
+#include "host/pc/render.hpp"
+#include "host/pc/speaker.hpp"
 #include "host/sdl/layout.hpp"
-#include "host/speaker.hpp"
 #include "tests/support/virtual_wall.hpp"
 
 namespace host::sdl {

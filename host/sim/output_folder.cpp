@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "host/shown_text.hpp"
+#include "host/pc/shown_text.hpp"
 #include "host/sim/script.hpp"
 
 namespace host::sim {

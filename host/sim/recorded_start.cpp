@@ -1,6 +1,6 @@
 #include "host/sim/recorded_start.hpp"
 
-#include "host/machine.hpp"
+#include "host/pc/machine.hpp"
 
 namespace host::sim {
 

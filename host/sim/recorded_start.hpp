@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "host/pc/time.hpp"
 #include "host/sim/scratch.hpp"
 #include "host/sim/script.hpp"
-#include "host/time.hpp"
 
 namespace host::sim {
 

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "host/machine.hpp"
+#include "host/pc/machine.hpp"
 
 namespace host::sim {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/frontend.hpp"
+#include "host/pc/frontend.hpp"
 #include "host/sim/script.hpp"
 
 namespace host::sim {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/keys.hpp"
+#include "host/pc/keys.hpp"
 #include "host/sim/script.hpp"
 #include "host/sim/script_words.hpp"
 

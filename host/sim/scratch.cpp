@@ -11,7 +11,7 @@
 #include <string>
 #include <system_error>
 
-#include "host/files.hpp"
+#include "host/pc/files.hpp"
 #include "host/sim/output_folder.hpp"
 #include "host/sim/whole_file.hpp"
 

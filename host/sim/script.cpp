@@ -6,12 +6,12 @@
 #include <charconv>
 #include <cstring>
 
-#include "host/files.hpp"
-#include "host/frontend.hpp"
-#include "host/joined.hpp"
-#include "host/keys.hpp"
-#include "host/setting_lines.hpp"
-#include "host/shown_text.hpp"
+#include "host/kit/setting_lines.hpp"
+#include "host/pc/files.hpp"
+#include "host/pc/frontend.hpp"
+#include "host/pc/joined.hpp"
+#include "host/pc/keys.hpp"
+#include "host/pc/shown_text.hpp"
 #include "host/sim/script_words.hpp"
 #include "host/sim/whole_file.hpp"
 

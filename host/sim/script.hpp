@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "host/frontend.hpp"
-#include "host/host.hpp"
+#include "host/pc/frontend.hpp"
+#include "host/pc/host.hpp"
 
 namespace host::sim {
 

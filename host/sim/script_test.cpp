@@ -8,7 +8,7 @@
 
 #include <sys/wait.h>
 
-#include "host/memory_image.hpp"
+#include "host/pc/memory_image.hpp"
 
 namespace host::sim {
 namespace {

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "host/keys.hpp"
-#include "host/setting_lines.hpp"
+#include "host/kit/setting_lines.hpp"
+#include "host/pc/keys.hpp"
 
 namespace host::sim {
 namespace {

@@ -2,15 +2,15 @@
 
 #include <optional>
 
-#include "host/files.hpp"
-#include "host/memory_image.hpp"
-#include "host/pacer.hpp"
-#include "host/png.hpp"
-#include "host/render.hpp"
+#include "host/kit/pacer.hpp"
+#include "host/kit/png.hpp"
+#include "host/pc/files.hpp"
+#include "host/pc/memory_image.hpp"
+#include "host/pc/render.hpp"
+#include "host/pc/speaker.hpp"
 #include "host/sim/output_folder.hpp"
 #include "host/sim/recorded_start.hpp"
 #include "host/sim/script_cursor.hpp"
-#include "host/speaker.hpp"
 
 namespace host::sim {
 namespace {

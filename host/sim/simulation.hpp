@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "host/frontend.hpp"
+#include "host/pc/frontend.hpp"
 #include "host/sim/script.hpp"
 
 namespace host::sim {

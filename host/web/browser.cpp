@@ -7,12 +7,12 @@
 #include <cmath>
 #include <new>
 
-#include "host/controller_buttons.hpp"
-#include "host/controller_input.hpp"
-#include "host/pointer_grid.hpp"
-#include "host/pointer_map.hpp"
-#include "host/speaker.hpp"
-#include "host/volume.hpp"
+#include "host/kit/controller_buttons.hpp"
+#include "host/kit/controller_input.hpp"
+#include "host/kit/pointer_grid.hpp"
+#include "host/kit/pointer_map.hpp"
+#include "host/kit/volume.hpp"
+#include "host/pc/speaker.hpp"
 #include "host/web/dom_keys.hpp"
 #include "host/web/gamepad_buttons.hpp"
 

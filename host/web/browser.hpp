@@ -1,5 +1,5 @@
 // The browser front end: the game on a page, compiled to WebAssembly. Host
-// time is kept by the same pacer as the window's (host/pacer.hpp), on the
+// time is kept by the same pacer as the window's (host/kit/pacer.hpp), on the
 // page's clock, sleeping through Asyncify (which lets the page run
 // meanwhile). The page's events come in through Emscripten's HTML5 API and
 // reach the machine where the pacer lets input in, so a game in the page
@@ -12,20 +12,20 @@
 #include <memory>
 #include <string>
 
-#include "host/controller_buttons.hpp"
-#include "host/controller_input.hpp"
-#include "host/frontend.hpp"
-#include "host/game_folders.hpp"
-#include "host/key_events.hpp"
-#include "host/mixer.hpp"
-#include "host/pacer.hpp"
-#include "host/pause_clock.hpp"
-#include "host/pointer_grid.hpp"
-#include "host/pointer_keys.hpp"
-#include "host/pointer_map.hpp"
-#include "host/pointer_moves.hpp"
-#include "host/render.hpp"
-#include "host/stage.hpp"
+#include "host/kit/controller_buttons.hpp"
+#include "host/kit/controller_input.hpp"
+#include "host/kit/game_folders.hpp"
+#include "host/kit/key_events.hpp"
+#include "host/kit/mixer.hpp"
+#include "host/kit/pacer.hpp"
+#include "host/kit/pause_clock.hpp"
+#include "host/kit/pointer_grid.hpp"
+#include "host/kit/pointer_keys.hpp"
+#include "host/kit/pointer_map.hpp"
+#include "host/kit/pointer_moves.hpp"
+#include "host/kit/stage.hpp"
+#include "host/pc/frontend.hpp"
+#include "host/pc/render.hpp"
 #include "host/web/dom_keys.hpp"
 
 namespace host::web {

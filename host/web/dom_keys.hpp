@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "host/key_events.hpp"
+#include "host/kit/key_events.hpp"
 
 namespace host::web {
 

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "host/controller_buttons.hpp"
+#include "host/kit/controller_buttons.hpp"
 
 namespace host::web {
 

@@ -1,7 +1,7 @@
 // The page links no libpng. Its simulation runs only replay a recording's
 // input (to find where a film's levels begin), never a script's `shot`, so
 // a picture is never asked for; were one asked, it is refused.
-#include "host/png.hpp"
+#include "host/kit/png.hpp"
 
 namespace host {
 

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "host/memory_image.hpp"
+#include "host/pc/memory_image.hpp"
 
 namespace play {
 

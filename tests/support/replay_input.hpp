@@ -4,8 +4,8 @@
 // the script's end, or its `quit`, ends the program.
 #pragma once
 
-#include "host/host.hpp"
-#include "host/pacer.hpp"
+#include "host/kit/pacer.hpp"
+#include "host/pc/host.hpp"
 #include "host/sim/script_cursor.hpp"
 
 namespace play {
