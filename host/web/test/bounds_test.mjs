@@ -14,7 +14,7 @@ import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {launch, serve, site, sleep} from './support.mjs';
+import {launch, reportProblems, serve, site, sleep, waitUntil} from './support.mjs';
 
 const port = Number(process.env.PELKARONDE_BOUNDS_PORT || 8720);
 const shots = process.env.PELKARONDE_SHOTS || '';
@@ -22,18 +22,10 @@ const MiB = 1024 * 1024;
 let server, browser, page;
 const problems = [];
 
-async function waitFor(what, check, timeoutMs) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) {
+const waitFor = (what, check, timeoutMs) =>
+    waitUntil(what, check, timeoutMs, {onTimeout: async () => {
       if (shots) await page.screenshot({path: path.join(shots, 'bounds_timed_out.png')});
-      assert.fail(`waited ${timeoutMs} ms for ${what}`);
-    }
-    await sleep(200);
-  }
-}
+    }});
 
 const message = () => page.evaluate(() => {
   const m = document.getElementById('message');
@@ -85,10 +77,7 @@ before(async () => {
   browser = await launch();
   page = await browser.newPage();
   await page.setViewport({width: 960, height: 780});
-  page.on('console', (m) => {
-    if (m.type() === 'error') problems.push(`console: ${m.text()}`);
-  });
-  page.on('pageerror', (e) => problems.push(`page: ${e.message}`));
+  reportProblems(page, problems);
   await page.goto(server.url);
   await running();
 });

@@ -14,8 +14,8 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {cellLeft, cellTop, expectedPictures, freshGame, launch, outlet, region, room, runner, serve,
-  site, sleep}
+import {cellLeft, cellTop, expectedPictures, freshGame, launch, outlet, region, reportProblems,
+  room, runner, serve, site, sleep, waitUntil}
   from './support.mjs';
 
 const port = Number(process.env.PELKARONDE_WEB_PORT || 8716);
@@ -31,29 +31,15 @@ let expected;         // the simulation's pictures
 async function openPage() {
   page = await browser.newPage();
   await page.setViewport({width: 960, height: 780});
-  page.on('console', (m) => {
-    if (m.type() === 'error') problems.push(`console: ${m.text()}`);
-  });
-  page.on('pageerror', (e) => problems.push(`page: ${e.message}`));
-  page.on('requestfailed', (r) => problems.push(`request: ${r.url()} ${r.failure()?.errorText}`));
+  reportProblems(page, problems, {requests: true});
   await page.goto(url);
 }
 
 const picture = () => page.evaluate(() => Module.pelkaronde && Module.pelkaronde.picture());
 const state = () => page.evaluate(() => Module.pelkaronde && Module.pelkaronde.state());
 
-async function waitFor(what, check, timeoutMs) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) {
-      await screenshot('timed_out.png');
-      assert.fail(`waited ${timeoutMs} ms for ${what}`);
-    }
-    await sleep(200);
-  }
-}
+const waitFor = (what, check, timeoutMs) =>
+    waitUntil(what, check, timeoutMs, {onTimeout: () => screenshot('timed_out.png')});
 
 async function screenshot(name) {
   if (shots) await page.screenshot({path: path.join(shots, name)});

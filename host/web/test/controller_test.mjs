@@ -10,8 +10,8 @@ import {after, before, test} from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import {cellLeft, cellTop, expectedPictures, freshGame, launch, outlet, readPng, region, room, runner, serve,
-  simulate, site, sleep}
+import {cellLeft, cellTop, expectedPictures, freshGame, launch, outlet, readPng, region,
+  reportProblems, room, runner, serve, simulate, site, sleep, waitUntil}
   from './support.mjs';
 
 const port = Number(process.env.PELKARONDE_CONTROLLER_PORT || 8718);
@@ -29,18 +29,8 @@ async function screenshot(name) {
   if (shots) await page.screenshot({path: path.join(shots, name)});
 }
 
-async function waitFor(what, check, timeoutMs) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) {
-      await screenshot('controller_timed_out.png');
-      assert.fail(`waited ${timeoutMs} ms for ${what}`);
-    }
-    await sleep(50);
-  }
-}
+const waitFor = (what, check, timeoutMs) =>
+    waitUntil(what, check, timeoutMs, {onTimeout: () => screenshot('controller_timed_out.png'), everyMs: 50});
 
 const samePixels = (a, b) => a && b && a.pixels.every((p, i) => p === b.pixels[i]);
 
@@ -166,10 +156,7 @@ before(async () => {
     window.fakePads = [window.fakePad, null, null, null];
     navigator.getGamepads = () => window.fakePads;
   });
-  page.on('console', (m) => {
-    if (m.type() === 'error') problems.push(`console: ${m.text()}`);
-  });
-  page.on('pageerror', (e) => problems.push(`page: ${e.message}`));
+  reportProblems(page, problems);
   await page.goto(server.url);
 });
 

@@ -10,8 +10,8 @@ import {after, before, test} from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import {cellLeft, cellTop, expectedPictures, freshGame, launch, outlet, region, room, runner, serve,
-  site, sleep}
+import {cellLeft, cellTop, expectedPictures, freshGame, launch, outlet, region, reportProblems,
+  room, runner, serve, site, sleep, waitUntil}
   from './support.mjs';
 
 const port = Number(process.env.PELKARONDE_PHONE_PORT || 8717);
@@ -29,18 +29,8 @@ async function screenshot(name) {
   if (shots) await page.screenshot({path: path.join(shots, name)});
 }
 
-async function waitFor(what, check, timeoutMs) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) {
-      await screenshot(`phone_timed_out.png`);
-      assert.fail(`waited ${timeoutMs} ms for ${what}`);
-    }
-    await sleep(200);
-  }
-}
+const waitFor = (what, check, timeoutMs) =>
+    waitUntil(what, check, timeoutMs, {onTimeout: () => screenshot('phone_timed_out.png')});
 
 const samePixels = (a, b) => a && b && a.pixels.every((p, i) => p === b.pixels[i]);
 
@@ -122,10 +112,7 @@ before(async () => {
   browser = await launch();
   page = await browser.newPage();
   await page.setViewport(portrait);
-  page.on('console', (m) => {
-    if (m.type() === 'error') problems.push(`console: ${m.text()}`);
-  });
-  page.on('pageerror', (e) => problems.push(`page: ${e.message}`));
+  reportProblems(page, problems);
   await page.goto(server.url);
 });
 

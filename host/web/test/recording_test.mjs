@@ -11,7 +11,8 @@ import {after, before, test} from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import {cellLeft, cellTop, launch, outlet, readPng, region, runner, serve, simulate, site, sleep}
+import {cellLeft, cellTop, launch, outlet, readPng, region, reportProblems, runner, serve,
+  simulate, site, sleep, waitUntil}
   from './support.mjs';
 
 const port = Number(process.env.PELKARONDE_RECORDING_PORT || 8718);
@@ -21,15 +22,8 @@ let taken = null;  // the recording taken while paused, and where the piece went
 
 const state = () => page.evaluate(() => window.pelkaronde && window.pelkaronde.state());
 
-async function waitFor(what, check, timeoutMs) {
-  const end = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > end) assert.fail(`waited ${timeoutMs} ms for ${what}`);
-    await sleep(200);
-  }
-}
+const waitFor = (what, check, timeoutMs) =>
+    waitUntil(what, check, timeoutMs);
 
 before(async () => {
   assert.ok(fs.existsSync(path.join(site, 'pelkaronde.wasm')), `no web build in ${site}`);
@@ -38,10 +32,7 @@ before(async () => {
   browser = await launch();
   page = await browser.newPage();
   await page.setViewport({width: 960, height: 780});
-  page.on('console', (m) => {
-    if (m.type() === 'error') problems.push(`console: ${m.text()}`);
-  });
-  page.on('pageerror', (e) => problems.push(`page: ${e.message}`));
+  reportProblems(page, problems);
   await page.goto(server.url);
 });
 

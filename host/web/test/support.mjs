@@ -17,6 +17,35 @@ const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// Waits until check() gives a value, looking every `everyMs`, and returns
+// it; past timeoutMs the test fails naming `what`, after `onTimeout` (a
+// screenshot to look at) when given. The limits are generous: the verdict
+// is the condition's, not the machine's speed.
+export async function waitUntil(what, check, timeoutMs, {onTimeout, everyMs = 200} = {}) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) {
+      if (onTimeout) await onTimeout();
+      assert.fail(`waited ${timeoutMs} ms for ${what}`);
+    }
+    await sleep(everyMs);
+  }
+}
+
+// Gathers what went wrong in the page into `problems`: errors on its
+// console, uncaught exceptions and, with `requests`, requests that failed.
+export function reportProblems(page, problems, {requests = false} = {}) {
+  page.on('console', (m) => {
+    if (m.type() === 'error') problems.push(`console: ${m.text()}`);
+  });
+  page.on('pageerror', (e) => problems.push(`page: ${e.message}`));
+  if (requests) {
+    page.on('requestfailed', (r) => problems.push(`request: ${r.url()} ${r.failure()?.errorText}`));
+  }
+}
+
 // ---- the simulation's pictures ----
 
 // The pixels of a PNG as the runner writes them (8-bit RGB, not
