@@ -51,12 +51,12 @@ bool renameAsNew(const fs::path& from, const fs::path& to) {
   return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
-// Moves the file `from` aside in its folder; the name it took, or "" with
-// the reason in `error`.
-fs::path moveAside(const fs::path& from, std::string& error) {
+}  // namespace
+
+fs::path moveAside(const fs::path& from, const fs::path& folder, std::string& error) {
   const std::string stamp = dateStamp();
   for (int n = 1; n <= kMostAsideNames; ++n) {
-    const fs::path to = asideName(from.parent_path(), stamp, n);
+    const fs::path to = asideName(folder, stamp, n);
     if (renameAsNew(from, to)) return to;
     if (errno != EEXIST) break;
   }
@@ -64,11 +64,13 @@ fs::path moveAside(const fs::path& from, std::string& error) {
   return {};
 }
 
+namespace {
+
 // The line telling the player that the game in `file` cannot be resumed,
 // and where it went.
 std::string setAside(const fs::path& file, const std::string& why) {
   std::string error;
-  const fs::path to = moveAside(file, error);
+  const fs::path to = moveAside(file, file.parent_path(), error);
   const std::string told = "the unfinished game cannot be resumed: " + why;
   if (to.empty()) {
     return told + "; it stays as " + host::shownText(file.string()) +
@@ -148,7 +150,7 @@ TakenGame takeUnfinishedGame(const fs::path& playerFolder) {
   bool moved = renameAsNew(file, taken);
   if (!moved && errno == EEXIST) {
     std::string ignored;
-    moveAside(taken, ignored);
+    moveAside(taken, taken.parent_path(), ignored);
     moved = renameAsNew(file, taken);
   }
   if (!moved) {

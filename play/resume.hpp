@@ -41,6 +41,12 @@ std::string unfinishedNotice(const std::filesystem::path& playerFolder);
 // where it was set aside (after which nothing waits).
 std::string checkUnfinishedGame(const std::filesystem::path& playerFolder);
 
+// Moves the file `from` into `folder` as unfinished-DATE-TIME.play (then
+// -2, -3 and so on), never over a file; the name it took, or "" with the
+// reason in `error`.
+std::filesystem::path moveAside(const std::filesystem::path& from,
+                                const std::filesystem::path& folder, std::string& error);
+
 // An unfinished game taken out of the player's folder to be resumed: it is
 // gone from there at once, so that it is resumed once only.
 struct TakenGame {

@@ -30,7 +30,6 @@
 #include "host/pc/shown_text.hpp"
 #include "host/sim/script.hpp"
 #include "host/web/browser.hpp"
-#include "play/date_stamp.hpp"
 #include "play/game_grid.hpp"
 #include "play/game_start.hpp"
 #include "play/recording.hpp"
@@ -155,17 +154,10 @@ void setAside(const fs::path& file, const std::string& why) {
   std::error_code error;
   const fs::path folder = asideFolder();
   fs::create_directories(folder, error);
-  const std::string stamp = play::dateStamp();
-  std::string name = std::string("unfinished-") + stamp + ".play";
-  for (int n = 2; isFile(folder / name) && n < 100; ++n) {
-    name = std::string("unfinished-") + stamp + "-" + std::to_string(n) + ".play";
-  }
-  fs::rename(file, folder / name, error);
-  if (error) {
-    // Not kept aside, but not taken again either.
-    fs::remove(file, error);
-    name.clear();
-  }
+  std::string failure;
+  const std::string name = play::moveAside(file, folder, failure).filename().string();
+  // Not kept aside, but not taken again either.
+  if (name.empty()) fs::remove(file, error);
   std::vector<std::string> kept;
   for (const auto& entry : fs::directory_iterator(folder, error)) {
     const std::string found = entry.path().filename().string();

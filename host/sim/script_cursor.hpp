@@ -51,7 +51,6 @@ class ScriptCursor {
   void rewind() { next_ = 0; }
   // Whether the script has an `end` line (else it stops after its last action).
   bool hasEnd() const { return script_.end.has_value(); }
-  std::size_t position() const { return next_; }
 
  private:
   const Script& script_;

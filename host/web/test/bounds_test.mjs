@@ -14,7 +14,7 @@ import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {launch, reportProblems, serve, site, sleep, waitUntil} from './support.mjs';
+import {launch, newPage, serve, site, sleep, waitUntil} from './support.mjs';
 
 const port = Number(process.env.PELKARONDE_BOUNDS_PORT || 8720);
 const shots = process.env.PELKARONDE_SHOTS || '';
@@ -75,9 +75,7 @@ before(async () => {
   assert.ok(fs.existsSync(path.join(site, 'pelkaronde.wasm')), `no web build in ${site}`);
   server = await serve(port);
   browser = await launch();
-  page = await browser.newPage();
-  await page.setViewport({width: 960, height: 780});
-  reportProblems(page, problems);
+  page = await newPage(browser, problems);
   await page.goto(server.url);
   await running();
 });

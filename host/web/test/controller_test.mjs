@@ -10,8 +10,8 @@ import {after, before, test} from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import {cellLeft, cellTop, expectedPictures, freshGame, launch, outlet, readPng, region,
-  reportProblems, room, runner, serve, simulate, site, sleep, waitUntil}
+import {cellLeft, cellTop, expectedPictures, freshGame, launch, newPage, outlet, readPng,
+  region, room, runner, serve, simulate, site, sleep, waitUntil}
   from './support.mjs';
 
 const port = Number(process.env.PELKARONDE_CONTROLLER_PORT || 8718);
@@ -144,8 +144,7 @@ before(async () => {
   expected = expectedPictures('PAD');
   server = await serve(port);
   browser = await launch();
-  page = await browser.newPage();
-  await page.setViewport({width: 960, height: 780});
+  page = await newPage(browser, problems);
   await page.evaluateOnNewDocument(() => {
     window.makePad = (index) => ({
       id: 'Fake pad (STANDARD GAMEPAD)', index, connected: true, mapping: 'standard',
@@ -156,7 +155,6 @@ before(async () => {
     window.fakePads = [window.fakePad, null, null, null];
     navigator.getGamepads = () => window.fakePads;
   });
-  reportProblems(page, problems);
   await page.goto(server.url);
 });
 

@@ -10,8 +10,8 @@ import {after, before, test} from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import {cellLeft, cellTop, expectedPictures, freshGame, launch, outlet, region, reportProblems,
-  room, runner, serve, site, sleep, waitUntil}
+import {cellLeft, cellTop, expectedPictures, freshGame, launch, newPage, outlet, region, room,
+  runner, serve, site, sleep, waitUntil}
   from './support.mjs';
 
 const port = Number(process.env.PELKARONDE_PHONE_PORT || 8717);
@@ -110,9 +110,7 @@ before(async () => {
   expected = expectedPictures('WEB');
   server = await serve(port);
   browser = await launch();
-  page = await browser.newPage();
-  await page.setViewport(portrait);
-  reportProblems(page, problems);
+  page = await newPage(browser, problems, portrait);
   await page.goto(server.url);
 });
 

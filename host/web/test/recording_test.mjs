@@ -11,8 +11,8 @@ import {after, before, test} from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import {cellLeft, cellTop, launch, outlet, readPng, region, reportProblems, runner, serve,
-  simulate, site, sleep, waitUntil}
+import {cellLeft, cellTop, launch, newPage, outlet, readPng, region, runner, serve, simulate,
+  site, sleep, waitUntil}
   from './support.mjs';
 
 const port = Number(process.env.PELKARONDE_RECORDING_PORT || 8718);
@@ -30,9 +30,7 @@ before(async () => {
   assert.ok(fs.existsSync(runner), `no ${runner}: build the native game first`);
   server = await serve(port);
   browser = await launch();
-  page = await browser.newPage();
-  await page.setViewport({width: 960, height: 780});
-  reportProblems(page, problems);
+  page = await newPage(browser, problems);
   await page.goto(server.url);
 });
 

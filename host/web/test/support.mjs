@@ -34,6 +34,15 @@ export async function waitUntil(what, check, timeoutMs, {onTimeout, everyMs = 20
   }
 }
 
+// A new tab of `browser` at the given size, what goes wrong in it gathered
+// into `problems` (see reportProblems).
+export async function newPage(browser, problems, viewport = {width: 960, height: 780}) {
+  const page = await browser.newPage();
+  await page.setViewport(viewport);
+  reportProblems(page, problems);
+  return page;
+}
+
 // Gathers what went wrong in the page into `problems`: errors on its
 // console, uncaught exceptions and, with `requests`, requests that failed.
 export function reportProblems(page, problems, {requests = false} = {}) {
