@@ -9,6 +9,7 @@
 #include "devices/text_output.hpp"
 #include "game/flow.hpp"
 #include "game/grid.hpp"
+#include "game/keys_read.hpp"
 #include "game/level.hpp"
 #include "game/level_end.hpp"
 #include "game/placing.hpp"
@@ -89,7 +90,7 @@ bool askForInstructions() {
               " PELKARONDE ");
   devices::GPRINTFG("DO YOU NEED INSTRUCTIONS? (Y/N)", 13, 6, services::kCyan, services::kBlack);
   std::string answer = " ";
-  devices::KEYWAIT("YN", answer);
+  devices::KEYWAIT(letterSet(kYesNoKeys), answer);
   return answer == "Y";
 }
 

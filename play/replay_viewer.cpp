@@ -11,6 +11,7 @@
 #include "host/pc/speaker.hpp"
 #include "host/sim/recorded_start.hpp"
 #include "host/sim/simulation.hpp"
+#include "play/viewer_keys.hpp"
 #include "screens/pelkar.hpp"
 
 namespace play {
@@ -296,40 +297,40 @@ void ReplayViewer::goTo(Nanos t) {
 }
 
 bool ReplayViewer::key(const host::StageKey& key) {
-  using host::KeyName;
-  if (key.close || key.name == host::letterKey('q')) {
+  if (key.close) {
     closing_ = true;
     return true;
   }
+  const std::optional<FilmKey> does = filmKey(key);
+  if (!does) return false;
   const Nanos at = position();
-  switch (key.name) {
-    case KeyName::other:
-      if (key.typed != ' ') return false;
+  switch (*does) {
+    case FilmKey::pause:
       if (key.repeat || ended_) break;
       paused_ = !paused_;
       // Paused while running: the film stops at the next instant it can.
       if (paused_ && !standing_ && !film_->runningUp()) stopAt_ = std::min(stopAt_, at + 1);
       break;
-    case KeyName::right:
+    case FilmKey::on:
       goTo(at + (key.shift ? kLongJump : kShortJump));
       break;
-    case KeyName::left:
+    case FilmKey::back:
       goTo(at - (key.shift ? kLongJump : kShortJump));
       break;
-    case KeyName::up:
-    case KeyName::down:
-      speed_ = std::clamp(speed_ + (key.name == KeyName::up ? 1 : -1), 0,
+    case FilmKey::faster:
+    case FilmKey::slower:
+      speed_ = std::clamp(speed_ + (*does == FilmKey::faster ? 1 : -1), 0,
                           static_cast<int>(std::size(kSpeeds)) - 1);
       film_->setSpeed(kSpeeds[speed_]);
       setQuiet();
       break;
-    case KeyName::pageDown: {
+    case FilmKey::nextLevel: {
       const auto& starts = index_.levelStarts;
       const auto next = std::upper_bound(starts.begin(), starts.end(), at);
       if (next != starts.end()) goTo(*next);
       break;
     }
-    case KeyName::pageUp: {
+    case FilmKey::previousLevel: {
       Nanos to = 0;
       for (const Nanos start : index_.levelStarts) {
         if (start < at - kLevelGrace) to = start;
@@ -337,17 +338,15 @@ bool ReplayViewer::key(const host::StageKey& key) {
       goTo(to);
       break;
     }
-    case KeyName::home:
+    case FilmKey::start:
       goTo(0);
       break;
-    case KeyName::end:
+    case FilmKey::end:
       goTo(index_.end);
       break;
-    case KeyName::escape:
+    case FilmKey::close:
       closing_ = true;
-      break;
-    default:
-      return false;
+      return true;
   }
   showTitle();
   return true;

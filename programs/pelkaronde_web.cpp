@@ -26,16 +26,20 @@
 #include <string>
 #include <vector>
 
+#include "game/keys_read.hpp"
+#include "host/kit/pointer_keys.hpp"
 #include "host/kit/wall_clock.hpp"
 #include "host/pc/shown_text.hpp"
 #include "host/sim/script.hpp"
 #include "host/web/browser.hpp"
+#include "host/web/dom_keys.hpp"
 #include "play/game_grid.hpp"
 #include "play/game_start.hpp"
 #include "play/recording.hpp"
 #include "play/replay_viewer.hpp"
 #include "play/resume.hpp"
 #include "play/run_game.hpp"
+#include "play/viewer_keys.hpp"
 
 // The page's side (library.js).
 extern "C" {
@@ -422,6 +426,42 @@ EMSCRIPTEN_KEEPALIVE const char* pelkaronde_recordings() try {
   return list.c_str();
 } catch (const std::bad_alloc&) {
   return "";  // none listed rather than the program stopped
+}
+
+// The keys the page offers, one a line, made from the tables of the keys
+// the game's screens read and of the viewer's keys:
+//   strip TAB name TAB DOM key TAB DOM code   each key the game reads, once
+//   play TAB name TAB what it does             the keys of play, for the help
+//   film TAB label TAB DOM key TAB DOM code TAB what it does   the film bar
+//   toggle TAB name                            the pointer keys' key
+EMSCRIPTEN_KEEPALIVE const char* pelkaronde_keys() {
+  static const std::string text = [] {
+    std::string out;
+    std::vector<std::string> offered;
+    for (const game::ScreenKeys& screen : game::kScreenKeys) {
+      for (const game::KeyRead& key : screen.keys) {
+        const auto press = host::web::domPressOf(key.name);
+        if (key.alternative || !press ||
+            std::find(offered.begin(), offered.end(), key.name) != offered.end()) {
+          continue;
+        }
+        offered.emplace_back(key.name);
+        out += std::string("strip\t") + key.name + "\t" + press->key + "\t" + press->code + "\n";
+      }
+    }
+    for (const game::KeyRead& key : game::kPlayKeys) {
+      out += std::string("play\t") + key.name + "\t" + key.does + "\n";
+    }
+    for (const play::ViewerKey& key : play::kViewerKeys) {
+      const auto press = host::web::domPressOf(key.name);
+      if (*key.button == 0 || !press) continue;
+      out += std::string("film\t") + key.button + "\t" + press->key + "\t" + press->code + "\t" +
+             key.says + "\n";
+    }
+    out += std::string("toggle\t") + host::kPointerKeysHelp.key + "\n";
+    return out;
+  }();
+  return text.c_str();
 }
 
 // What the program may have of memory at most, in bytes.

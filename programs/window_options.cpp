@@ -5,34 +5,32 @@
 #include <iostream>
 #include <string>
 
+#include "host/kit/pointer_keys.hpp"
+#include "host/sdl/window_keys.hpp"
+#include "play/viewer_keys.hpp"
 #include "programs/options.hpp"
 
 namespace programs {
 namespace {
 
-// The window's keys, for --help.
-constexpr const char* kWindowKeys =
-    "Keys of the window (the game never reads them):\n"
-    "  F11, Alt+Enter        full screen on or off\n"
-    "  F12                   screenshot into $XDG_PICTURES_DIR/pelkaronde\n"
-    "  Ctrl+F11, Ctrl+F12    volume down, up\n"
-    "  Alt+F12               sound off or on\n"
-    "  F9                    pointer keys on or off: the arrow keys move the pointer a\n"
-    "                        cell, Space or Enter is the left button\n"
-    "A game controller: the left stick moves the pointer, the D-pad a cell a press,\n"
-    "A is the left button; B = N, Y = Y, X = P, Start = Enter, Back = Esc, the\n"
-    "shoulders S and H (controller-NAME lines of the settings file change them).\n"
-    "Keys while a replay is shown (--replay FILE):\n"
-    "  Space                 pause, play on\n"
-    "  Right, Left           10 s on, back (with Shift: 60 s)\n"
-    "  Up, Down              faster, slower: 1/4x to 16x (no sound above 2x)\n"
-    "  Page Down, Page Up    the next, the previous level's start\n"
-    "  Home, End             the start, the end\n"
-    "  Escape, Q             close\n"
-    "A game left unfinished (the window closed mid-game, a crash) is kept in the\n"
-    "player's folder; --resume continues it once.\n"
-    "Settings are kept in $XDG_CONFIG_HOME/pelkaronde/pelkaronde.conf (in the build\n"
-    "folder for a game run from there); the options above hold for one run.\n";
+// The window's keys and the viewer's, for --help: made from their tables.
+std::string keysHelp() {
+  std::string text = "Keys of the window (the game never reads them):\n";
+  text += host::helpLines(host::sdl::kWindowKeyHelp);
+  text += host::helpLines({&host::kPointerKeysHelp, 1});
+  text +=
+      "A game controller: the left stick moves the pointer, the D-pad a cell a press,\n"
+      "A is the left button; B = N, Y = Y, X = P, Start = Enter, Back = Esc, the\n"
+      "shoulders S and H (controller-NAME lines of the settings file change them).\n"
+      "Keys while a replay is shown (--replay FILE):\n";
+  text += host::helpLines(play::kViewerKeyHelp);
+  text +=
+      "A game left unfinished (the window closed mid-game, a crash) is kept in the\n"
+      "player's folder; --resume continues it once.\n"
+      "Settings are kept in $XDG_CONFIG_HOME/pelkaronde/pelkaronde.conf (in the build\n"
+      "folder for a game run from there); the options above hold for one run.\n";
+  return text;
+}
 
 // Whether a recording can be written to `file`: asked before the window
 // opens, so that a wrong path is told at once and no file is touched yet.
@@ -84,7 +82,7 @@ std::optional<int> readWindowOptions(int argc, char** argv, WindowChoices& choic
                             choices.resume = true;
                             return std::string();
                           }});
-  line.notes = kWindowKeys;
+  line.notes = keysHelp();
   const Reading reading = readCommandLine(line, argc, argv, std::cout, std::cerr);
   if (reading.exitStatus) return reading.exitStatus;
   if (choices.replay && (choices.record || choices.resume)) {

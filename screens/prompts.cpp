@@ -4,6 +4,7 @@
 
 #include "devices/keyboard.hpp"
 #include "devices/text_output.hpp"
+#include "game/keys_read.hpp"
 #include "game/level.hpp"
 #include "game/sounds.hpp"
 #include "game/state.hpp"
@@ -44,7 +45,7 @@ void showOptionsMenu() {
   for (;;) {
     saveDialogBackground();
     drawOptionsMenu();
-    const char key = askFor("PSHIQR");
+    const char key = askFor(game::letterSet(game::kOptionsMenuKeys));
     // Quitting leaves the playfield as it is: the program ends.
     if (key == 'Q') showExitScreen();
     // Every other key closes the menu first, as R would, so the key acts on
@@ -82,7 +83,7 @@ void askQuit() {
   saveDialogBackground();
   game::frameWindow(12, 5, 14, 37, services::kMagenta, services::kBlack, services::kBlack, "");
   devices::GPRINTFG("DO YOU WANT TO QUIT?  (Y/N)", 13, 7, services::kCyan, services::kBlack);
-  if (askFor("YN") == 'Y') showExitScreen();
+  if (askFor(game::letterSet(game::kYesNoKeys)) == 'Y') showExitScreen();
   restoreDialogBackground();
 }
 
@@ -94,7 +95,7 @@ void askPlayAgain() {
   game::crosses = 0;
   game::frameWindow(5, 7, 18, 35, services::kMagenta, services::kBlack, services::kBlack, "");
   devices::GPRINTFG("PLAY AGAIN?  (Y/N)", 11, 12, services::kWhite, services::kBlack);
-  if (askFor("YN") == 'N') showExitScreen();
+  if (askFor(game::letterSet(game::kYesNoKeys)) == 'N') showExitScreen();
   game::resetBoard();
 }
 

@@ -23,7 +23,7 @@ bool PointerKeys::text(std::string_view typed) {
 }
 
 bool PointerKeys::key(const PointerKey& key) {
-  const bool f9 = key.name == functionKey(9);
+  const bool f9 = key.name == kPointerKeysKey;
   const auto held = std::find(held_.begin(), held_.end(), key.place);
   if (!key.down) {
     if (held == held_.end()) return f9;

@@ -11,9 +11,17 @@
 #include <vector>
 
 #include "host/kit/key_events.hpp"
+#include "host/kit/key_help.hpp"
 #include "host/kit/pointer_moves.hpp"
 
 namespace host {
+
+// The key that turns them on and off, and its line of the help.
+inline constexpr KeyName kPointerKeysKey = functionKey(9);
+inline constexpr KeyHelp kPointerKeysHelp = {
+    "F9", nullptr, false,
+    "pointer keys on or off: the arrow keys move the pointer a cell, Space or Enter is "
+    "the left button"};
 
 // A key pressed or let go, as a front end tells it to the pointer keys.
 struct PointerKey {

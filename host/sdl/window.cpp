@@ -33,11 +33,10 @@ constexpr Nanos kSettleTime = kSecond;       // a moved or resized window is rem
 constexpr int kVolumeStep = 10;
 constexpr const char* kTitle = "PELKARONDE";
 
-// The window's title, with a note while the pointer keys are on.
 // The title: the window's own (the game's name, or the replay's), with a
 // note while the pointer keys are on.
 std::string titleOf(const std::string& title, bool pointerKeys) {
-  return title + (pointerKeys ? " - pointer keys (F9)" : "");
+  return pointerKeys ? title + " - pointer keys (" + kPointerKeysHelp.key + ")" : title;
 }
 
 // Why the video driver SDL chose shows nothing to anyone, or "" when it
@@ -506,54 +505,33 @@ void Window::screenshot() {
   }
 }
 
-bool Window::hostKey(const SDL_Keysym& key) {
-  const bool alt = (key.mod & KMOD_ALT) != 0, ctrl = (key.mod & KMOD_CTRL) != 0;
-  switch (key.sym) {
-    case SDLK_RETURN:
-      if (!alt) return false;
+void Window::hostKey(WindowKey key) {
+  switch (key) {
+    case WindowKey::fullScreen:
       toggleFullscreen();
-      return true;
-    case SDLK_F11:
-      if (ctrl) {
-        changeVolume(-kVolumeStep, false);
-      } else if (alt) {
-        return false;
-      } else {
-        toggleFullscreen();
-      }
-      return true;
-    case SDLK_F12:
-      if (ctrl) {
-        changeVolume(kVolumeStep, false);
-      } else if (alt) {
-        changeVolume(0, true);
-      } else {
-        screenshot();
-      }
-      return true;
-    case SDLK_VOLUMEDOWN:
+      break;
+    case WindowKey::screenshot:
+      screenshot();
+      break;
+    case WindowKey::softer:
       changeVolume(-kVolumeStep, false);
-      return true;
-    case SDLK_VOLUMEUP:
+      break;
+    case WindowKey::louder:
       changeVolume(kVolumeStep, false);
-      return true;
-    case SDLK_AUDIOMUTE:
-    case SDLK_MUTE:
+      break;
+    case WindowKey::sound:
       changeVolume(0, true);
-      return true;
-    default:
-      return false;
+      break;
   }
 }
 
 void Window::handleKeyDown(const SDL_KeyboardEvent& key) {
-  if (key.keysym.sym == SDLK_F11 || key.keysym.sym == SDLK_F12 ||
-      (key.keysym.sym == SDLK_RETURN && (key.keysym.mod & KMOD_ALT))) {
-    // Host keys act once however long they are held.
-    if (key.repeat == 0) hostKey(key.keysym);
+  if (windowOwns(key.keysym)) {
+    // The window's keys act once however long they are held.
+    const std::optional<WindowKey> does = windowKey(key.keysym);
+    if (key.repeat == 0 && does) hostKey(*does);
     return;
   }
-  if (key.repeat == 0 && hostKey(key.keysym)) return;
   if (source_ != nullptr) return;
   keyboard_.keyDown(keyName(key.keysym.sym), key.keysym.scancode, keyMods(key.keysym.mod),
                     key.repeat != 0, pacer_.takingAt());

@@ -35,6 +35,7 @@
 #include "host/sdl/pointer_keys.hpp"
 #include "host/sdl/scaler.hpp"
 #include "host/sdl/settings.hpp"
+#include "host/sdl/window_keys.hpp"
 
 namespace host::sdl {
 
@@ -125,7 +126,7 @@ class Window final : public Stage {
   void handle(const SDL_Event& event);
   void handleWindowEvent(const SDL_WindowEvent& event);
   void handleKeyDown(const SDL_KeyboardEvent& key);
-  bool hostKey(const SDL_Keysym& key);
+  void hostKey(WindowKey key);
   void handleMotion(const SDL_MouseMotionEvent& motion);
   // The pointer in driver units, with the moves taken but not yet delivered.
   Point pointerAt() const;

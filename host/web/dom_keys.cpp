@@ -71,7 +71,27 @@ KeyName keyByMeaning(std::string_view key) {
   return KeyName::other;
 }
 
+// Keys the help names otherwise than the DOM does.
+constexpr std::string_view kNamedAs[][2] = {
+    {"Up", "ArrowUp"},       {"Down", "ArrowDown"}, {"Left", "ArrowLeft"},
+    {"Right", "ArrowRight"}, {"Page Up", "PageUp"}, {"Page Down", "PageDown"},
+};
+
 }  // namespace
+
+std::optional<DomPress> domPressOf(std::string_view name) {
+  if (name == "Space") return DomPress{" ", "Space"};
+  if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') {
+    return DomPress{std::string(1, static_cast<char>(name[0] - 'A' + 'a')),
+                    "Key" + std::string(name)};
+  }
+  for (const auto& [help, dom] : kNamedAs) {
+    if (help == name) return DomPress{std::string(dom), std::string(dom)};
+  }
+  // Names the DOM gives as they are: Enter, Escape, Home, F9 ...
+  if (keyByMeaning(name) != KeyName::other) return DomPress{std::string(name), std::string(name)};
+  return std::nullopt;
+}
 
 DomKey domKey(std::string_view key, std::string_view code, int location, bool shift, bool ctrl,
               bool alt, bool meta) {

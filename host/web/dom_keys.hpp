@@ -3,6 +3,8 @@
 // on the keypad, `code` (which key it is whatever Num Lock says).
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "host/kit/key_events.hpp"
@@ -22,6 +24,15 @@ struct DomKey {
 
 DomKey domKey(std::string_view key, std::string_view code, int location, bool shift, bool ctrl,
               bool alt, bool meta);
+
+// The DOM `key` and `code` a page's button sends for a key as the help
+// names it ("Space", "Page Up", "Q", "F9"); none for a name the page has no
+// single key for ("A-Z", "Ctrl+E").
+struct DomPress {
+  std::string key;
+  std::string code;
+};
+std::optional<DomPress> domPressOf(std::string_view name);
 
 // A number for the key's place on the keyboard (its DOM code), 0 for none.
 int domKeyPlace(std::string_view code);

@@ -144,6 +144,11 @@ mergeInto(LibraryManager.library, {
           return {file: line.slice(0, tab), name: line.slice(tab + 1)};
         });
       },
+      // The program's tables of keys, a row of tab-separated fields a line
+      // (see pelkaronde_keys).
+      keys: function() {
+        return runtimeInitialized ? UTF8ToString(_pelkaronde_keys()) : '';
+      },
       // The bytes of a kept recording (file as recordings() names it).
       recordingFile: function(file) {
         var kept = Module['pelkaronde'].recordings().some(function(r) { return r.file === file; });

@@ -175,29 +175,27 @@ var Module = {};
   }
 
   // ---- the strip of keys ----
-  // label, DOM key, DOM code, what a screen reader says, wide
-  var keys = [
-    ['N', 'n', 'KeyN'], ['Y', 'y', 'KeyY'], ['P', 'p', 'KeyP'], ['S', 's', 'KeyS'],
-    ['O', 'o', 'KeyO'], ['H', 'h', 'KeyH'], ['I', 'i', 'KeyI'], ['B', 'b', 'KeyB'],
-    ['Q', 'q', 'KeyQ'], ['G', 'g', 'KeyG'], ['\u2191', 'ArrowUp', 'ArrowUp', 'Up'],
-    ['\u2193', 'ArrowDown', 'ArrowDown', 'Down'], ['PgUp', 'PageUp', 'PageUp'],
-    ['PgDn', 'PageDown', 'PageDown'], ['Esc', 'Escape', 'Escape'],
-    ['Space', ' ', 'Space', 'Space', true], ['Enter', 'Enter', 'Enter', 'Enter', true],
-  ];
+  // The keys the game's screens read, each a button that sends its key
+  // while held: the program gives them (strip lines of keyRows()) once it
+  // runs. The page writes some shorter: label, and what a screen reader says.
+  var shortNames = {'Up': ['\u2191', 'Up'], 'Down': ['\u2193', 'Down'], 'Page Up': ['PgUp', 'PgUp'],
+                    'Page Down': ['PgDn', 'PgDn'], 'Escape': ['Esc', 'Esc']};
+  var wideKeys = {'Space': true, 'Enter': true};
   var strip = document.getElementById('strip');
-  keys.forEach(function(k) {
+  function addStripKey(name, key, code) {
+    var shown = shortNames[name] || [name, name];
     var button = document.createElement('button');
     button.type = 'button';
-    button.textContent = k[0];
-    button.setAttribute('aria-label', k[3] || k[0]);
-    button.dataset.key = k[1];
-    if (k[4]) button.className = 'wide';
+    button.textContent = shown[0];
+    button.setAttribute('aria-label', shown[1]);
+    button.dataset.key = key;
+    if (wideKeys[name]) button.className = 'wide';
     var held = false;
     var up = function() {
       if (!held) return;
       held = false;
       button.classList.remove('held');
-      sendKey(k[1], k[2], false);
+      sendKey(key, code, false);
     };
     button.addEventListener('pointerdown', function(e) {
       e.preventDefault();  // no focus, no text selection, no callout
@@ -205,14 +203,20 @@ var Module = {};
       held = true;
       button.classList.add('held');
       button.setPointerCapture(e.pointerId);
-      sendKey(k[1], k[2], true);
+      sendKey(key, code, true);
     });
     button.addEventListener('pointerup', up);
     button.addEventListener('pointercancel', up);
     button.addEventListener('lostpointercapture', up);
     button.addEventListener('contextmenu', function(e) { e.preventDefault(); });
-    strip.appendChild(button);
-  });
+    strip.insertBefore(button, abc);
+  }
+  // The program's tables of keys, as rows of fields: [kind, ...].
+  function keyRows() {
+    return Module.pelkaronde.keys().split('\n').filter(Boolean).map(function(line) {
+      return line.split('\t');
+    });
+  }
 
   // The ABC key: the phone's own keyboard types into a text field, each
   // character, Backspace and Enter sent on to the game as keys.
@@ -311,6 +315,7 @@ var Module = {};
     note.hidden = !text;
   }
   var pointerKeys = document.getElementById('pointer-keys');
+  var pointerKeysKey = 'F9';  // until the program names it
   pointerKeys.addEventListener('mousedown', function(e) { e.preventDefault(); });  // no focus
   pointerKeys.addEventListener('click', function() {
     if (ready) Module._pelkaronde_page_pointer_keys();
@@ -387,26 +392,36 @@ var Module = {};
   });
 
   // ---- recordings: listed, downloaded, opened and watched ----
-  // While a film is shown, its bar holds the viewer's keys as buttons: each
-  // sends its key, as the keyboard would.
+  // While a film is shown, its bar holds the viewer's keys as buttons (film
+  // lines of keyRows()): each sends its key, as the keyboard would.
   var film = document.getElementById('film');
   var filmTitle = document.getElementById('film-title');
   var filmKeys = document.getElementById('film-keys');
-  [['Level -', 'PageUp', 'PageUp', 'Previous level'], ['-10 s', 'ArrowLeft', 'ArrowLeft', 'Back 10 seconds'],
-   ['Pause', ' ', 'Space', 'Pause or play'], ['+10 s', 'ArrowRight', 'ArrowRight', 'On 10 seconds'],
-   ['Level +', 'PageDown', 'PageDown', 'Next level'], ['Slower', 'ArrowDown', 'ArrowDown', 'Slower'],
-   ['Faster', 'ArrowUp', 'ArrowUp', 'Faster'], ['Start', 'Home', 'Home', 'To the start'],
-   ['End', 'End', 'End', 'To the end'], ['Close', 'Escape', 'Escape', 'Close the replay'],
-  ].forEach(function(k) {
+  function addFilmKey(label, key, code, says) {
     var button = document.createElement('button');
     button.type = 'button';
-    button.textContent = k[0];
-    button.setAttribute('aria-label', k[3]);
-    button.title = k[3];
+    button.textContent = label;
+    button.setAttribute('aria-label', says);
+    button.title = says;
     button.addEventListener('mousedown', function(e) { e.preventDefault(); });  // no focus
-    button.addEventListener('click', function() { tapKey(k[1], k[2]); });
+    button.addEventListener('click', function() { tapKey(key, code); });
     filmKeys.appendChild(button);
-  });
+  }
+
+  // The keys from the program's tables: the strip, the film bar and the
+  // help's list of the keys of play.
+  function showKeyTables() {
+    var play = [];
+    keyRows().forEach(function(row) {
+      if (row[0] === 'strip') addStripKey(row[1], row[2], row[3]);
+      if (row[0] === 'film') addFilmKey(row[1], row[2], row[3], row[4]);
+      if (row[0] === 'play') play.push(row[1] + ' ' + row[2]);
+      if (row[0] === 'toggle') pointerKeysKey = row[1];
+    });
+    document.getElementById('play-keys').textContent = 'Keys: ' + play.join(', ') + '.';
+    document.getElementById('pointer-keys-key').textContent = pointerKeysKey;
+    pointerKeys.title = 'The arrows move the pointer, Space or Enter clicks (' + pointerKeysKey + ')';
+  }
 
   function say(text) {
     notes.film = text;
@@ -532,6 +547,7 @@ var Module = {};
     page: {sendKey: sendKey, tapKey: tapKey, show: show, pads: pads},
     onRuntimeInitialized: function() {
       ready = true;
+      showKeyTables();
       message.hidden = true;
       applySound();
       var told = Module.pelkaronde.controller();
@@ -543,7 +559,7 @@ var Module = {};
     onPointerKeys: function(on) {
       pointerKeys.setAttribute('aria-pressed', on ? 'true' : 'false');
       notes.keys = on ? 'Pointer keys on: the arrows move the pointer a cell, Space or Enter ' +
-                        'clicks; F9 turns them off.' : '';
+                        'clicks; ' + pointerKeysKey + ' turns them off.' : '';
       showNotes();
     },
     // A film is shown (its title) or closed ('').

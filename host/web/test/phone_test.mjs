@@ -89,8 +89,8 @@ function checkLayout(l, orientation) {
   const overlaps = (a, b) => a.left < b.right - 0.5 && b.left < a.right - 0.5 &&
                              a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5;
   const labels = l.keys.map((k) => k.label);
-  for (const wanted of ['N', 'Y', 'P', 'S', 'O', 'H', 'I', 'B', 'Q', 'Enter', 'Esc', 'Space', 'Up',
-                        'Down', 'PgUp', 'PgDn']) {
+  for (const wanted of ['N', 'Y', 'P', 'S', 'O', 'H', 'I', 'B', 'Q', 'R', 'G', 'Enter', 'Esc',
+                        'Space', 'Up', 'Down', 'PgUp', 'PgDn']) {
     assert.ok(labels.includes(wanted), `${orientation}: no key ${wanted}`);
   }
   for (const k of [...l.keys, ...l.tools]) {
