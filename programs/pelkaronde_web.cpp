@@ -85,13 +85,13 @@ double keptWall = 0;
 std::size_t flushGameInProgress() {
   recording->flush();
   keptBytes = recording->text().size();
-  keptWall = emscripten_get_now();
+  keptWall = host::web::pageClock();
   return keptBytes;
 }
 
 void keepGameInProgress() {
   if (recording == nullptr || recording->text().size() == keptBytes) return;
-  if (emscripten_get_now() - keptWall < kKeepEveryMs) return;
+  if (host::web::pageClock() - keptWall < kKeepEveryMs) return;
   pelkaronde_keep_files(static_cast<double>(flushGameInProgress()));
 }
 

@@ -18,6 +18,11 @@
 
 // The page's side (library.js).
 extern "C" {
+// The page's clock (ms), the one clock this side keeps host time by,
+// stamps events with and paces pictures by: the browser's own for players;
+// a test may put one in its place that moves only while the program waits
+// (pelkaronde_wait).
+double pelkaronde_now();
 void pelkaronde_wait(double ms);
 void pelkaronde_wake();
 void pelkaronde_present(const std::uint32_t* pixels, int width, int height);
@@ -69,7 +74,7 @@ EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void* /*user*/) {
   event.place = domKeyPlace(e->code);
   event.repeat = e->repeat;
   if (key.typesText) event.text = e->key;
-  event.wall = emscripten_get_now();
+  event.wall = pelkaronde_now();
   if (type == EMSCRIPTEN_EVENT_KEYDOWN) pelkaronde_gesture();
   const bool typed = key.typesText || keyForEvent(key.name, key.mods).has_value();
   if (current->pointerKey(key, e->code, event.kind == PageEvent::Kind::keyDown, e->repeat)) {
@@ -100,7 +105,7 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* /*user*/) {
   press.kind = PageEvent::Kind::button;
   press.button = driverButton(e->button);
   press.down = type == EMSCRIPTEN_EVENT_MOUSEDOWN;
-  press.wall = emscripten_get_now();
+  press.wall = pelkaronde_now();
   if (press.down) pelkaronde_gesture();
   current->post(press);
   return type == EMSCRIPTEN_EVENT_MOUSEDOWN;
@@ -109,7 +114,7 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* /*user*/) {
 EM_BOOL onBlur(int /*type*/, const EmscriptenFocusEvent* /*e*/, void* /*user*/) {
   PageEvent event;
   event.kind = PageEvent::Kind::blur;
-  event.wall = emscripten_get_now();
+  event.wall = pelkaronde_now();
   current->post(event);
   return EM_FALSE;
 }
@@ -117,7 +122,7 @@ EM_BOOL onBlur(int /*type*/, const EmscriptenFocusEvent* /*e*/, void* /*user*/) 
 EM_BOOL onVisibility(int /*type*/, const EmscriptenVisibilityChangeEvent* e, void* /*user*/) {
   PageEvent event;
   event.kind = e->hidden ? PageEvent::Kind::hidden : PageEvent::Kind::shown;
-  event.wall = emscripten_get_now();
+  event.wall = pelkaronde_now();
   current->post(event);
   return EM_FALSE;
 }
@@ -153,7 +158,7 @@ void postPointer(int x, int y) {
   event.kind = PageEvent::Kind::pointer;
   event.x = x;
   event.y = y;
-  event.wall = emscripten_get_now();
+  event.wall = pelkaronde_now();
   current->post(event);
 }
 
@@ -162,7 +167,7 @@ class Browser::Pacing final : public Pacer::Clock {
  public:
   explicit Pacing(Browser& browser) : b_(browser) {}
   Nanos reached() override {
-    const Nanos read = b_.pacingClock(emscripten_get_now());
+    const Nanos read = b_.pacingClock(pelkaronde_now());
     return b_.pace_ != nullptr ? b_.pace_->reached(read, b_.pacer_.now()) : read;
   }
   // A pace of a film keeps its own time: nothing is held back then.
@@ -183,7 +188,7 @@ class Browser::Pacing final : public Pacer::Clock {
 Browser::Browser()
     : pacing_(std::make_unique<Pacing>(*this)),
       pacer_(*pacing_, nullptr),
-      startWall_(emscripten_get_now()),
+      startWall_(pelkaronde_now()),
       lastYield_(startWall_),
       moves_([this](const Input& input) { postKit(input); }, [this] { return pointer_; }),
       pointerKeys_(moves_, [](bool on) { pelkaronde_pointer_keys(on ? 1 : 0); }),
@@ -274,11 +279,11 @@ void Browser::sleepUntil(Nanos deadline, const std::function<bool()>& wake) {
 bool Browser::takeEvents(bool force) {
   // The page's handlers run only while the program yields: it does so now
   // and then even while it runs ahead of the clock or catches up.
-  const double wall = emscripten_get_now();
+  const double wall = pelkaronde_now();
   if (!force && wall - lastYield_ < kYieldEveryMs) return false;
   if (events_.empty() && wall - lastYield_ >= kYieldEveryMs) {
     pelkaronde_wait(0);
-    lastYield_ = emscripten_get_now();
+    lastYield_ = pelkaronde_now();
   }
   const std::size_t before = pacer_.taken();
   while (!events_.empty()) {
@@ -292,13 +297,13 @@ bool Browser::takeEvents(bool force) {
 void Browser::sleepOnClock(Nanos target) {
   presentIfDue();
   const Nanos until = nextWake(target);
-  const Nanos read = pacingClock(emscripten_get_now());
+  const Nanos read = pacingClock(pelkaronde_now());
   double ms = std::max(
       0.0, toMs(pace_ != nullptr ? pace_->until(until, read, pacer_.now()) : until - read));
   if (dozing_ && ms > 0) ms += toMs(kDoze);
   if (clock_.paused()) ms = kHiddenWaitMs;
   if (events_.empty()) pelkaronde_wait(ms);
-  lastYield_ = emscripten_get_now();
+  lastYield_ = pelkaronde_now();
   takeEvents(true);
 }
 
@@ -330,7 +335,7 @@ void Browser::presentIfDue() {
   // At most one look at the picture a frame, however often the program wakes;
   // a film running up shows one a frame of the page's clock.
   if (pacer_.now() - lastLook_ < kFramePeriod) return;
-  if (pace_ != nullptr && emscripten_get_now() - lastShownWall_ < kFrameMs) return;
+  if (pace_ != nullptr && pelkaronde_now() - lastShownWall_ < kFrameMs) return;
   lastLook_ = pacer_.now();
   const bool blink = blinkOn(pacer_.now());
   if (shownPicture_.changed(machine(), blink)) present(blink);
@@ -341,19 +346,19 @@ void Browser::present(bool blink) {
   const Picture shown = renderDisplay(m, blink);
   pelkaronde_present(shown.pixels.data(), shown.width, shown.height);
   shownPicture_.shown(m, blink);
-  lastShownWall_ = emscripten_get_now();
+  lastShownWall_ = pelkaronde_now();
 }
 
 void Browser::setPace(Pace* pace) {
   pace_ = pace;
   // The page's own clock goes on from host time as it is.
-  clock_.holdBack(pacingClock(emscripten_get_now()) - pacer_.now());
+  clock_.holdBack(pacingClock(pelkaronde_now()) - pacer_.now());
 }
 
 void Browser::restart() {
   pacer_.restart();
   // The page's clock goes on from host time 0.
-  clock_.holdBack(pacingClock(emscripten_get_now()));
+  clock_.holdBack(pacingClock(pelkaronde_now()));
   keyboard_.releaseAll();
   lastLook_ = -kSecond;
 }
@@ -363,7 +368,7 @@ void Browser::holdStill(Nanos most) {
   const bool blink = blinkOn(pacer_.now());
   if (shownPicture_.changed(machine(), blink)) present(blink);
   if (events_.empty()) pelkaronde_wait(toMs(most));
-  lastYield_ = emscripten_get_now();
+  lastYield_ = pelkaronde_now();
   takeEvents(true);
 }
 
@@ -376,7 +381,7 @@ void Browser::setTitle(const std::string& title) {
 void Browser::requestClose() {
   PageEvent event;
   event.kind = PageEvent::Kind::close;
-  event.wall = emscripten_get_now();
+  event.wall = pelkaronde_now();
   post(event);
 }
 
@@ -391,6 +396,8 @@ const Picture& Browser::picture() {
 
 void Browser::startAudio(int sampleRate) {
   if (mixer_) return;
+  // The mixer follows the device by the steady clock, not the page's: the
+  // device plays in real time, whatever clock the page keeps.
   mixer_ = std::make_unique<Mixer>(sampleRate, [this] { return pacer_.publishedNow(); });
   // The page lets its sound rest while the speaker is quiet; an entry for
   // the speaker wakes it.
@@ -419,7 +426,7 @@ bool Browser::renderAudio(float* out, int frames) {
 
 void Browser::postKit(const Input& input) {
   PageEvent event;
-  event.wall = emscripten_get_now();
+  event.wall = pelkaronde_now();
   switch (input.kind) {
     case Input::Kind::Pointer:
       postPointer(input.x, input.y);
@@ -441,8 +448,8 @@ void Browser::postKit(const Input& input) {
   post(event);
 }
 
-void Browser::padsLooked(double wall) {
-  pads_.tick(fromMs(wall), clock_.paused());
+void Browser::padsLooked() {
+  pads_.tick(fromMs(pelkaronde_now()), clock_.paused());
 }
 
 bool Browser::pointerKey(const DomKey& key, std::string_view code, bool down, bool repeat) {
@@ -454,6 +461,10 @@ bool Browser::pointerKey(const DomKey& key, std::string_view code, bool down, bo
   k.down = down;
   k.repeat = repeat;
   return pointerKeys_.key(k);
+}
+
+double pageClock() {
+  return pelkaronde_now();
 }
 
 GameFolders gameFolders() {
@@ -496,7 +507,7 @@ EMSCRIPTEN_KEEPALIVE void pelkaronde_page_key(const char* key, const char* code,
   event.mods = named.mods;
   event.place = host::web::domKeyPlace(c);
   if (named.typesText) event.text = k;
-  event.wall = emscripten_get_now();
+  event.wall = pelkaronde_now();
   if (down) pelkaronde_gesture();
   host::web::current->post(std::move(event));
 }
@@ -522,7 +533,7 @@ EMSCRIPTEN_KEEPALIVE void pelkaronde_page_button(int button, int down) {
   event.kind = host::web::PageEvent::Kind::button;
   event.button = std::clamp(button, 0, 2);
   event.down = down != 0;
-  event.wall = emscripten_get_now();
+  event.wall = pelkaronde_now();
   if (down) pelkaronde_gesture();
   host::web::current->post(event);
 }
@@ -575,10 +586,10 @@ EMSCRIPTEN_KEEPALIVE void pelkaronde_page_pad_gone(int pad) {
   if (host::web::current != nullptr) host::web::current->pads().gone(pad);
 }
 
-// The page looked at its gamepads at its clock's `ms`: the sticks move the
-// pointer for the time since it last did.
-EMSCRIPTEN_KEEPALIVE void pelkaronde_page_pads_looked(double ms) {
-  if (host::web::current != nullptr) host::web::current->padsLooked(ms);
+// The page looked at its gamepads: the sticks move the pointer for the
+// time of the page's clock since it last did.
+EMSCRIPTEN_KEEPALIVE void pelkaronde_page_pads_looked() {
+  if (host::web::current != nullptr) host::web::current->padsLooked();
 }
 
 // Turns the pointer keys on or off (the page's button, as F9 does);

@@ -75,9 +75,9 @@ class Browser final : public Stage {
 
   // The page's gamepads (host/controller_input), each known by its index.
   ControllerInput& pads() { return pads_; }
-  // The page looked at its gamepads at its clock's `wall` (ms): the sticks
-  // move the pointer.
-  void padsLooked(double wall);
+  // The page looked at its gamepads: the sticks move the pointer for the
+  // time of the page's clock since the last look.
+  void padsLooked();
 
   // The pointer keys (host/pointer_keys): F9 (or the page's button) turns
   // them on and off.
@@ -145,6 +145,12 @@ class Browser final : public Stage {
   ShownPicture shownPicture_;
   Picture picture_;
 };
+
+// The page's clock (ms), by which the front end keeps host time, stamps
+// the page's events and paces its pictures: the browser's own, or in the
+// page's tests a clock that moves only while the program waits, as far as
+// the test lets it (library.js).
+double pageClock();
 
 // The game's folders: the player's, kept in the browser's store for this
 // page and read in before the program starts, and the data files packed

@@ -1,10 +1,13 @@
-// The page's side of the browser front end, called from C++: waits that the
-// page's events end early, the picture on the canvas, the sound, the
-// player's files kept in the browser, and the program's end.
+// The page's side of the browser front end, called from C++: the page's
+// clock, waits that the page's events end early, the picture on the canvas,
+// the sound, the player's files kept in the browser, and the program's end.
 mergeInto(LibraryManager.library, {
   // The page and its tests reach the game through Module.pelkaronde.
-  // Pages that embed the game reach it through window.pelkaronde too.
-  $Pelkaronde__postset: "Module['pelkaronde'] = Pelkaronde.hooks; window['pelkaronde'] = Pelkaronde.hooks;",
+  // Pages that embed the game reach it through window.pelkaronde too. A test
+  // that set window.pelkarondeTestClock before the page's scripts ran gets
+  // its own clock (testClock).
+  $Pelkaronde__postset: "Module['pelkaronde'] = Pelkaronde.hooks; window['pelkaronde'] = Pelkaronde.hooks; " +
+                        "if (window['pelkarondeTestClock'] === true) Pelkaronde.testClock();",
   $Pelkaronde__deps: ['$FS'],
   $Pelkaronde: {
     wake: null,          // ends the wait in progress, if there is one
@@ -25,6 +28,8 @@ mergeInto(LibraryManager.library, {
     keeping: false,      // the player's folder is being copied to the browser's store
     keepNext: null,      // and is to be copied again after, holding this much of the game
     saved: 0,            // bytes of the game in progress that the store holds
+    blocks: 0,           // the sound's blocks made so far
+    over: false,         // the program ended
 
 
     hooks: {
@@ -49,6 +54,12 @@ mergeInto(LibraryManager.library, {
       // speaker has been quiet a while.
       soundRests: function() {
         return Pelkaronde.resting;
+      },
+      // The sound's blocks made so far, and whether it runs now (started,
+      // neither resting nor stopped with the tab hidden): while it runs, a
+      // block follows before long.
+      soundBlocks: function() {
+        return {made: Pelkaronde.blocks, running: !!Pelkaronde.audio && Pelkaronde.running};
       },
       // The text of this run's recording so far: a play script that replays
       // the game up to now in the window and the simulation.
@@ -198,6 +209,83 @@ mergeInto(LibraryManager.library, {
       },
     },
 
+    // The page's clock (ms), which the program reads (pelkaronde_now), and
+    // `done` called once `ms` of it have passed, returning what cancels
+    // that. The browser's own, unless a test put its own in place.
+    now: function() { return performance.now(); },
+    after: function(ms, done) {
+      var timer = setTimeout(done, ms);
+      return function() { clearTimeout(timer); };
+    },
+    // The page's own work came to an end (a copy to the store): a test's
+    // clock may have been waiting for it.
+    settle: function() {},
+
+    // A clock for the page's tests, put in place of the browser's when a test
+    // sets window.pelkarondeTestClock = true before the page's scripts run.
+    // It stands still but while the program sleeps, and then moves only as
+    // far as the test lets it: window.pelkarondeClock.run(ms) lets it go ms
+    // further and settles once the program has slept up to there and waits
+    // for more (and the copies to the store asked for meanwhile are done),
+    // so that what a test sees never depends on how fast the machine is. A
+    // sleep within what was let go ends at once, after whatever else the page
+    // has to do; an event of the page ends it where the clock stands.
+    testClock: function() {
+      var at = 0;          // the page's time
+      var granted = 0;     // how far the test lets it go
+      var sleep = null;    // the program's sleep: {until, done}
+      var waiting = [];    // run()'s promises, until the page is quiet
+      var turn = new MessageChannel();
+      var turning = false;
+      var quiet = function() {
+        var parked = sleep !== null && sleep.until > granted && at === granted;
+        return (parked || Pelkaronde.over || ABORT) && !Pelkaronde.keeping;
+      };
+      Pelkaronde.settle = function() {
+        if (quiet()) waiting.splice(0).forEach(function(settled) { settled(at); });
+      };
+      // The next step, after the page's other tasks: the sleep ends if it
+      // ends within what was let go; else the clock goes that far and waits.
+      var next = function() {
+        if (!turning) {
+          turning = true;
+          turn.port2.postMessage(null);
+        }
+      };
+      turn.port1.onmessage = function() {
+        turning = false;
+        var s = sleep;
+        if (!s) return;
+        if (s.until > granted || ABORT) {
+          at = Math.min(granted, s.until);
+          Pelkaronde.settle();
+          return;
+        }
+        at = Math.max(at, s.until);
+        sleep = null;
+        s.done();
+      };
+      Pelkaronde.now = function() { return at; };
+      Pelkaronde.after = function(ms, done) {
+        var s = sleep = {until: at + ms, done: done};
+        next();
+        return function() {
+          if (sleep === s) sleep = null;
+        };
+      };
+      window['pelkarondeClock'] = {
+        now: function() { return at; },
+        run: function(ms) {
+          granted = Math.max(granted, at) + Math.max(0, Number(ms) || 0);
+          return new Promise(function(settled) {
+            waiting.push(settled);
+            if (sleep) next();
+            else Pelkaronde.settle();
+          });
+        },
+      };
+    },
+
     // The most bytes a play script may have (host/sim/script.hpp), and the
     // most of a setting's text (the settings file's, host/controller_buttons).
     mostScriptBytes: 32 * 1024 * 1024,
@@ -261,6 +349,7 @@ mergeInto(LibraryManager.library, {
         var next = Pelkaronde.keepNext;
         Pelkaronde.keepNext = null;
         if (next !== null) Pelkaronde.keepFiles(next);
+        Pelkaronde.settle();
       });
     },
 
@@ -367,6 +456,7 @@ mergeInto(LibraryManager.library, {
       node.onaudioprocess = function(event) {
         var out = event.outputBuffer.getChannelData(0);
         var keepOn = _pelkaronde_audio_render(samples, out.length);
+        Pelkaronde.blocks++;
         out.set(HEAPF32.subarray(samples >> 2, (samples >> 2) + out.length));
         for (var i = 0; i < out.length; ++i) Pelkaronde.peak = Math.max(Pelkaronde.peak, Math.abs(out[i]));
         // Quiet a while: the sound rests until the next entry for the
@@ -400,17 +490,23 @@ mergeInto(LibraryManager.library, {
     },
   },
 
-  // Sleeps up to `ms` milliseconds; an event of the page (input, the tab
-  // hidden or shown) ends the sleep sooner.
+  // The page's clock (ms).
+  pelkaronde_now__deps: ['$Pelkaronde'],
+  pelkaronde_now: function() {
+    return Pelkaronde.now();
+  },
+
+  // Sleeps up to `ms` milliseconds of the page's clock; an event of the page
+  // (input, the tab hidden or shown) ends the sleep sooner.
   pelkaronde_wait__deps: ['$Pelkaronde'],
   pelkaronde_wait: function(ms) {
     return Asyncify.handleSleep(function(wakeUp) {
       var done = false;
-      var timer = 0;
+      var cancel = null;
       var finish = function() {
         if (done) return;
         done = true;
-        clearTimeout(timer);
+        if (cancel) cancel();
         Pelkaronde.wake = null;
         wakeUp();
       };
@@ -419,7 +515,7 @@ mergeInto(LibraryManager.library, {
         ms = 0;
       }
       Pelkaronde.wake = finish;
-      timer = setTimeout(finish, ms);
+      cancel = Pelkaronde.after(ms, finish);
     });
   },
 
@@ -596,6 +692,8 @@ mergeInto(LibraryManager.library, {
   pelkaronde_ended__deps: ['$Pelkaronde'],
   pelkaronde_ended: function(status, message) {
     var text = UTF8ToString(message);
+    Pelkaronde.over = true;
+    Pelkaronde.settle();
     if (Pelkaronde.audio) Pelkaronde.audio.close();
     Pelkaronde.audio = null;
     if (Module['onProgramEnd']) Module['onProgramEnd'](status, text);

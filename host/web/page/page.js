@@ -330,7 +330,7 @@ var Module = {};
   var polling = false;
   var pads = {frames: 0};  // looks taken, for the tests
   function pressed(b) { return Boolean(b && (typeof b === 'object' ? b.pressed : b === 1)); }
-  function poll(time) {
+  function poll() {
     var list = navigator.getGamepads ? Array.from(navigator.getGamepads()) : [];
     var seen = {};
     list.forEach(function(pad) {
@@ -350,7 +350,7 @@ var Module = {};
       if (ready) Module._pelkaronde_page_pad_gone(Number(index));
       delete held[index];
     });
-    if (ready) Module._pelkaronde_page_pads_looked(time);
+    if (ready) Module._pelkaronde_page_pads_looked();
     pads.frames++;
     polling = Object.keys(seen).length > 0;
     if (polling) requestAnimationFrame(poll);

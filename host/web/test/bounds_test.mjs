@@ -4,7 +4,8 @@
 // still playing after each. Kept things the page cannot take (a game too
 // large or unreadable, a mapping or setting it does not take, a game whose
 // last start ended in a fault) are set aside, told and downloadable, and
-// the page starts a new game instead of the same fault again.
+// the page starts a new game instead of the same fault again. The page runs
+// on the test's clock (support.mjs, useTestClock).
 //
 //   node --test host/web/test/bounds_test.mjs
 // Environment as browser_test.mjs; PELKARONDE_BOUNDS_PORT (default 8720).
@@ -14,7 +15,7 @@ import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {launch, newPage, serve, site, sleep, waitUntil} from './support.mjs';
+import {hangMs, launch, newPage, noteHandedIn, runUntil, serve, site} from './support.mjs';
 
 const port = Number(process.env.PELKARONDE_BOUNDS_PORT || 8720);
 const shots = process.env.PELKARONDE_SHOTS || '';
@@ -22,8 +23,10 @@ const MiB = 1024 * 1024;
 let server, browser, page;
 const problems = [];
 
-const waitFor = (what, check, timeoutMs) =>
-    waitUntil(what, check, timeoutMs, {onTimeout: async () => {
+// Runs the page's clock until check() holds, for at most pageMs of it;
+// `realMs`, for what takes long in real time (a film of many games read).
+const waitFor = (what, check, pageMs, realMs = hangMs) =>
+    runUntil(page, what, check, pageMs, {realMs, onTimeout: async () => {
       if (shots) await page.screenshot({path: path.join(shots, 'bounds_timed_out.png')});
     }});
 
@@ -147,8 +150,10 @@ test('a film of 2 000 games opens within a small memory, and the game goes on af
   const before = await memory();
   assert.equal(await page.evaluate((t) => window.pelkaronde.watch(t, 'games.play'), text), '');
   const title = () => page.evaluate(() => document.title);
+  // Reading its games takes the program long, in real time; the page's
+  // clock stands still meanwhile.
   await waitFor('the film', async () => (await title()).startsWith('PELKARONDE - replay games.play'),
-                300000);
+                300000, 300000);
   const grown = (await memory()).now - before.now;
   assert.ok(grown <= 16 * MiB, `the program's memory grew by ${grown} bytes`);
   await page.keyboard.press('Escape');
@@ -165,9 +170,11 @@ test('a 6 MB recording opened from a file is watched, and the game goes on after
   assert.ok(text.length > 6e6, `${text.length} bytes`);
   const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'pelkaronde-bounds-')), 'moves.play');
   fs.writeFileSync(file, text);
+  const handedIn = await noteHandedIn(page);
   await page.click('#show-recordings');
   const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#open')]);
   await chooser.accept([file]);
+  await handedIn();
   const title = () => page.evaluate(() => document.title);
   await waitFor('the film', async () => (await title()).startsWith('PELKARONDE - replay moves.play'), 120000);
   await page.keyboard.press('End');
@@ -212,14 +219,14 @@ test('a film that needs more memory than the page has is told, and the game goes
 test('a long game: 60 000 moves are recorded, read by recording(), and go on after a reload',
      async () => {
   // Through the page's own input path, a hundred moves at a time, the page
-  // taking its turn between.
+  // taking its turn between, with 5 ms of its clock.
   await page.evaluate(async () => {
     for (let batch = 0; batch < 600; ++batch) {
       for (let i = 0; i < 100; ++i) {
         const n = batch * 100 + i;
         Module._pelkaronde_page_pointer(n % 640, (n >> 6) % 200);
       }
-      await new Promise((resolve) => setTimeout(resolve, 5));
+      await window.pelkarondeClock.run(5);
     }
   });
   const last = ` mouse ${59999 % 640} ${(59999 >> 6) % 200}\n`;
@@ -355,7 +362,7 @@ test('a fault: Play again starts a new game, the game that was going on set asid
   });
   const shown = await waitFor('the fault told', message, 10000);
   assert.match(shown, /stopped on an error/);
-  await page.click('#message button');
+  await Promise.all([page.waitForNavigation(), page.click('#message button')]);
   const told = await setAsideAndFresh('could not go on');
   assert.match(told, /the page stopped on an error: .*a fault of the test\\x07/);
   await downloadedFromBox(kept);

@@ -2,7 +2,9 @@
 // puppeteer-core, against the page served on 127.0.0.1. What the page shows
 // is read through Module.pelkaronde (the picture at native size and the
 // game's state) and held against the simulation's pictures of the same
-// moments, made by pelkaronde-script from the native build.
+// moments, made by pelkaronde-script from the native build. The page runs
+// on the test's clock (support.mjs, useTestClock), but for a first look at
+// the page as a player gets it, on the browser's own clock.
 //
 //   node --test host/web/test/browser_test.mjs
 // Environment: PELKARONDE_WEB_DIR (default build-web), PELKARONDE_SCRIPT
@@ -14,8 +16,9 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {cellLeft, cellTop, expectedPictures, freshGame, launch, outlet, region, reportProblems,
-  room, runner, serve, site, sleep, waitUntil}
+import {cellLeft, cellTop, expectedPictures, freshGame, hangMs, launch, noteHandedIn, outlet,
+  region, reportProblems, room, runClock, runHearing, runHearingFor, runner, runUntil, serve, site, useTestClock,
+  waitUntil}
   from './support.mjs';
 
 const port = Number(process.env.PELKARONDE_WEB_PORT || 8716);
@@ -32,29 +35,33 @@ async function openPage() {
   page = await browser.newPage();
   await page.setViewport({width: 960, height: 780});
   reportProblems(page, problems, {requests: true});
+  await useTestClock(page);
   await page.goto(url);
 }
 
 const picture = () => page.evaluate(() => Module.pelkaronde && Module.pelkaronde.picture());
 const state = () => page.evaluate(() => Module.pelkaronde && Module.pelkaronde.state());
 
-const waitFor = (what, check, timeoutMs) =>
-    waitUntil(what, check, timeoutMs, {onTimeout: () => screenshot('timed_out.png')});
+// Runs the page's clock until check() holds, for at most pageMs of it.
+const waitFor = (what, check, pageMs, options = {}) =>
+    runUntil(page, what, check, pageMs, {onTimeout: () => screenshot('timed_out.png'), ...options});
 
 async function screenshot(name) {
   if (shots) await page.screenshot({path: path.join(shots, name)});
 }
 
-// The start-up screen once it stands still at the instructions prompt.
+// The start-up screen once it stands still at the instructions prompt: the
+// same for a second of the page's clock, five seconds or more after the
+// page loaded.
 async function startupScreen() {
-  const since = Date.now();
   let last = null, same = 0;
   return waitFor('the start-up screen to stand still', async () => {
     const now = await picture();
     same = now && last && now.pixels.every((p, i) => p === last.pixels[i]) ? same + 1 : 0;
     last = now;
-    return Date.now() - since > 5000 && same >= 5 ? now : null;
-  }, 20000);
+    const clock = await page.evaluate(() => window.pelkarondeClock.now());
+    return clock > 5000 && same >= 5 ? now : null;
+  }, 20000, {stepMs: 200});
 }
 
 // Where driver units (x 0-639, y 0-199) lie on the page.
@@ -97,6 +104,36 @@ after(async () => {
   if (server) await server.stop();
 });
 
+test('on the browser\'s own clock, the page starts and plays as a player gets it', async () => {
+  // A tab of its own (its own store too), without the test's clock: the
+  // page keeps time as a player's does. The waits are for what comes however
+  // long the machine takes (the start-up screen standing at its prompt, the
+  // level begun, the countdown moving on at all), each with a limit only a
+  // hung page reaches.
+  const own = await browser.createBrowserContext();
+  try {
+    const tab = await own.newPage();
+    await tab.setViewport({width: 960, height: 780});
+    reportProblems(tab, problems, {requests: true});
+    await tab.goto(url);
+    assert.equal(await tab.evaluate(() => typeof window.pelkarondeClock), 'undefined');
+    const look = (what) => tab.evaluate((what) => window.pelkaronde && window.pelkaronde[what](), what);
+    await waitUntil('the start-up screen', async () => {
+      const now = await look('picture');
+      return now && now.pixels.every((p, i) => p === expected.startup.pixels[i]);
+    }, hangMs);
+    await tab.keyboard.press('n');
+    const s = await waitUntil('the first level to start', async () => {
+      const now = await look('state');
+      return now && now.level === 1 && now.countdownStart !== '' ? now : null;
+    }, hangMs);
+    await waitUntil('the countdown to run', async () => (await look('state')).barFill > s.barFill,
+                    hangMs);
+  } finally {
+    await own.close();
+  }
+});
+
 test('the start-up screen is the simulation\'s, pixel for pixel', async () => {
   const shown = await startupScreen();
   await screenshot('startup.png');
@@ -137,11 +174,20 @@ let playing;  // the state once the first piece is laid
 
 test('N starts the sound and the level; a click on a cell lays the queue\'s first piece there; the countdown runs',
      async () => {
-  const s = await startGame();
+  await page.keyboard.press('n');
+  const s = await runHearing(page, 'the first level to start', async () => {
+    const now = await state();
+    return now && now.level === 1 && now.countdownStart !== '' ? now : null;
+  }, 15000);
   assert.equal(s.queuePos, 0);
   // N, the first key, started the sound: the queue's tones as it is drawn.
-  const peak = await page.evaluate(() => Module.pelkaronde.soundPeak());
-  assert.ok(peak > 0.01, `the loudest sample was ${peak}`);
+  // The page's clock stands still while the device plays what it was given,
+  // in real time; the wait ends as soon as the device has played a tone.
+  let peak = 0;
+  await waitUntil('the queue\'s tones to be heard', async () => {
+    peak = Math.max(peak, await page.evaluate(() => Module.pelkaronde.soundPeak()));
+    return peak > 0.01;
+  }, hangMs, {everyMs: 50, onTimeout: () => console.log(`the loudest sample was ${peak}`)});
   // The next piece, framed at the right of the strip below the grid.
   const before = await picture();
   const next = region(before, 124 + 2, 176 + 2, 21, 17);
@@ -159,20 +205,21 @@ test('N starts the sound and the level; a click on a cell lays the queue\'s firs
   assert.deepEqual(region(after, cellLeft(col) + 2, cellTop(row) + 2, 21, 17), next);
   await screenshot('first_piece.png');
   const bar = playing.barFill;
-  await sleep(2500);
+  await runHearingFor(page, 2500);
   const later = await state();
   assert.equal(later.flowState, 0);
   assert.ok(later.barFill > bar, `the countdown bar stands at ${later.barFill}`);
-  // The countdown ticks once a second: the sound rests between the ticks,
+  // The countdown ticks once a second: the sound rests between the ticks
+  // (within a second of the page's clock, the device playing all the while),
   // and the next tick is still heard.
-  await waitFor('the sound to rest between the ticks',
-                () => page.evaluate(() => Module.pelkaronde.soundRests()), 5000);
+  await runHearing(page, 'the sound to rest between the ticks',
+                   () => page.evaluate(() => Module.pelkaronde.soundRests()), 1000);
   await page.evaluate(() => Module.pelkaronde.soundPeak());
   let loudest = 0;
-  await waitFor('the next tick to be heard', async () => {
+  await runHearing(page, 'the next tick to be heard', async () => {
     loudest = Math.max(loudest, await page.evaluate(() => Module.pelkaronde.soundPeak()));
     return loudest > 0.01;
-  }, 5000);
+  }, 1500);
 });
 
 // The page's visibility as the browser would report it, and its event.
@@ -188,9 +235,9 @@ async function setHidden(hidden) {
 test('the game stands still while the tab is hidden', async () => {
   assert.ok(playing, 'no game under way');
   await setHidden(true);
-  await sleep(300);
+  await runClock(page, 300);
   const hidden = await state();
-  await sleep(2500);
+  await runClock(page, 2500);
   const still = await state();
   assert.equal(still.barFill, hidden.barFill);
   assert.equal(still.countdownStart, hidden.countdownStart);
@@ -207,7 +254,7 @@ test('the canvas, drawn again only where the picture changed, is the whole drawi
   // In play the countdown and the cursor change a few rows at a time. The
   // canvas as those changes left it, then drawn again whole, in one go so
   // that no picture comes in between.
-  await sleep(2500);
+  await runClock(page, 2500);
   const {changed, shown, whole} = await page.evaluate(() => {
     const canvas = Module.canvas;
     const read = () => canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
@@ -243,9 +290,13 @@ test('a game played to its end: the initials entered are in the table after a re
   await waitFor('the initials entry', async () => {
     const now = await picture();
     return now && now.width === 320 && entryRow(now).every((p, i) => p === entryRow(expected.entry)[i]);
-  }, 90000);
+  }, 90000, {stepMs: 200});
   await screenshot('entry.png');
-  await page.keyboard.type('WEB', {delay: 100});
+  // A key every 100 ms of the page's clock.
+  for (const key of 'WEB') {
+    await page.keyboard.type(key);
+    await runClock(page, 100);
+  }
   const initials = (p) => region(p, 80, 80, 24, 8);  // slot 1 of the table
   await waitFor('the table with the initials', async () => {
     const now = await picture();
@@ -253,7 +304,7 @@ test('a game played to its end: the initials entered are in the table after a re
   }, 10000);
   await screenshot('table.png');
   await page.keyboard.press('x');
-  await sleep(1000);
+  await runClock(page, 1000);
 
   await freshGame(page);
 
@@ -336,11 +387,13 @@ test('the table\'s recordings: listed, downloaded and watched; a .play opened or
   await watchedThenClosed(kept.name);
 
   // The same file opened with the page's picker, then dropped on the page.
+  const handedIn = await noteHandedIn(page);
   const mine = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'pelkaronde-open-')), 'mine.play');
   fs.writeFileSync(mine, file.text);
   await page.click('#show-recordings');
   const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#open')]);
   await chooser.accept([mine]);
+  await handedIn();
   await watchedThenClosed('mine.play');
   const drop = (name, text) => page.evaluate((name, text) => {
     const data = new DataTransfer();
@@ -349,10 +402,12 @@ test('the table\'s recordings: listed, downloaded and watched; a .play opened or
         new DragEvent('drop', {dataTransfer: data, bubbles: true, cancelable: true}));
   }, name, text);
   await drop('dropped\x07.play', file.text);
+  await handedIn();
   await watchedThenClosed('dropped\\x07.play');
 
   // One that cannot be read is told, its bytes escaped, and the game goes on.
   await drop('later.play', 'pelkaronde-recording 1\nat 5 key \x1b[2J\n');
+  await handedIn();
   const told = await waitFor('the note', async () => /cannot be watched/.test(await note()) && note(), 5000);
   assert.match(told, /line 2/);
   assert.ok(told.includes('\\x1b[2J') && !told.includes('\x1b'), told);
@@ -361,15 +416,15 @@ test('the table\'s recordings: listed, downloaded and watched; a .play opened or
 
 test('the program\'s end is shown on the page', async () => {
   await page.keyboard.press('x');  // the table goes
-  await sleep(500);
+  await runClock(page, 500);
   await page.keyboard.press('q');
-  await sleep(1000);
+  await runClock(page, 1000);
   await page.keyboard.press('y');
   await waitFor('the exit screen', async () => {
     const now = await picture();
     return now && now.width === 640 ? now : null;
   }, 5000);
-  await sleep(1500);  // the screen is drawn, then the keys typed so far are dropped
+  await runClock(page, 1500);  // the screen is drawn, then the keys typed so far are dropped
   await page.keyboard.press('x');
   const shown = await waitFor('the page to say so', () => page.evaluate(() => {
     const message = document.getElementById('message');

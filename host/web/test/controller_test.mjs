@@ -1,8 +1,10 @@
 // The page played without a mouse: a game controller (a fake gamepad of the
 // standard mapping, put in place of navigator.getGamepads before the page
-// loads) and the pointer keys (F9, the arrows, Space). Each press is held
-// until the page has looked at the gamepad twice (Module.page.pads.frames),
-// so no test depends on how fast the machine is.
+// loads) and the pointer keys (F9, the arrows, Space). The page runs on the
+// test's clock (support.mjs, useTestClock); each press is held until the
+// page has looked at the gamepad twice (Module.page.pads.frames), the page's
+// clock run a step before each look, so that the sticks move the pointer by
+// the page's time and no test depends on how fast the machine is.
 //
 //   node --test host/web/test/controller_test.mjs
 // Environment as browser_test.mjs; PELKARONDE_CONTROLLER_PORT (default 8718).
@@ -10,8 +12,8 @@ import {after, before, test} from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import {cellLeft, cellTop, expectedPictures, freshGame, launch, newPage, outlet, readPng,
-  region, room, runner, serve, simulate, site, sleep, waitUntil}
+import {cellLeft, cellTop, expectedPictures, freshGame, hangMs, launch, newPage, outlet, readPng,
+  region, room, runClock, runner, runUntil, serve, simulate, site, waitUntil}
   from './support.mjs';
 
 const port = Number(process.env.PELKARONDE_CONTROLLER_PORT || 8718);
@@ -29,23 +31,47 @@ async function screenshot(name) {
   if (shots) await page.screenshot({path: path.join(shots, name)});
 }
 
-const waitFor = (what, check, timeoutMs) =>
-    waitUntil(what, check, timeoutMs, {onTimeout: () => screenshot('controller_timed_out.png'), everyMs: 50});
+// Runs the page's clock until check() holds, for at most pageMs of it.
+const waitFor = (what, check, pageMs, options = {}) =>
+    runUntil(page, what, check, pageMs, {onTimeout: () => screenshot('controller_timed_out.png'), ...options});
 
 const samePixels = (a, b) => a && b && a.pixels.every((p, i) => p === b.pixels[i]);
 
 function startupScreen() {
   return waitFor('the start-up screen', async () => samePixels(await picture(), expected.startup),
-                 30000);
+                 30000, {stepMs: 200});
 }
 
 // ---- the fake gamepad ----
 
+// The page's clock between two looks at the gamepads: a display's frame
+// and a little more, as the page's frames come.
+const lookMs = 20;
+
+// Until the page has looked at the gamepads again: it looks at each of its
+// animation frames, which come in real time whatever its clock does.
+async function nextLook() {
+  const frames = await page.evaluate(() => Module.page.pads.frames);
+  await waitUntil('the page to look at the gamepad',
+                  () => page.evaluate((f) => Module.page.pads.frames > f, frames), hangMs,
+                  {everyMs: 10});
+}
+
+// The page's clock run lookMs, then a look at the gamepads.
+async function look() {
+  await runClock(page, lookMs);
+  await nextLook();
+}
+
+// Runs the page's clock a look at a time until check() holds, for at most
+// pageMs of it.
+const lookUntil = (what, check, pageMs) =>
+    waitFor(what, check, pageMs, {stepMs: lookMs, afterStep: nextLook});
+
 // Until the page has looked at the gamepad twice since now.
 async function padSeen() {
-  const frames = await page.evaluate(() => Module.page.pads.frames);
-  await waitFor('the page to look at the gamepad',
-                () => page.evaluate((f) => Module.page.pads.frames >= f + 2, frames), 10000);
+  await look();
+  await look();
 }
 
 async function hold(button, down) {
@@ -197,9 +223,8 @@ test('a level played with the gamepad alone records and replays exactly', async 
     const now = await state();
     const still = last && now.barFill === last.barFill && now.queuePos === last.queuePos;
     last = now;
-    await sleep(200);
     return still;
-  }, 10000);
+  }, 10000, {stepMs: 200});
   const taken = await page.evaluate(() => ({
     text: window.pelkaronde.recording(),
     now: window.pelkaronde.now(),
@@ -216,7 +241,7 @@ test('a level played with the gamepad alone records and replays exactly', async 
   await waitFor('the initials entry', async () => {
     const now = await picture();
     return now && now.width === 320 && entryRow(now).every((p, i) => p === entryRow(expected.entry)[i]);
-  }, 90000);
+  }, 90000, {stepMs: 200});
   await page.keyboard.type('PAD');
   const initials = (p) => region(p, 80, 80, 24, 8);  // slot 1 of the table
   await waitFor('the table with the initials', async () => {
@@ -230,8 +255,8 @@ test('the left stick moves the pointer, and stops with it', async () => {
   await stick(0.1, 0);  // in the dead zone
   assert.deepEqual(await pointer(), from);
   await stick(from.x < 320 ? 1 : -1, 0);
-  await waitFor('the pointer to move across', async () => Math.abs((await pointer()).x - from.x) > 40,
-                10000);
+  await lookUntil('the pointer to move across', async () => Math.abs((await pointer()).x - from.x) > 40,
+                  10000);
   await stick(0, 0);
   const stopped = await pointer();
   await padSeen();
@@ -249,9 +274,7 @@ async function mouseDown() {
 
 // Until the page has looked at the gamepads `n` times since now.
 async function looks(n) {
-  const frames = await page.evaluate(() => Module.page.pads.frames);
-  await waitFor(`the page to look at the gamepads ${n} times`,
-                () => page.evaluate((f, k) => Module.page.pads.frames >= f + k, frames, n), 20000);
+  for (let i = 0; i < n; ++i) await look();
 }
 
 test('two gamepads: each stick moves the pointer at its own speed, as in the window', async () => {
@@ -267,12 +290,12 @@ test('two gamepads: each stick moves the pointer at its own speed, as in the win
   assert.deepEqual(await pointer(), from);
   // The second's A holds the left button; gone, it lets go.
   await page.evaluate(() => { window.fakePads[1].buttons[0] = {pressed: true, touched: true, value: 1}; });
-  await waitFor('the left button to go down', async () => (await mouseDown()) === true, 10000);
+  await lookUntil('the left button to go down', async () => (await mouseDown()) === true, 10000);
   await page.evaluate(() => { window.fakePads[1] = null; });
-  await waitFor('the left button to come up', async () => (await mouseDown()) === false, 10000);
+  await lookUntil('the left button to come up', async () => (await mouseDown()) === false, 10000);
   // The first alone, pushed further, moves it again.
   await stick(from.x < 320 ? 0.6 : -0.6, 0);
-  await waitFor('the pointer to move', async () => (await pointer()).x !== from.x, 10000);
+  await lookUntil('the pointer to move', async () => (await pointer()).x !== from.x, 10000);
   await stick(0, 0);
 });
 

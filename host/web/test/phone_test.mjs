@@ -2,7 +2,8 @@
 // 390 x 844 CSS pixels at 3x, upright and on its side. A level is started
 // and played by taps only, the initials typed through the text field that
 // the phone's keyboard types into; the layout keeps every key in view; the
-// page starts and plays offline after the first visit.
+// page starts and plays offline after the first visit. The page runs on the
+// test's clock (support.mjs, useTestClock).
 //
 //   node --test host/web/test/phone_test.mjs
 // Environment as browser_test.mjs; PELKARONDE_PHONE_PORT (default 8717).
@@ -10,8 +11,8 @@ import {after, before, test} from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import {cellLeft, cellTop, expectedPictures, freshGame, launch, newPage, outlet, region, room,
-  runner, serve, site, sleep, waitUntil}
+import {cellLeft, cellTop, expectedPictures, freshGame, hangMs, launch, newPage, outlet, region,
+  room, runner, runUntil, serve, site, waitUntil}
   from './support.mjs';
 
 const port = Number(process.env.PELKARONDE_PHONE_PORT || 8717);
@@ -29,15 +30,16 @@ async function screenshot(name) {
   if (shots) await page.screenshot({path: path.join(shots, name)});
 }
 
-const waitFor = (what, check, timeoutMs) =>
-    waitUntil(what, check, timeoutMs, {onTimeout: () => screenshot('phone_timed_out.png')});
+// Runs the page's clock until check() holds, for at most pageMs of it.
+const waitFor = (what, check, pageMs, options = {}) =>
+    runUntil(page, what, check, pageMs, {onTimeout: () => screenshot('phone_timed_out.png'), ...options});
 
 const samePixels = (a, b) => a && b && a.pixels.every((p, i) => p === b.pixels[i]);
 
 // The start-up screen once it shows the simulation's picture at its prompt.
 function startupScreen() {
   return waitFor('the start-up screen', async () => samePixels(await picture(), expected.startup),
-                 30000);
+                 30000, {stepMs: 200});
 }
 
 // Taps the on-screen key that says `label`.
@@ -159,7 +161,7 @@ test('a level started and played by taps, the initials typed through the text fi
   await waitFor('the initials entry', async () => {
     const now = await picture();
     return now && now.width === 320 && entryRow(now).every((p, i) => p === entryRow(expected.entry)[i]);
-  }, 90000);
+  }, 90000, {stepMs: 200});
   // The ABC key opens the phone's keyboard; what it types comes as text,
   // without key events, as a phone's keyboard sends it.
   await tapKey('ABC: type with the keyboard');
@@ -175,10 +177,11 @@ test('a level started and played by taps, the initials typed through the text fi
 
 test('on its side: the picture as high as the screen, the keys beside it', async () => {
   await page.setViewport(landscape);
-  await waitFor('the picture to fit', async () => {
+  // The page's layout follows the browser's resize, in real time.
+  await waitUntil('the picture to fit', async () => {
     const l = await layout();
     return Math.abs(l.canvas.bottom - l.canvas.top - l.height) <= 1 ? l : null;
-  }, 5000);
+  }, hangMs);
   const l = checkLayout(await layout(), 'landscape');
   assert.ok(l.keys.every((k) => k.left >= l.canvas.right), 'a key is not beside the picture');
   await screenshot('phone_landscape.png');
@@ -186,10 +189,11 @@ test('on its side: the picture as high as the screen, the keys beside it', async
 });
 
 test('after the first visit the page starts and plays offline', async () => {
-  await waitFor('the service worker to keep the page', () => page.evaluate(async () => {
+  // The service worker fetches and keeps the page's files in real time.
+  await waitUntil('the service worker to keep the page', () => page.evaluate(async () => {
     const registration = await navigator.serviceWorker.getRegistration();
     return Boolean(registration && registration.active && navigator.serviceWorker.controller);
-  }), 20000);
+  }), hangMs);
   await freshGame(page);
   await server.stop();
   server = null;

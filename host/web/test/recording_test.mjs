@@ -3,7 +3,8 @@
 // in pelkaronde-script to the very picture the page shows at that instant.
 // Watched on the page (window.pelkaronde.watch), it ends on the simulation's
 // picture; the game goes on after the viewer closes, and again after the
-// page is reloaded mid-level, with the same pipes on the board.
+// page is reloaded mid-level, with the same pipes on the board. The page
+// runs on the test's clock (support.mjs, useTestClock).
 //
 //   node --test host/web/test/recording_test.mjs
 // Environment as browser_test.mjs; PELKARONDE_RECORDING_PORT (default 8718).
@@ -11,8 +12,8 @@ import {after, before, test} from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import {cellLeft, cellTop, launch, newPage, outlet, readPng, region, runner, serve, simulate,
-  site, sleep, waitUntil}
+import {cellLeft, cellTop, freshGame, launch, newPage, outlet, readPng, region, room, runner,
+  runUntil, serve, simulate, site}
   from './support.mjs';
 
 const port = Number(process.env.PELKARONDE_RECORDING_PORT || 8718);
@@ -22,8 +23,8 @@ let taken = null;  // the recording taken while paused, and where the piece went
 
 const state = () => page.evaluate(() => window.pelkaronde && window.pelkaronde.state());
 
-const waitFor = (what, check, timeoutMs) =>
-    waitUntil(what, check, timeoutMs);
+// Runs the page's clock until check() holds, for at most pageMs of it.
+const waitFor = (what, check, pageMs, options = {}) => runUntil(page, what, check, pageMs, options);
 
 before(async () => {
   assert.ok(fs.existsSync(path.join(site, 'pelkaronde.wasm')), `no web build in ${site}`);
@@ -39,8 +40,8 @@ after(async () => {
   if (server) await server.stop();
 });
 
-test('a recording taken while paused replays to the page\'s picture, pixel for pixel', async () => {
-  // The instructions prompt, then the level, a piece laid by a click.
+// The instructions prompt, then N and the level.
+async function startLevel() {
   // At the prompt the game waits for a key: host time stands still.
   let before = -1;
   await waitFor('the instructions prompt', async () => {
@@ -48,12 +49,26 @@ test('a recording taken while paused replays to the page\'s picture, pixel for p
     const still = now > 3000 && now === before;
     before = now;
     return still;
-  }, 30000);
+  }, 30000, {stepMs: 200});
   await page.keyboard.press('n');
-  const s = await waitFor('the first level to start', async () => {
+  return waitFor('the first level to start', async () => {
     const now = await state();
     return now && now.level === 1 && now.countdownStart !== '' ? now : null;
   }, 15000);
+}
+
+test('a recording taken while paused replays to the page\'s picture, pixel for pixel', async () => {
+  // A level, a piece laid by a click. The start piece lies anywhere but on
+  // the grid's edge: where it faces the edge from the cell next to it, the
+  // piece laid after the reload (in the second cell in front of it) would
+  // fall off the grid, and the page starts again.
+  let s = await startLevel();
+  for (let tries = 1; room(s) < 2; ++tries) {
+    assert.ok(tries < 5, 'no level with room for two pipes');
+    await freshGame(page);
+    await page.reload();
+    s = await startLevel();
+  }
   const {dc, dr} = outlet(s);
   const box = await page.evaluate(() => {
     const r = Module.canvas.getBoundingClientRect();
@@ -71,7 +86,7 @@ test('a recording taken while paused replays to the page\'s picture, pixel for p
     const still = last && now.barFill === last.barFill && now.queuePos === last.queuePos;
     last = now;
     return still;
-  }, 10000);
+  }, 10000, {stepMs: 200});
   // The recording, the instant and the picture, all at one instant: the page
   // runs none of the game while this runs.
   taken = await page.evaluate(() => ({
@@ -126,9 +141,19 @@ test('the recording watched on the page ends on the simulation\'s picture, and t
   assert.equal(s.barFill, taken.barFill);
 });
 
+// A game that goes on from its last input, the pause key, recorded in
+// `recorded`: once the pause has had its time to take hold (it empties the
+// keyboard's buffer as it opens), a key ends it.
+async function endPause(recorded) {
+  const paused = Number(/at ([\d.]+) key p\n$/.exec(recorded)[1]);
+  await waitFor('the pause to take hold', async () =>
+    (await page.evaluate(() => window.pelkaronde.now())) > paused + 1500, 10000);
+  await page.keyboard.press('x');
+}
+
 test('a page reloaded mid-level goes on with the same pipes on the board', async () => {
   // Out of the pause; a second piece laid in line with the first.
-  await page.keyboard.press('x');
+  await endPause(await page.evaluate(() => window.pelkaronde.recording()));
   await waitFor('the board again', async () => (await state()).barFill > 0 &&
                 (await page.evaluate(() => window.pelkaronde.picture())).pixels.some((p) => p !== 0), 10000);
   const {col, row} = taken.next;
@@ -149,16 +174,11 @@ test('a page reloaded mid-level goes on with the same pipes on the board', async
   await waitFor('the game to go on after the reload', async () => {
     const now = await state();
     const going = await page.evaluate(() => window.pelkaronde && window.pelkaronde.recording() !== '');
-    return going && now.level === 1 && now.queuePos === 2;
+    return going && now && now.level === 1 && now.queuePos === 2;
   }, 30000);
   const going = await page.evaluate(() => window.pelkaronde.recording());
   assert.ok(going.startsWith(recorded), 'the recording goes on from where it was');
-  // The game goes on from its last input, the pause key: once the pause has
-  // had its time to take hold, a key ends it.
-  const paused = Number(/at ([\d.]+) key p\n$/.exec(recorded)[1]);
-  await waitFor('the pause to take hold', async () =>
-    (await page.evaluate(() => window.pelkaronde.now())) > paused + 1500, 10000);
-  await page.keyboard.press('x');
+  await endPause(recorded);
   await waitFor('the same pipes on the board', async () => {
     const now = pixelsOf(await page.evaluate(() => window.pelkaronde.picture()), cells);
     return now.every((cell, i) => cell.every((p, j) => p === board[i][j]));

@@ -17,10 +17,12 @@ const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// Waits until check() gives a value, looking every `everyMs`, and returns
-// it; past timeoutMs the test fails naming `what`, after `onTimeout` (a
-// screenshot to look at) when given. The limits are generous: the verdict
-// is the condition's, not the machine's speed.
+// Waits until check() gives a value, looking every `everyMs` of real time,
+// and returns it; past timeoutMs the test fails naming `what`, after
+// `onTimeout` (a screenshot to look at) when given. For what happens in
+// real time whatever the game's clock does (the page loading, the browser's
+// own work); the limits are generous: the verdict is the condition's, not
+// the machine's speed.
 export async function waitUntil(what, check, timeoutMs, {onTimeout, everyMs = 200} = {}) {
   const end = Date.now() + timeoutMs;
   for (;;) {
@@ -35,12 +37,133 @@ export async function waitUntil(what, check, timeoutMs, {onTimeout, everyMs = 20
 }
 
 // A new tab of `browser` at the given size, what goes wrong in it gathered
-// into `problems` (see reportProblems).
+// into `problems` (see reportProblems), on the test's clock (useTestClock).
 export async function newPage(browser, problems, viewport = {width: 960, height: 780}) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
   reportProblems(page, problems);
+  await useTestClock(page);
   return page;
+}
+
+// ---- the page's clock ----
+
+// Puts the page, each time it loads from now on, on a clock of the test's
+// own (library.js): the page's time stands still but while the program
+// waits, and moves only as far as the test runs it (runClock, runUntil).
+// The game's countdowns, its pictures and its reactions to input then come
+// at the same instants of the page's clock however fast the machine is.
+export async function useTestClock(page) {
+  await page.evaluateOnNewDocument(() => { window.pelkarondeTestClock = true; });
+}
+
+// No page should take this long in real time for anything a test waits
+// for: only a page that hangs does.
+export const hangMs = 180000;
+
+// Runs the page's clock `ms` further and returns once the program waits for
+// more, and the copies to the browser's store asked for meanwhile are made
+// (those take real time: they never use up the page's). Returns how far the
+// clock was run: 0 while the page is still loading, before its clock is
+// there.
+export async function runClock(page, ms) {
+  let ran;
+  try {
+    ran = await page.evaluate(async (ms) => {
+      if (!window.pelkarondeClock) return window.pelkaronde ? -1 : 0;
+      await window.pelkarondeClock.run(ms);
+      return ms;
+    }, ms);
+  } catch (error) {
+    // The page went away meanwhile (a reload): its new clock starts afresh.
+    if (/context was destroyed|navigat/i.test(String(error))) return 0;
+    throw error;
+  }
+  assert.notEqual(ran, -1, 'the page runs on the browser\'s clock: useTestClock() before it loads');
+  if (ran === 0) await sleep(20);
+  return ran;
+}
+
+// Runs the page's clock a step of `stepMs` at a time until check() gives a
+// value, which it returns; check() is asked before each step. The test
+// fails, naming `what`, once `pageMs` of the page's clock went by without
+// it (after `onTimeout`, a screenshot to look at, when given), or should
+// the page hang (hangMs of real time). `afterStep`: run after each step
+// (the page's own work to wait for, in real time).
+export async function runUntil(page, what, check, pageMs,
+                               {stepMs = 50, onTimeout, afterStep, realMs = hangMs} = {}) {
+  const hang = Date.now() + realMs;
+  let ran = 0;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    const hung = Date.now() > hang;
+    if (ran >= pageMs || hung) {
+      if (onTimeout) await onTimeout();
+      assert.fail(hung ? `the page hung: ${realMs} ms of real time went by waiting for ${what} ` +
+                         `(after ${ran} ms of the page's clock)`
+                       : `waited ${pageMs} ms of the page's clock for ${what}`);
+    }
+    const step = await runClock(page, Math.min(stepMs, pageMs - ran));
+    ran += step;
+    if (step > 0 && afterStep) await afterStep();
+  }
+}
+
+// After a step of the page's clock, while the game's sound runs: until the
+// sound device has made a whole block more.
+async function heard(page) {
+  const blocks = () => page.evaluate(() => window.pelkaronde.soundBlocks());
+  const now = await blocks();
+  if (!now.running) return;
+  await waitUntil('the sound device to make a block', async () => {
+    const later = await blocks();
+    return later.made > now.made || !later.running;
+  }, hangMs, {everyMs: 5});
+}
+
+// Steps of the page's clock shorter than a block of the sound device's.
+const hearingStepMs = 20;
+
+// runUntil with the game's sound heard as a player hears it. The sound
+// device plays in real time, the test's clock runs much faster: after each
+// step of hearingStepMs the test waits, while the sound runs, for the
+// device to make a whole block more. Host time thus never runs ahead of
+// what the device plays, whatever the machine's speed, and the mixer leaves
+// out nothing for being late.
+export function runHearing(page, what, check, pageMs, options = {}) {
+  return runUntil(page, what, check, pageMs,
+                  {...options, stepMs: hearingStepMs, afterStep: () => heard(page)});
+}
+
+// Runs the page's clock `ms` further, the sound heard as runHearing hears it.
+export async function runHearingFor(page, ms) {
+  for (let ran = 0; ran < ms;) {
+    const step = await runClock(page, Math.min(hearingStepMs, ms - ran));
+    ran += step;
+    if (step > 0) await heard(page);
+  }
+}
+
+// Notes each recording the page hands to the program from a file (opened
+// or dropped): the browser reads the file in real time, before the game's
+// clock has any part in it. Returns what waits until the next one is handed
+// in.
+export async function noteHandedIn(page) {
+  await page.evaluate(() => {
+    const hooks = window.pelkaronde, watchBytes = hooks.watchBytes;
+    window.handedIn = 0;
+    hooks.watchBytes = function(...args) {
+      ++window.handedIn;
+      return watchBytes.apply(this, args);
+    };
+  });
+  let seen = 0;
+  return async () => {
+    await waitUntil('the file to be read and handed to the game',
+                    () => page.evaluate((n) => window.handedIn > n, seen), hangMs);
+    ++seen;
+  };
 }
 
 // Gathers what went wrong in the page into `problems`: errors on its
@@ -175,22 +298,16 @@ export function room(s) {
 
 
 // A new game for a page about to be reloaded, which would go on with the
-// game in progress: that game is ended, and the page waits until the
+// game in progress: that game is ended, and the page runs until the
 // browser's store holds the new one, still without input.
 export async function freshGame(page) {
   await page.evaluate(() => window.pelkaronde && window.pelkaronde.newGame());
-  const end = Date.now() + 20000;
-  for (;;) {
-    const kept = await page.evaluate(() => {
-      const p = window.pelkaronde;
-      const text = p ? p.recording() : '';
-      return text !== '' && !/\nat [\d.]+ (key|type|click|press|release)/.test(text) &&
-             p.saved() === text.length;
-    });
-    if (kept) return;
-    assert.ok(Date.now() < end, 'the new game was not kept in the browser');
-    await sleep(200);
-  }
+  await runUntil(page, 'the new game to be kept in the browser', () => page.evaluate(() => {
+    const p = window.pelkaronde;
+    const text = p ? p.recording() : '';
+    return text !== '' && !/\nat [\d.]+ (key|type|click|press|release)/.test(text) &&
+           p.saved() === text.length;
+  }), 20000, {stepMs: 200});
 }
 
 // Serves build-web on 127.0.0.1:port until stop() is called. The server
