@@ -73,6 +73,10 @@ void poll(std::int16_t mouseFlag, std::int16_t& character, std::int16_t& scan, s
 
 }  // namespace
 
+void KEYSFOR(const char* screen) {
+  host::machine().keyboard.reading = screen;
+}
+
 void KEYFLUSH() {
   while (keyWaiting()) standardRead();
 }

@@ -11,6 +11,11 @@ namespace devices {
 // The scan codes KEYPOLL reports, by key (kUp, kPageDown ...).
 namespace scan = host::scan;
 
+// Tells the host which screen reads the keys from now on (the name of one
+// of the game's tables of keys, a string that lives as long as the
+// program), for a front end that shows a player the keys that matter.
+// Nothing else changes: no key is read, no time passes.
+void KEYSFOR(const char* screen);
 // Removes every key waiting in the buffer; never waits.
 void KEYFLUSH();
 // Waits for a key of the set (empty: any key with a character); letters are

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "devices/keyboard.hpp"
+
 namespace game {
 
 std::string letterSet(std::span<const KeyRead> keys) {
@@ -10,6 +12,10 @@ std::string letterSet(std::span<const KeyRead> keys) {
     if (std::strlen(key.name) == 1) set += key.name;
   }
   return set;
+}
+
+void readingKeysOf(const ScreenKeys& screen) {
+  devices::KEYSFOR(screen.screen);
 }
 
 }  // namespace game

@@ -90,6 +90,7 @@ bool askForInstructions() {
               " PELKARONDE ");
   devices::GPRINTFG("DO YOU NEED INSTRUCTIONS? (Y/N)", 13, 6, services::kCyan, services::kBlack);
   std::string answer = " ";
+  readingKeysOf(kYesNo);
   devices::KEYWAIT(letterSet(kYesNoKeys), answer);
   return answer == "Y";
 }
@@ -103,6 +104,7 @@ void clearPlayfield() {
 
 void playLoop(void (*dispatchKey)()) {
   for (;;) {
+    readingKeysOf(kPlay);
     Int scan = 0, middle = 0, right = 0;
     if (mouseButtons != 3) {
       devices::KEYPOLL(1, keyCode, scan, leftPresses, right);

@@ -75,7 +75,8 @@ TEST(KeyTables, ThePagesButtonsSendTheKeysTheTablesName) {
     for (const game::KeyRead& key : screen.keys) {
       SCOPED_TRACE(std::string(screen.screen) + ": " + key.name);
       const auto press = host::web::domPressOf(key.name);
-      if (key.alternative || std::string(key.name) == "A-Z") {
+      if (key.alternative) continue;  // read, not offered
+      if (std::string(key.name) == "A-Z") {
         EXPECT_FALSE(press.has_value());
         continue;
       }

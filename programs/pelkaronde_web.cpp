@@ -75,6 +75,9 @@ struct Film {
 std::optional<Film> asked;
 // The page asked for a new game: the one in progress is not kept.
 bool afresh = false;
+// No game has been the player's yet since the page opened: one resumed now
+// was left by an earlier page, and waits for its player.
+bool reopening = true;
 
 // What of the game in progress the browser's store holds.
 std::size_t keptBytes = 0;
@@ -225,7 +228,9 @@ play::GameEnd playGame() {
       if (resumed->script.actions.empty()) {
         resumed.reset();
       } else {
-        pelkaronde_note("The game left unfinished goes on.");
+        pelkaronde_note(reopening ? "The game left unfinished waits where it stopped: tap or "
+                                    "press a key to play on."
+                                  : "The game left unfinished goes on.");
       }
     } catch (const std::bad_alloc&) {
       why = tooLarge();
@@ -257,6 +262,9 @@ play::GameEnd playGame() {
     std::error_code ignored;
     fs::remove(backup, ignored);
     pelkaronde_started();
+    // A game reopened stands still until its player is back.
+    if (continuing && reopening) browser->waitForPlayer();
+    reopening = false;
   };
   play::GameRun run;
   run.before = [&] {
@@ -430,23 +438,20 @@ EMSCRIPTEN_KEEPALIVE const char* pelkaronde_recordings() try {
 
 // The keys the page offers, one a line, made from the tables of the keys
 // the game's screens read and of the viewer's keys:
-//   strip TAB name TAB DOM key TAB DOM code   each key the game reads, once
-//   play TAB name TAB what it does             the keys of play, for the help
+//   strip TAB screen TAB name TAB word TAB DOM key TAB DOM code
+//                                    a key a screen reads, in its order
+//   play TAB name TAB what it does   the keys of play, for the help
 //   film TAB label TAB DOM key TAB DOM code TAB what it does   the film bar
-//   toggle TAB name                            the pointer keys' key
+//   toggle TAB name                  the pointer keys' key
 EMSCRIPTEN_KEEPALIVE const char* pelkaronde_keys() {
   static const std::string text = [] {
     std::string out;
-    std::vector<std::string> offered;
     for (const game::ScreenKeys& screen : game::kScreenKeys) {
       for (const game::KeyRead& key : screen.keys) {
         const auto press = host::web::domPressOf(key.name);
-        if (key.alternative || !press ||
-            std::find(offered.begin(), offered.end(), key.name) != offered.end()) {
-          continue;
-        }
-        offered.emplace_back(key.name);
-        out += std::string("strip\t") + key.name + "\t" + press->key + "\t" + press->code + "\n";
+        if (key.alternative || !press) continue;
+        out += std::string("strip\t") + screen.screen + "\t" + key.name + "\t" + key.word + "\t" +
+               press->key + "\t" + press->code + "\n";
       }
     }
     for (const game::KeyRead& key : game::kPlayKeys) {

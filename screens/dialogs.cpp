@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "devices/keyboard.hpp"
+#include "game/keys_read.hpp"
 #include "services/time_of_day.hpp"
 
 namespace screens {
@@ -21,6 +22,7 @@ void restoreDialogBackground() {
 }
 
 void waitForAnyKey() {
+  game::readingKeysOf(game::kAnyKey);
   for (;;) {
     std::int16_t character = 0, scan = 0, left = 0, right = 0;
     devices::KEYPOLL(0, character, scan, left, right);

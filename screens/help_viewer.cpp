@@ -7,6 +7,7 @@
 #include "devices/keyboard.hpp"
 #include "devices/screen_copies.hpp"
 #include "devices/text_output.hpp"
+#include "game/keys_read.hpp"
 #include "game/sounds.hpp"
 #include "game/state.hpp"
 #include "screens/dialogs.hpp"
@@ -112,6 +113,7 @@ void runTextViewer(const std::vector<std::string>& lines, const TextView& view) 
   };
   show();
 
+  game::readingKeysOf(game::kInstructions);
   for (;;) {
     Int character = 0, scan = 0, presses = 0, rightPresses = 0;
     devices::KEYPOLL(0, character, scan, presses, rightPresses);

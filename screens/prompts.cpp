@@ -19,11 +19,12 @@
 namespace screens {
 namespace {
 
-// Waits for a key of the set (letters in capitals match either case) and
-// gives it upper-cased.
-char askFor(const std::string& keySet) {
+// Waits for a letter the screen reads (in either case) and gives it
+// upper-cased.
+char askFor(const game::ScreenKeys& screen) {
+  game::readingKeysOf(screen);
   std::string answer = " ";
-  devices::KEYWAIT(keySet, answer);
+  devices::KEYWAIT(game::letterSet(screen.keys), answer);
   windows::UPCASE(answer);
   return answer[0];
 }
@@ -45,7 +46,7 @@ void showOptionsMenu() {
   for (;;) {
     saveDialogBackground();
     drawOptionsMenu();
-    const char key = askFor(game::letterSet(game::kOptionsMenuKeys));
+    const char key = askFor(game::kOptionsMenu);
     // Quitting leaves the playfield as it is: the program ends.
     if (key == 'Q') showExitScreen();
     // Every other key closes the menu first, as R would, so the key acts on
@@ -83,7 +84,7 @@ void askQuit() {
   saveDialogBackground();
   game::frameWindow(12, 5, 14, 37, services::kMagenta, services::kBlack, services::kBlack, "");
   devices::GPRINTFG("DO YOU WANT TO QUIT?  (Y/N)", 13, 7, services::kCyan, services::kBlack);
-  if (askFor(game::letterSet(game::kYesNoKeys)) == 'Y') showExitScreen();
+  if (askFor(game::kYesNo) == 'Y') showExitScreen();
   restoreDialogBackground();
 }
 
@@ -95,7 +96,7 @@ void askPlayAgain() {
   game::crosses = 0;
   game::frameWindow(5, 7, 18, 35, services::kMagenta, services::kBlack, services::kBlack, "");
   devices::GPRINTFG("PLAY AGAIN?  (Y/N)", 11, 12, services::kWhite, services::kBlack);
-  if (askFor(game::letterSet(game::kYesNoKeys)) == 'N') showExitScreen();
+  if (askFor(game::kYesNo) == 'N') showExitScreen();
   game::resetBoard();
 }
 

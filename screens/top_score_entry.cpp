@@ -5,6 +5,7 @@
 #include "devices/files.hpp"
 #include "devices/keyboard.hpp"
 #include "devices/text_output.hpp"
+#include "game/keys_read.hpp"
 #include "game/sounds.hpp"
 #include "game/sparks.hpp"
 #include "game/state.hpp"
@@ -51,6 +52,7 @@ void createDefaultTable() {
 // Up to three initials, upper-cased, shown over the underscores as typed.
 // Keys outside A-z are refused with a tone that sounds even with sound off.
 std::string typeInitials() {
+  game::readingKeysOf(game::kInitials);
   std::string entry;
   for (;;) {
     Int character = 0, scan = 0, left = 0, right = 0;

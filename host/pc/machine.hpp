@@ -43,6 +43,10 @@ struct KeyboardBuffer {
   static constexpr std::size_t kCapacity = 15;
   std::deque<Key> keys;
   bool enhanced = true;  // 101/102-key keyboard (BIOS flag byte 0040:0096 bit 4)
+  // Which of the program's screens reads the keys now, as the program last
+  // told (devices::KEYSFOR): for a front end that shows a player the keys
+  // that matter. Nothing the program does depends on it.
+  const char* reading = nullptr;
 };
 
 // The mouse driver (interrupt 33h) in the 320x200 mode: x 0-639, y 0-199.

@@ -33,6 +33,8 @@ void pelkaronde_audio_wake();
 void pelkaronde_mount(const char* folder);
 void pelkaronde_ended(int status, const char* error);
 void pelkaronde_pointer_keys(int on);
+void pelkaronde_reading(const char* screen);
+void pelkaronde_note(const char* text);
 void pelkaronde_title(const char* title);
 void pelkaronde_hush(int quiet);
 }
@@ -197,6 +199,7 @@ Browser::Browser()
   EmscriptenVisibilityChangeEvent visibility{};
   if (emscripten_get_visibility_status(&visibility) == EMSCRIPTEN_RESULT_SUCCESS &&
       visibility.hidden) {
+    hidden_ = true;
     clock_.pause(true, 0);
   }
   listen(true);
@@ -223,7 +226,26 @@ Nanos Browser::pacingClock(double wall) const {
   return clock_.read(fromMs(wall - startWall_));
 }
 
+void Browser::waitForPlayer() {
+  waiting_ = true;
+  stillIfAway(pelkaronde_now());
+}
+
+void Browser::stillIfAway(double wall) {
+  clock_.pause(hidden_ || waiting_, fromMs(wall - startWall_));
+}
+
 void Browser::take(const PageEvent& e) {
+  const bool acts = e.kind == PageEvent::Kind::keyDown || e.kind == PageEvent::Kind::typed ||
+                    (e.kind == PageEvent::Kind::button && e.down);
+  if (waiting_ && acts) {
+    // The player is back: the game goes on from the instant it stood at.
+    // That key or tap only wakes it, so that no pipe is laid by it.
+    waiting_ = false;
+    stillIfAway(e.wall);
+    pelkaronde_note("");
+    return;
+  }
   // Input comes in at the instant the page's clock had reached when it happened.
   pacer_.takingAt(std::max(pacer_.now(), pacingClock(e.wall)));
   if (keyHook_ && (e.kind == PageEvent::Kind::keyDown || e.kind == PageEvent::Kind::close)) {
@@ -257,7 +279,8 @@ void Browser::take(const PageEvent& e) {
       break;
     case PageEvent::Kind::hidden:
       // The PC stands still while nobody looks: host time, and the sound with it.
-      clock_.pause(true, fromMs(e.wall - startWall_));
+      hidden_ = true;
+      stillIfAway(e.wall);
       pelkaronde_audio_hold(1);
       [[fallthrough]];
     case PageEvent::Kind::blur:
@@ -266,7 +289,8 @@ void Browser::take(const PageEvent& e) {
       for (int button = 0; button < 3; ++button) pacer_.take(Input::buttonChange(button, false));
       break;
     case PageEvent::Kind::shown:
-      clock_.pause(false, fromMs(e.wall - startWall_));
+      hidden_ = false;
+      stillIfAway(e.wall);
       pelkaronde_audio_hold(0);
       break;
   }
@@ -337,8 +361,16 @@ void Browser::presentIfDue() {
   if (pacer_.now() - lastLook_ < kFramePeriod) return;
   if (pace_ != nullptr && pelkaronde_now() - lastShownWall_ < kFrameMs) return;
   lastLook_ = pacer_.now();
+  tellReading();
   const bool blink = blinkOn(pacer_.now());
   if (shownPicture_.changed(machine(), blink)) present(blink);
+}
+
+void Browser::tellReading() {
+  const char* reading = machine().keyboard.reading;
+  if (reading == toldReading_) return;
+  toldReading_ = reading;
+  pelkaronde_reading(reading != nullptr ? reading : "");
 }
 
 void Browser::present(bool blink) {
@@ -449,7 +481,8 @@ void Browser::postKit(const Input& input) {
 }
 
 void Browser::padsLooked() {
-  pads_.tick(fromMs(pelkaronde_now()), clock_.paused());
+  // A game waiting for its player takes the controller's buttons.
+  pads_.tick(fromMs(pelkaronde_now()), hidden_);
 }
 
 bool Browser::pointerKey(const DomKey& key, std::string_view code, bool down, bool repeat) {

@@ -94,6 +94,10 @@ class Browser final : public Stage {
   void requestClose();
   // The sound silenced, or heard again (a film run up or paused).
   void hush(bool quiet);
+  // The PC stands still, as while the tab is hidden, until the player's
+  // first key or button, which only wakes it: a game reopened waits for
+  // its player. The page's note is cleared then.
+  void waitForPlayer();
 
   // ---- for replays watched and games resumed (host/stage.hpp) ----
   void setSource(InputSource* source) override { pacer_.setSource(source); }
@@ -113,6 +117,8 @@ class Browser final : public Stage {
   bool takeEvents(bool force);
   void sleepOnClock(Nanos target);
   void presentIfDue();
+  // Tells the page when the screen that reads the keys has changed.
+  void tellReading();
   // An entry for the speaker: the sound no longer rests.
   void wakeAudio();
   void present(bool blinkOn);
@@ -127,6 +133,11 @@ class Browser final : public Stage {
   double lastShownWall_ = -1e9;  // the page's clock (ms) at the last picture shown
   std::string title_;
   double startWall_ = 0;  // the page's clock (ms) at host time 0
+  // Stops or restarts the page's clock at `wall` as the tab is hidden or
+  // the game waits for its player.
+  void stillIfAway(double wall);
+  bool hidden_ = false;   // the tab is hidden
+  bool waiting_ = false;  // for the player's first key or button
   PauseClock clock_;      // the page's clock since then, stopped while the tab is hidden
   double lastYield_ = 0;
   bool dozing_ = false;
@@ -142,6 +153,8 @@ class Browser final : public Stage {
   PointerKeys pointerKeys_;
   ControllerInput pads_;
   Nanos lastLook_ = -kSecond;
+  // Which screen reads the keys, as the page was last told.
+  const char* toldReading_ = nullptr;
   ShownPicture shownPicture_;
   Picture picture_;
 };

@@ -684,6 +684,12 @@ mergeInto(LibraryManager.library, {
   },
 
   // The pointer keys were turned on or off.
+  // Which of the game's screens reads the keys now (its name in the tables
+  // of pelkaronde_keys), "" before any.
+  pelkaronde_reading: function(screen) {
+    if (Module['onReading']) Module['onReading'](UTF8ToString(screen));
+  },
+
   pelkaronde_pointer_keys: function(on) {
     if (Module['onPointerKeys']) Module['onPointerKeys'](!!on);
   },

@@ -174,28 +174,66 @@ var Module = {};
     sendKey(key, code, false);
   }
 
+  // ---- the keyboard and the page's own controls ----
+  // Keys go to the game, but for Tab, which moves between the page's
+  // controls and never stays in the game, and the keys a focused control
+  // uses: Enter and Space on a button, the arrows and their like on the
+  // volume slider. The page's listener comes before the program's.
+  function keptFromGame(e) {
+    if (e.key === 'Tab') return true;
+    var t = document.activeElement;
+    if (!t || t === body || t === canvas || t === typing) return false;
+    if (t.tagName === 'BUTTON' || t.tagName === 'A') return e.key === 'Enter' || e.key === ' ';
+    if (t.tagName === 'INPUT' && t.type === 'range') {
+      return /^(ArrowLeft|ArrowRight|ArrowUp|ArrowDown|Home|End|PageUp|PageDown)$/.test(e.key);
+    }
+    return false;
+  }
+  ['keydown', 'keyup'].forEach(function(type) {
+    window.addEventListener(type, function(e) {
+      if (keptFromGame(e)) e.stopImmediatePropagation();
+    }, true);
+  });
+  // A click on the picture gives it the keyboard (the program's own
+  // handler keeps the browser from doing so); a click on a tool keeps the
+  // keyboard where it was.
+  canvas.addEventListener('mousedown', function() { canvas.focus({preventScroll: true}); });
+  document.getElementById('skip').addEventListener('click', function(e) {
+    e.preventDefault();
+    canvas.focus();
+  });
+  document.querySelectorAll('#tools button').forEach(function(b) {
+    b.addEventListener('mousedown', function(e) { e.preventDefault(); });
+  });
+
   // ---- the strip of keys ----
-  // The keys the game's screens read, each a button that sends its key
-  // while held: the program gives them (strip lines of keyRows()) once it
-  // runs. The page writes some shorter: label, and what a screen reader says.
-  var shortNames = {'Up': ['\u2191', 'Up'], 'Down': ['\u2193', 'Down'], 'Page Up': ['PgUp', 'PgUp'],
-                    'Page Down': ['PgDn', 'PgDn'], 'Escape': ['Esc', 'Esc']};
-  var wideKeys = {'Space': true, 'Enter': true};
+  // The keys the screen in front of the player reads, each a button that
+  // says what it does and sends its key while held. The program gives every
+  // screen's keys (strip rows of keyRows()) and tells which screen reads
+  // the keys now (onReading). The page writes some names shorter.
+  var shortNames = {'Up': '\u2191', 'Down': '\u2193', 'Page Up': 'PgUp', 'Page Down': 'PgDn',
+                    'Escape': 'Esc'};
   var strip = document.getElementById('strip');
-  function addStripKey(name, key, code) {
-    var shown = shortNames[name] || [name, name];
+  var screenKeys = {};  // screen: [{name, word, key, code}]
+  var reading = '';
+  var letGo = [];       // what lets go of each button of the strip now
+  function addStripKey(k) {
+    var shown = shortNames[k.name] || k.name;
     var button = document.createElement('button');
     button.type = 'button';
-    button.textContent = shown[0];
-    button.setAttribute('aria-label', shown[1]);
-    button.dataset.key = key;
-    if (wideKeys[name]) button.className = 'wide';
+    var letter = document.createElement('b');
+    letter.textContent = shown;
+    var word = document.createElement('span');
+    word.textContent = k.word;
+    button.append(letter, word);
+    button.setAttribute('aria-label', shown + ' ' + k.word);
+    button.dataset.key = k.key;
     var held = false;
     var up = function() {
       if (!held) return;
       held = false;
       button.classList.remove('held');
-      sendKey(key, code, false);
+      sendKey(k.key, k.code, false);
     };
     button.addEventListener('pointerdown', function(e) {
       e.preventDefault();  // no focus, no text selection, no callout
@@ -203,13 +241,27 @@ var Module = {};
       held = true;
       button.classList.add('held');
       button.setPointerCapture(e.pointerId);
-      sendKey(key, code, true);
+      sendKey(k.key, k.code, true);
     });
     button.addEventListener('pointerup', up);
     button.addEventListener('pointercancel', up);
     button.addEventListener('lostpointercapture', up);
     button.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+    letGo.push(up);
     strip.insertBefore(button, abc);
+  }
+  // The strip shows the keys of `screen`; a key held is let go first.
+  function showScreenKeys(screen) {
+    letGo.forEach(function(up) { up(); });
+    letGo = [];
+    Array.from(strip.querySelectorAll('button:not(#abc)')).forEach(function(b) { b.remove(); });
+    reading = screen;
+    (screenKeys[screen] || []).forEach(addStripKey);
+    abc.hidden = screen !== 'initials';
+    // The phone's keyboard goes when the game no longer asks for text.
+    if (screen !== 'initials' && document.activeElement === typing) typing.blur();
+    clearTyping();
+    strip.dataset.screen = screen;
   }
   // The program's tables of keys, as rows of fields: [kind, ...].
   function keyRows() {
@@ -219,7 +271,10 @@ var Module = {};
   }
 
   // The ABC key: the phone's own keyboard types into a text field, each
-  // character, Backspace and Enter sent on to the game as keys.
+  // character, Backspace and Enter sent on to the game as keys. A keyboard
+  // may compose a word in the field, changing it several times before it
+  // commits: the game gets what the field holds once it is committed, each
+  // character once (what was sent and is no longer there, as Backspaces).
   var typing = document.getElementById('typing');
   var abc = document.createElement('button');
   abc.type = 'button';
@@ -236,6 +291,7 @@ var Module = {};
   typing.addEventListener('keydown', function(e) {
     // The field's keys are the field's: the game gets them from here only.
     e.stopPropagation();
+    if (e.isComposing) return;  // Enter that commits a word is the keyboard's
     var code = namedInField[e.key];
     if (code) {
       e.preventDefault();
@@ -244,18 +300,32 @@ var Module = {};
   });
   typing.addEventListener('keyup', function(e) { e.stopPropagation(); });
   typing.addEventListener('beforeinput', function(e) {
-    if (e.inputType === 'deleteContentBackward') tapKey('Backspace', 'Backspace');
-    if (e.inputType === 'insertLineBreak' || e.inputType === 'insertParagraph') tapKey('Enter', 'Enter');
+    if (e.inputType === 'insertLineBreak' || e.inputType === 'insertParagraph') {
+      e.preventDefault();
+      tapKey('Enter', 'Enter');
+    }
   });
-  typing.addEventListener('input', function(e) {
-    var text = e.data || '';
-    if (e.inputType && e.inputType.indexOf('insert') !== 0) text = '';
-    Array.from(text).forEach(function(c) {
+  var sentText = '';  // what of the field the game has got
+  function sendTyped() {
+    var now = Array.from(typing.value), sent = Array.from(sentText);
+    var same = 0;
+    while (same < sent.length && same < now.length && sent[same] === now[same]) ++same;
+    for (var i = sent.length; i > same; --i) tapKey('Backspace', 'Backspace');
+    now.slice(same).forEach(function(c) {
       var letter = /^[a-z]$/i.test(c);
       tapKey(c, letter ? 'Key' + c.toUpperCase() : /^[0-9]$/.test(c) ? 'Digit' + c : '');
     });
+    sentText = typing.value;
+  }
+  function clearTyping() {
     typing.value = '';
+    sentText = '';
+  }
+  typing.addEventListener('input', function(e) {
+    if (e.isComposing || e.inputType === 'insertCompositionText') return;
+    sendTyped();
   });
+  typing.addEventListener('compositionend', sendTyped);
   typing.addEventListener('focus', function() { abc.classList.add('held'); });
   typing.addEventListener('blur', function() { abc.classList.remove('held'); });
 
@@ -274,12 +344,17 @@ var Module = {};
 
   // ---- touches on the picture ----
   // A finger is the pointer where it is, and its left button while down:
-  // a tap presses and lets go at once. The mouse keeps the front end's own
-  // mouse events.
+  // a tap presses and lets go at once. Where the game asks for any key, a
+  // tap is that key (Space) and not the button. The mouse keeps the front
+  // end's own mouse events.
   var finger = null;
   canvas.addEventListener('pointerdown', function(e) {
     if (e.pointerType === 'mouse' || !ready || finger !== null) return;
     e.preventDefault();
+    if (reading === 'any key' && film.hidden) {
+      tapKey(' ', 'Space');
+      return;
+    }
     finger = e.pointerId;
     canvas.setPointerCapture(e.pointerId);
     Module._pelkaronde_page_pointer_at(e.clientX, e.clientY);
@@ -316,7 +391,6 @@ var Module = {};
   }
   var pointerKeys = document.getElementById('pointer-keys');
   var pointerKeysKey = 'F9';  // until the program names it
-  pointerKeys.addEventListener('mousedown', function(e) { e.preventDefault(); });  // no focus
   pointerKeys.addEventListener('click', function() {
     if (ready) Module._pelkaronde_page_pointer_keys();
   });
@@ -381,6 +455,10 @@ var Module = {};
     store('mute', muted ? 'yes' : 'no');
     applySound();
   });
+  // The mouse lets go of the slider: the keyboard goes back to the game.
+  volume.addEventListener('pointerup', function(e) {
+    if (e.pointerType === 'mouse') volume.blur();
+  });
   volume.addEventListener('input', function() {
     level = Number(volume.value);
     store('volume', level);
@@ -413,11 +491,15 @@ var Module = {};
   function showKeyTables() {
     var play = [];
     keyRows().forEach(function(row) {
-      if (row[0] === 'strip') addStripKey(row[1], row[2], row[3]);
+      if (row[0] === 'strip') {
+        (screenKeys[row[1]] = screenKeys[row[1]] || []).push(
+            {name: row[2], word: row[3], key: row[4], code: row[5]});
+      }
       if (row[0] === 'film') addFilmKey(row[1], row[2], row[3], row[4]);
       if (row[0] === 'play') play.push(row[1] + ' ' + row[2]);
       if (row[0] === 'toggle') pointerKeysKey = row[1];
     });
+    showScreenKeys(reading);
     document.getElementById('play-keys').textContent = 'Keys: ' + play.join(', ') + '.';
     document.getElementById('pointer-keys-key').textContent = pointerKeysKey;
     pointerKeys.title = 'The arrows move the pointer, Space or Enter clicks (' + pointerKeysKey + ')';
@@ -556,6 +638,9 @@ var Module = {};
                                        '(see the console); their buttons do as by default.' : '';
       showNotes();
     },
+    onReading: function(screen) {
+      if (screen !== reading) showScreenKeys(screen);
+    },
     onPointerKeys: function(on) {
       pointerKeys.setAttribute('aria-pressed', on ? 'true' : 'false');
       notes.keys = on ? 'Pointer keys on: the arrows move the pointer a cell, Space or Enter ' +
@@ -578,6 +663,7 @@ var Module = {};
     // shown): shown a while, after the one shown now if there is one (a
     // film's note is followed at once by the game's going on).
     onNote: function(text) {
+      if (!text) return say('');
       var now = notes.film && notes.film.length < 1000 ? notes.film + ' ' + text : text;
       say(now);
       setTimeout(function() { if (notes.film === now) say(''); }, 10000);

@@ -2,7 +2,9 @@
 // without the network. Every file of one build goes into one cache named by
 // the build's version (a digest of the files, written in by the build); a
 // new build is a new worker, which fills its own cache, takes over and
-// drops the old caches.
+// drops the old caches. The worker asks the server whether each file it
+// keeps is still the one the browser holds (no-cache): on a first visit the
+// page has just fetched them all, and the answers come without the files.
 'use strict';
 
 const version = '@PELKARONDE_WEB_VERSION@';
@@ -11,7 +13,7 @@ const files = [@PELKARONDE_WEB_FILES@];
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(cacheName)
-                      .then((cache) => cache.addAll(files.map((f) => new Request(f, {cache: 'reload'}))))
+                      .then((cache) => cache.addAll(files.map((f) => new Request(f, {cache: 'no-cache'}))))
                       .then(() => self.skipWaiting()));
 });
 

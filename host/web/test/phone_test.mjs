@@ -42,11 +42,28 @@ function startupScreen() {
                  30000, {stepMs: 200});
 }
 
-// Taps the on-screen key that says `label`.
-async function tapKey(label) {
-  const key = await page.$(`#strip button[aria-label="${label}"]`);
-  assert.ok(key, `no key ${label}`);
+// Taps the on-screen key `name` ("N", "PgUp"; its label goes on with what
+// it does: "N No"), or the key whose whole label is `name`.
+async function tapKey(name) {
+  const key = await page.$(`#strip button[aria-label^="${name} "]:not([hidden]), ` +
+                           `#strip button[aria-label="${name}"]:not([hidden])`);
+  assert.ok(key, `no key ${name}`);
   await key.tap();
+}
+
+// The keys the strip shows, by their names: ["Y", "N"].
+function stripKeys() {
+  return page.evaluate(() => Array.from(document.querySelectorAll('#strip button'))
+      .filter((b) => !b.hidden && b.id !== 'abc')
+      .map((b) => b.getAttribute('aria-label').split(' ')[0]));
+}
+
+// Runs the page's clock until the strip shows `keys`.
+function stripShows(keys, what) {
+  return waitFor(`the strip to show the keys of ${what}`, async () => {
+    const now = await stripKeys();
+    return now.join(' ') === keys.join(' ') ? now : null;
+  }, 10000);
 }
 
 async function startGame() {
@@ -90,17 +107,22 @@ function checkLayout(l, orientation) {
   assert.ok(l.scrollHeight <= l.height, `${orientation}: the page scrolls`);
   const overlaps = (a, b) => a.left < b.right - 0.5 && b.left < a.right - 0.5 &&
                              a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5;
-  const labels = l.keys.map((k) => k.label);
-  for (const wanted of ['N', 'Y', 'P', 'S', 'O', 'H', 'I', 'B', 'Q', 'R', 'G', 'Enter', 'Esc',
-                        'Space', 'Up', 'Down', 'PgUp', 'PgDn']) {
-    assert.ok(labels.includes(wanted), `${orientation}: no key ${wanted}`);
-  }
-  for (const k of [...l.keys, ...l.tools]) {
+  const shown = [...l.keys.filter((k) => k.visible), ...l.tools];
+  assert.ok(l.keys.some((k) => k.visible), `${orientation}: no key shows`);
+  for (const k of shown) {
     assert.ok(k.left >= 0 && k.top >= 0 && k.right <= l.width + 0.5 && k.bottom <= l.height + 0.5,
               `${orientation}: ${k.label} is out of view`);
     assert.ok(!overlaps(k, l.canvas), `${orientation}: ${k.label} lies over the picture`);
-    assert.ok(k.right - k.left >= 30 && k.bottom - k.top >= 28,
+    assert.ok(k.right - k.left >= 44 - 0.5 && k.bottom - k.top >= 44 - 0.5,
               `${orientation}: ${k.label} is too small to tap`);
+  }
+  // Room between the targets: 8 px at least (as drawn, at whole pixels).
+  for (const a of shown) {
+    for (const b of shown) {
+      if (a === b) continue;
+      const apart = Math.max(b.left - a.right, a.left - b.right, b.top - a.bottom, a.top - b.bottom);
+      assert.ok(apart >= 8 - 0.5, `${orientation}: ${a.label} and ${b.label} are ${apart} px apart`);
+    }
   }
   return l;
 }
@@ -125,7 +147,8 @@ test('upright: the picture full width on top, every key below it in view', async
   await startupScreen();
   const l = checkLayout(await layout(), 'portrait');
   assert.ok(Math.abs(l.canvas.right - l.canvas.left - l.width) <= 1, 'the picture is not full width');
-  assert.ok(l.keys.every((k) => k.top >= l.canvas.bottom), 'a key is not below the picture');
+  assert.ok(l.keys.filter((k) => k.visible).every((k) => k.top >= l.canvas.bottom),
+            'a key is not below the picture');
   await screenshot('phone_portrait.png');
 });
 
@@ -163,16 +186,62 @@ test('a level started and played by taps, the initials typed through the text fi
     return now && now.width === 320 && entryRow(now).every((p, i) => p === entryRow(expected.entry)[i]);
   }, 90000, {stepMs: 200});
   // The ABC key opens the phone's keyboard; what it types comes as text,
-  // without key events, as a phone's keyboard sends it.
+  // without key events, as a phone's keyboard sends it: W as a character,
+  // then E and B as a keyboard that composes words sends them (the word
+  // changed in the field as it grows, then committed), each reaching the
+  // game once.
+  await stripShows(['Enter'], 'the initials');
   await tapKey('ABC: type with the keyboard');
   assert.equal(await page.evaluate(() => document.activeElement.id), 'typing');
-  for (const c of 'WEB') await page.keyboard.sendCharacter(c);
+  await page.keyboard.sendCharacter('W');
+  const ime = await page.target().createCDPSession();
+  for (const text of ['E', 'EB']) {
+    await ime.send('Input.imeSetComposition', {text, selectionStart: text.length,
+                                                selectionEnd: text.length});
+  }
+  await ime.send('Input.insertText', {text: 'EB'});
   const initials = (p) => region(p, 80, 80, 24, 8);  // slot 1 of the table
   await waitFor('the table with the initials', async () => {
     const now = await picture();
     return now && now.width === 320 && initials(now).every((p, i) => p === initials(expected.table)[i]);
   }, 10000);
   await screenshot('phone_table.png');
+  // Nothing more to type: the field, and the phone's keyboard with it, has
+  // closed, and no letter was left over to answer the next question.
+  await stripShows(['Space'], 'the table');
+  assert.notEqual(await page.evaluate(() => document.activeElement.id), 'typing');
+  assert.equal(await page.evaluate(() => document.getElementById('abc').hidden), true);
+});
+
+test('the strip follows the screen; the options menu is left by touch alone', async () => {
+  // From the table of the last test: a tap on the picture is any key.
+  await tapCell(6, 4);
+  await stripShows(['Y', 'N'], 'play again?');
+  await tapKey('Y');
+  const play = ['O', 'P', 'S', 'H', 'I', 'B', 'Q'];
+  await stripShows(play, 'play');
+  const steps = [
+    // [key tapped, the keys of the screen it opens, what it is]
+    ['O', ['I', 'P', 'S', 'H', 'Q', 'R'], 'the options menu'],
+    ['P', ['Space'], 'the pause'],
+    [null, ['I', 'P', 'S', 'H', 'Q', 'R'], 'the options menu again'],
+    ['R', play, 'play again'],
+    ['I', ['\u2191', '\u2193', 'PgUp', 'PgDn', 'G'], 'the instructions'],
+    ['G', play, 'play after the instructions'],
+    ['Q', ['Y', 'N'], 'the question of quitting'],
+    ['N', play, 'play, not quitting'],
+  ];
+  for (const [key, keys, what] of steps) {
+    if (key) {
+      await tapKey(key);
+    } else {
+      await tapCell(6, 4);  // any key
+    }
+    await stripShows(keys, what);
+  }
+  // Back in play, the countdown runs on.
+  const s = await state();
+  await waitFor('the countdown to run', async () => (await state()).barFill > s.barFill, 5000);
 });
 
 test('on its side: the picture as high as the screen, the keys beside it', async () => {
@@ -183,7 +252,8 @@ test('on its side: the picture as high as the screen, the keys beside it', async
     return Math.abs(l.canvas.bottom - l.canvas.top - l.height) <= 1 ? l : null;
   }, hangMs);
   const l = checkLayout(await layout(), 'landscape');
-  assert.ok(l.keys.every((k) => k.left >= l.canvas.right), 'a key is not beside the picture');
+  assert.ok(l.keys.filter((k) => k.visible).every((k) => k.left >= l.canvas.right),
+            'a key is not beside the picture');
   await screenshot('phone_landscape.png');
   await page.setViewport(portrait);
 });

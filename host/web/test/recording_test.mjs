@@ -13,7 +13,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import {cellLeft, cellTop, freshGame, launch, newPage, outlet, readPng, region, room, runner,
-  runUntil, serve, simulate, site}
+  runClock, runUntil, serve, simulate, site}
   from './support.mjs';
 
 const port = Number(process.env.PELKARONDE_RECORDING_PORT || 8718);
@@ -178,6 +178,17 @@ test('a page reloaded mid-level goes on with the same pipes on the board', async
   }, 30000);
   const going = await page.evaluate(() => window.pelkaronde.recording());
   assert.ok(going.startsWith(recorded), 'the recording goes on from where it was');
+  // The game reopened stands still until its player is back, and says so;
+  // the first key only wakes it.
+  const stood = await page.evaluate(() => window.pelkaronde.now());
+  await runClock(page, 3000);
+  assert.equal(await page.evaluate(() => window.pelkaronde.now()), stood, 'the game did not wait');
+  assert.match(await page.$eval('#note', (e) => e.textContent), /tap or press a key to play on/);
+  await page.keyboard.press('x');
+  await waitFor('the game to go on', async () =>
+    (await page.evaluate(() => window.pelkaronde.now())) > stood, 3000);
+  assert.equal(await page.evaluate(() => window.pelkaronde.recording()), going,
+               'the key that woke the game reached it');
   await endPause(recorded);
   await waitFor('the same pipes on the board', async () => {
     const now = pixelsOf(await page.evaluate(() => window.pelkaronde.picture()), cells);
