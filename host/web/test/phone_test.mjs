@@ -96,8 +96,10 @@ function layout() {
       scrollWidth: root.scrollWidth, scrollHeight: root.scrollHeight,
       canvas: box(Module.canvas),
       keys: Array.from(document.querySelectorAll('#strip button'), (b) => ({
-        label: b.getAttribute('aria-label'), ...box(b), visible: b.offsetParent !== null})),
-      tools: Array.from(document.querySelectorAll('#tools > *'), (b) => ({label: b.id, ...box(b)})),
+        label: b.getAttribute('aria-label'), ...box(b), visible: b.offsetParent !== null,
+        cut: b.scrollWidth > b.clientWidth + 1 || b.scrollHeight > b.clientHeight + 1})),
+      tools: Array.from(document.querySelectorAll('#tools > *'), (b) => ({
+        label: b.id, ...box(b), cut: b.scrollWidth > b.clientWidth + 1})),
     };
   });
 }
@@ -114,7 +116,9 @@ function checkLayout(l, orientation) {
               `${orientation}: ${k.label} is out of view`);
     assert.ok(!overlaps(k, l.canvas), `${orientation}: ${k.label} lies over the picture`);
     assert.ok(k.right - k.left >= 44 - 0.5 && k.bottom - k.top >= 44 - 0.5,
-              `${orientation}: ${k.label} is too small to tap`);
+              `${orientation}: ${k.label} is too small to tap ` +
+              `(${k.right - k.left} x ${k.bottom - k.top})`);
+    assert.ok(!k.cut, `${orientation}: ${k.label}'s label is cut off`);
   }
   // Room between the targets: 8 px at least (as drawn, at whole pixels).
   for (const a of shown) {
@@ -255,6 +259,22 @@ test('on its side: the picture as high as the screen, the keys beside it', async
   assert.ok(l.keys.filter((k) => k.visible).every((k) => k.left >= l.canvas.right),
             'a key is not beside the picture');
   await screenshot('phone_landscape.png');
+  await page.setViewport(portrait);
+});
+
+test('at every size from 360 x 640 to 1280 x 800, every control in view and easy to tap',
+     async () => {
+  const sizes = [[360, 640], [640, 360], [390, 844], [820, 1180], [1180, 820], [1280, 800]];
+  for (const [width, height] of sizes) {
+    await page.setViewport({...portrait, width, height, isLandscape: width > height});
+    // The page's layout follows the browser's resize, in real time.
+    await waitUntil(`the picture to fit ${width} x ${height}`, async () => {
+      const l = await layout();
+      return l.width === width && l.height === height && l.canvas.right > l.canvas.left ? l : null;
+    }, hangMs);
+    checkLayout(await layout(), `${width} x ${height}`);
+    await screenshot(`phone_${width}x${height}.png`);
+  }
   await page.setViewport(portrait);
 });
 
