@@ -143,6 +143,46 @@ test('the start-up screen is the simulation\'s, pixel for pixel', async () => {
   assert.equal(wrong, 0, `${wrong} pixels differ from the simulation's`);
 });
 
+test('from the keyboard alone: Tab goes through the page\'s controls, which take their keys',
+     async () => {
+  const focused = () => page.evaluate(() => {
+    const e = document.activeElement;
+    return e === document.body ? 'body' : e.id;
+  });
+  const typedToGame = async () =>
+    /\nat [\d.]+ (key|type) /.test(await page.evaluate(() => Module.pelkaronde.recording()));
+  await page.click('#canvas');
+  assert.equal(await focused(), 'canvas', 'a click on the picture gives it the keyboard');
+  // Tab moves on from the picture through every control in turn.
+  const order = [];
+  for (let i = 0; i < 7; ++i) {
+    await page.keyboard.press('Tab');
+    order.push(await focused());
+  }
+  assert.deepEqual(order, ['show-keys', 'mute', 'volume', 'full', 'pointer-keys', 'new-game',
+                           'show-recordings']);
+  // The arrows move the focused slider.
+  await page.focus('#volume');
+  const volume = () => page.$eval('#volume', (e) => Number(e.value));
+  const was = await volume();
+  await page.keyboard.press('ArrowLeft');
+  assert.equal(await volume(), was - 5, 'the arrows move the focused slider');
+  await page.keyboard.press('ArrowRight');
+  assert.equal(await volume(), was);
+  // Enter and Space work a focused button.
+  await page.focus('#mute');
+  const muted = () => page.$eval('#mute', (e) => e.getAttribute('aria-pressed'));
+  await page.keyboard.press('Enter');
+  assert.equal(await muted(), 'true');
+  await page.keyboard.press('Space');
+  assert.equal(await muted(), 'false');
+  await runClock(page, 500);
+  assert.ok(!await typedToGame(), 'a key of the page\'s controls reached the game');
+  // The skip link, the first stop, gives the picture the keyboard.
+  await page.focus('#skip');
+  await page.keyboard.press('Enter');
+  assert.equal(await focused(), 'canvas');
+});
 
 // Lays pieces in the cells in front of the start piece until `cells` of them
 // carry the liquid straight on; a piece that does not is replaced. A first
