@@ -284,6 +284,21 @@ test('after the first visit the page starts and plays offline', async () => {
     const registration = await navigator.serviceWorker.getRegistration();
     return Boolean(registration && registration.active && navigator.serviceWorker.controller);
   }), hangMs);
+  // Each file came whole from the server once: the worker kept what the
+  // page had fetched (its own requests answered 304, not modified).
+  const sent = {};
+  for (const a of server.answered) {
+    if (a.status === 200) sent[a.path] = (sent[a.path] || 0) + 1;
+  }
+  for (const [file, times] of Object.entries(sent)) {
+    assert.equal(times, 1, `${file} was sent ${times} times`);
+  }
+  assert.ok(server.answered.some((a) => a.status === 304), 'the worker fetched the files anew');
+  const bytes = Object.keys(sent).reduce((n, file) => {
+    const local = path.join(site, file === '/' ? 'index.html' : file.replace(/\?.*/, ''));
+    return n + (fs.existsSync(local) ? fs.statSync(local).size : 0);
+  }, 0);
+  console.log(`# the first visit: ${Object.keys(sent).length} files, ${bytes} bytes`);
   await freshGame(page);
   await server.stop();
   server = null;

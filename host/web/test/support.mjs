@@ -317,7 +317,19 @@ export async function freshGame(page) {
 export async function serve(port) {
   const server = spawn('python3', ['-u', '-m', 'http.server', '-b', '127.0.0.1', '-d', site,
                                    String(port)],
-                       {stdio: ['ignore', 'pipe', 'ignore']});
+                       {stdio: ['ignore', 'pipe', 'pipe']});
+  // What it answered each request: {path, status}, from its log.
+  const answered = [];
+  let log = '';
+  server.stderr.on('data', (chunk) => {
+    log += chunk;
+    const lines = log.split('\n');
+    log = lines.pop();
+    for (const line of lines) {
+      const m = /"GET (\S+) HTTP[^"]*" (\d{3})/.exec(line);
+      if (m) answered.push({path: m[1], status: Number(m[2])});
+    }
+  });
   let exited = false;
   const listening = new Promise((resolve, reject) => {
     let said = '';
@@ -343,7 +355,7 @@ export async function serve(port) {
   });
   server.stdout.resume();  // what it says from now on is not read
   const url = `http://127.0.0.1:${port}/index.html`;
-  return {url, stop: () => new Promise((resolve) => {
+  return {url, answered, stop: () => new Promise((resolve) => {
     if (exited) return resolve();
     server.once('exit', resolve);
     server.kill();
