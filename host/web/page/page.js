@@ -383,9 +383,9 @@ var Module = {};
   // Notes under the page's tools: the pointer keys on, the controller's
   // mapping not understood.
   var note = document.getElementById('note');
-  var notes = {keys: '', controller: '', film: ''};
+  var notes = {keys: '', controller: '', film: '', pad: ''};
   function showNotes() {
-    var text = [notes.film, notes.keys, notes.controller].filter(Boolean).join(' ');
+    var text = [notes.film, notes.keys, notes.pad, notes.controller].filter(Boolean).join(' ');
     note.textContent = text;
     note.hidden = !text;
   }
@@ -429,7 +429,18 @@ var Module = {};
     polling = Object.keys(seen).length > 0;
     if (polling) requestAnimationFrame(poll);
   }
-  window.addEventListener('gamepadconnected', function() {
+  window.addEventListener('gamepadconnected', function(e) {
+    var pad = e.gamepad;
+    notes.pad = pad && pad.mapping !== 'standard'
+        ? 'A controller is connected, but its buttons are not in the standard layout the page reads.'
+        : 'A controller is connected: the stick or D-pad moves the pointer, A clicks.';
+    showNotes();
+    setTimeout(function() {
+      if (notes.pad) {
+        notes.pad = '';
+        showNotes();
+      }
+    }, 10000);
     if (polling) return;
     polling = true;
     requestAnimationFrame(poll);
@@ -483,6 +494,7 @@ var Module = {};
     button.title = says;
     button.addEventListener('mousedown', function(e) { e.preventDefault(); });  // no focus
     button.addEventListener('click', function() { tapKey(key, code); });
+    button.dataset.key = key;
     filmKeys.appendChild(button);
   }
 
@@ -650,7 +662,14 @@ var Module = {};
     // A film is shown (its title) or closed ('').
     onTitle: function(title) {
       film.hidden = !title;
-      filmTitle.textContent = title;
+      // On a touch screen the film bar's Close is the way out, not Esc.
+      filmTitle.textContent = fine ? title : title.replace(': Esc closes', '');
+      // The pause button says what a press of it does now.
+      var paused = /\(paused\)|\(ended/.test(title);
+      filmKeys.querySelectorAll('button[data-key=" "]').forEach(function(b) {
+        b.textContent = paused ? 'Play' : 'Pause';
+        b.setAttribute('aria-pressed', paused ? 'true' : 'false');
+      });
       document.title = title || 'PELKARONDE';
       body.classList.toggle('watching', !!title);
       if (title) {

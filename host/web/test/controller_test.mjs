@@ -194,6 +194,8 @@ test('the page looks at no gamepad until one is connected', async () => {
   assert.equal(await page.evaluate(() => Module.page.pads.frames), 0);
   await page.evaluate(() => window.dispatchEvent(new Event('gamepadconnected')));
   await padSeen();
+  // The page says so, and what the controller does.
+  assert.match(await page.$eval('#note', (e) => e.textContent), /A controller is connected/);
 });
 
 let level;

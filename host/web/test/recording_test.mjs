@@ -123,6 +123,9 @@ test('the recording watched on the page ends on the simulation\'s picture, and t
   // The end at once: the film stands there, on the last input's instant.
   await page.click('#film-keys button[aria-label="To the end"]');
   await waitFor('the film\'s end', async () => (await title()).includes('(ended'), 20000);
+  // Standing still, the pause button offers to play.
+  assert.equal(await page.$eval('#film-keys button[aria-label="Pause or play"]',
+                                (e) => e.textContent), 'Play');
   const end = await page.evaluate(() => ({now: window.pelkaronde.now(), picture: window.pelkaronde.picture()}));
   const at = end.now.toFixed(6);
   const out = simulate(`${taken.text}at ${at} shot end.png\nend ${at}\n`, {raw: true});
