@@ -12,6 +12,7 @@
 #include "host/kit/pointer_grid.hpp"
 #include "host/kit/pointer_map.hpp"
 #include "host/kit/volume.hpp"
+#include "host/pc/screen_words.hpp"
 #include "host/pc/speaker.hpp"
 #include "host/web/dom_keys.hpp"
 #include "host/web/gamepad_buttons.hpp"
@@ -35,6 +36,7 @@ void pelkaronde_ended(int status, const char* error);
 void pelkaronde_pointer_keys(int on);
 void pelkaronde_reading(const char* screen);
 void pelkaronde_note(const char* text);
+void pelkaronde_words(const char* text);
 void pelkaronde_title(const char* title);
 void pelkaronde_hush(int quiet);
 }
@@ -373,11 +375,20 @@ void Browser::tellReading() {
   pelkaronde_reading(reading != nullptr ? reading : "");
 }
 
+void Browser::tellWords() {
+  std::string words;
+  for (const std::string& line : screenWords(machine())) words += line + "\n";
+  if (words == toldWords_) return;
+  toldWords_ = std::move(words);
+  pelkaronde_words(toldWords_.c_str());
+}
+
 void Browser::present(bool blink) {
   const auto& m = machine();
   const Picture shown = renderDisplay(m, blink);
   pelkaronde_present(shown.pixels.data(), shown.width, shown.height);
   shownPicture_.shown(m, blink);
+  tellWords();
   lastShownWall_ = pelkaronde_now();
 }
 

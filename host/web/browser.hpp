@@ -119,6 +119,8 @@ class Browser final : public Stage {
   void presentIfDue();
   // Tells the page when the screen that reads the keys has changed.
   void tellReading();
+  // Tells the page the screen's words when they have changed.
+  void tellWords();
   // An entry for the speaker: the sound no longer rests.
   void wakeAudio();
   void present(bool blinkOn);
@@ -155,6 +157,7 @@ class Browser final : public Stage {
   Nanos lastLook_ = -kSecond;
   // Which screen reads the keys, as the page was last told.
   const char* toldReading_ = nullptr;
+  std::string toldWords_;  // the screen's words, as the page was last told
   ShownPicture shownPicture_;
   Picture picture_;
 };

@@ -684,6 +684,11 @@ mergeInto(LibraryManager.library, {
   },
 
   // The pointer keys were turned on or off.
+  // The words the screen shows, a line each, for the page's live region.
+  pelkaronde_words: function(text) {
+    if (Module['onWords']) Module['onWords'](UTF8ToString(text));
+  },
+
   // Which of the game's screens reads the keys now (its name in the tables
   // of pelkaronde_keys), "" before any.
   pelkaronde_reading: function(screen) {

@@ -214,6 +214,7 @@ var Module = {};
   var shortNames = {'Up': '\u2191', 'Down': '\u2193', 'Page Up': 'PgUp', 'Page Down': 'PgDn',
                     'Escape': 'Esc'};
   var strip = document.getElementById('strip');
+  var words = document.getElementById('words');
   var screenKeys = {};  // screen: [{name, word, key, code}]
   var reading = '';
   var letGo = [];       // what lets go of each button of the strip now
@@ -649,6 +650,10 @@ var Module = {};
       notes.controller = told.length ? 'The controller\'s mapping has lines not understood ' +
                                        '(see the console); their buttons do as by default.' : '';
       showNotes();
+    },
+    // What the screen says in words: read to a player who cannot see it.
+    onWords: function(text) {
+      words.textContent = text;
     },
     onReading: function(screen) {
       if (screen !== reading) showScreenKeys(screen);

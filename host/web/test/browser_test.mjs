@@ -41,6 +41,8 @@ async function openPage() {
 
 const picture = () => page.evaluate(() => Module.pelkaronde && Module.pelkaronde.picture());
 const state = () => page.evaluate(() => Module.pelkaronde && Module.pelkaronde.state());
+// What the page's live region says of the screen.
+const screenWords = () => page.$eval('#words', (e) => e.textContent);
 
 // Runs the page's clock until check() holds, for at most pageMs of it.
 const waitFor = (what, check, pageMs, options = {}) =>
@@ -141,6 +143,8 @@ test('the start-up screen is the simulation\'s, pixel for pixel', async () => {
   assert.equal(shown.height, 200);
   const wrong = shown.pixels.filter((p, i) => p !== expected.startup.pixels[i]).length;
   assert.equal(wrong, 0, `${wrong} pixels differ from the simulation's`);
+  // A screen reader reads the question from the page's live region.
+  assert.match(await screenWords(), /DO YOU NEED INSTRUCTIONS\? \(Y\/N\)/);
 });
 
 test('from the keyboard alone: Tab goes through the page\'s controls, which take their keys',
@@ -220,6 +224,7 @@ test('N starts the sound and the level; a click on a cell lays the queue\'s firs
     return now && now.level === 1 && now.countdownStart !== '' ? now : null;
   }, 15000);
   assert.equal(s.queuePos, 0);
+  await waitFor('the score in words', async () => /SCORE: 0 +L#:1/.test(await screenWords()), 2000);
   // N, the first key, started the sound: the queue's tones as it is drawn.
   // The page's clock stands still while the device plays what it was given,
   // in real time; the wait ends as soon as the device has played a tone.
@@ -343,6 +348,7 @@ test('a game played to its end: the initials entered are in the table after a re
     return now && now.width === 320 && initials(now).every((p, i) => p === initials(expected.table)[i]);
   }, 10000);
   await screenshot('table.png');
+  assert.match(await screenWords(), /WEB/, 'the table in words has the initials');
   await page.keyboard.press('x');
   await runClock(page, 1000);
 
