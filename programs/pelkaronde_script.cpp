@@ -156,7 +156,8 @@ int main(int argc, char** argv) {
   if (conversion != Conversion::none) {
     if (conversions > 1 || !outputFolder.empty() || stopAt || files.dataDir || files.userDir ||
         files.slow) {
-      std::cerr << "pelkaronde-script: --compact and --text go alone, with the recording only\n";
+      std::cerr << "pelkaronde-script: --compact and --text go alone, with the recording only\n"
+                << programs::usage(line);
       return 2;
     }
     if (conversion == Conversion::compact && ::isatty(STDOUT_FILENO) != 0) {
