@@ -19,6 +19,10 @@ namespace {
   throw ScriptError("compact recording: " + why);
 }
 
+[[noreturn]] void refuse(const char* why) {
+  refuse(std::string(why));
+}
+
 // What a line of the text is; its values come from the streams named.
 enum class Line : std::uint8_t {
   Empty = 0,
@@ -70,47 +74,43 @@ void putByte(std::string& out, unsigned n) {
   out += static_cast<char>(n);
 }
 
-// Reads one stream, refusing to read past its end.
-class Reader {
- public:
-  Reader(std::string_view bytes, const char* name) : bytes_(bytes), name_(name) {}
+// A refusal naming a number: built only when it is made.
+[[noreturn]] void refuse(const char* before, std::uint64_t n, const char* after) {
+  refuse(before + std::to_string(n) + after);
+}
 
-  bool done() const { return at_ == bytes_.size(); }
-  std::size_t left() const { return bytes_.size() - at_; }
+// Reads one stream, refusing to read past its end.
+struct Reader {
+  std::string_view bytes;
+  const char* name = "";
+  std::size_t at = 0;
+
+  bool done() const { return at == bytes.size(); }
+  std::size_t left() const { return bytes.size() - at; }
+  [[noreturn]] void cutShort() const { refuse(std::string("its ") + name + " end early"); }
 
   std::uint8_t byte() {
-    if (done()) short_();
-    return static_cast<std::uint8_t>(bytes_[at_++]);
+    if (done()) cutShort();
+    return static_cast<std::uint8_t>(bytes[at++]);
   }
 
   std::uint64_t varint() {
     std::uint64_t n = 0;
     for (int shift = 0;; shift += 7) {
       const std::uint8_t b = byte();
-      if (shift == 63 && b > 1) refuse(std::string("a number in its ") + name_ + " is too large");
+      if (shift == 63 && b > 1) refuse(std::string("a number in its ") + name + " is too large");
       n |= static_cast<std::uint64_t>(b & 0x7F) << shift;
       if ((b & 0x80) == 0) return n;
     }
   }
 
   std::string_view take(std::uint64_t count) {
-    if (count > left()) short_();
-    const std::string_view part = bytes_.substr(at_, static_cast<std::size_t>(count));
-    at_ += static_cast<std::size_t>(count);
+    if (count > left()) cutShort();
+    const std::string_view part = bytes.substr(at, static_cast<std::size_t>(count));
+    at += static_cast<std::size_t>(count);
     return part;
   }
-
- private:
-  [[noreturn]] void short_() const { refuse(std::string("its ") + name_ + " end early"); }
-
-  std::string_view bytes_;
-  const char* name_;
-  std::size_t at_ = 0;
 };
-
-std::string mebibytes(std::size_t bytes) {
-  return std::to_string(bytes >> 20) + " MiB";
-}
 
 void checkHead(std::string_view head) {
   if (head.size() < kCompactHeadBytes || head.substr(0, kCompactMagic.size()) != kCompactMagic) {
@@ -123,70 +123,138 @@ void checkHead(std::string_view head) {
   }
 }
 
-// The text of an inflated body.
-std::string bodyText(std::string_view body) {
-  Reader head(body, "stream sizes");
+// Writes the text of an inflated body, a line at a time.
+class Decoder {
+ public:
+  std::string text(std::string_view body);
+
+ private:
+  void room(std::uint64_t more) const;
+  void add(std::string_view line);
+  // Bytes that stand on a line of their own: no newline among them.
+  std::string_view inLine();
+  Nanos step(Nanos from);
+  void move(long long& coordinate);
+  void file();
+  void input(ActionKind kind);
+
+  Reader streams_[kStreams];
+  std::string text_;
+  Nanos unit_ = 1;
+  Nanos previous_ = 0;       // the last input's instant
+  long long x_ = 0, y_ = 0;  // the pointer
+  std::size_t inputs_ = 0;
+};
+
+void Decoder::room(std::uint64_t more) const {
+  if (more > kMostScriptBytes - text_.size())
+    refuse("its text is larger than ", kMostScriptBytes >> 20, " MiB");
+}
+
+void Decoder::add(std::string_view line) {
+  room(line.size() + 1);
+  text_ += line;
+  text_ += '\n';
+}
+
+std::string_view Decoder::inLine() {
+  const std::string_view part = streams_[kBytes].take(streams_[kNumbers].varint());
+  if (part.find('\n') != std::string_view::npos) refuse("a line of it holds a newline");
+  return part;
+}
+
+Nanos Decoder::step(Nanos from) {
+  const std::uint64_t n = streams_[kTimes].varint();
+  if (n > static_cast<std::uint64_t>((kLatest - from) / unit_)) {
+    refuse("a time past the latest a script may name (", kLatestMillisecond, " ms)");
+  }
+  return from + static_cast<Nanos>(n) * unit_;
+}
+
+void Decoder::move(long long& coordinate) {
+  const long long by = unzigzag(streams_[kMoves].varint());
+  if (by < kLeastCoordinate - kMostCoordinate || by > kMostCoordinate - kLeastCoordinate ||
+      coordinate + by < kLeastCoordinate || coordinate + by > kMostCoordinate) {
+    refuse("the pointer moves beyond ", kMostCoordinate, "");
+  }
+  coordinate += by;
+}
+
+void Decoder::file() {
+  const std::string_view name = inLine();
+  if (!isDosName(name)) refuse("a file of the player's with no DOS name");
+  StartFile file{std::string(name), std::nullopt};
+  const std::uint64_t size = streams_[kNumbers].varint();
+  if (size > 0) {
+    if (size - 1 > kMostStartFileBytes) {
+      refuse("file " + file.name + " is larger than the game reads (" +
+             std::to_string(kMostStartFileBytes) + " bytes)");
+    }
+    room(2 * (size - 1));
+    file.bytes = std::string(streams_[kBytes].take(size - 1));
+  }
+  add(fileLine(file));
+}
+
+void Decoder::input(ActionKind kind) {
+  if (++inputs_ > kMostActions) refuse("more than ", kMostActions, " actions");
+  previous_ = step(previous_);
+  Action a;
+  a.at = previous_;
+  a.kind = kind;
+  Reader& codes = streams_[kCodes];
+  switch (kind) {
+    case ActionKind::Key:
+      a.key.character = codes.byte();
+      a.key.scan = codes.byte();
+      break;
+    case ActionKind::Mouse:
+      move(x_);
+      move(y_);
+      a.x = static_cast<int>(x_);
+      a.y = static_cast<int>(y_);
+      break;
+    case ActionKind::Click:
+    case ActionKind::Press:
+    case ActionKind::Release:
+      a.button = codes.byte();
+      if (a.button > 2) refuse("a button of number ", a.button, "");
+      break;
+    case ActionKind::Quit:
+      break;
+    case ActionKind::Shot:
+    case ActionKind::Video:
+    case ActionKind::Text:
+    case ActionKind::Tones:
+    case ActionKind::State:
+    case ActionKind::Save: {
+      std::string words(actionWord(kind));
+      words += ' ';
+      words += inLine();
+      add(atLine(a.at, words));
+      return;
+    }
+  }
+  add(atLine(a.at, inputWords(a)));
+}
+
+std::string Decoder::text(std::string_view body) {
+  Reader head{body, "stream sizes"};
   const std::uint64_t flags = head.varint();
   if (flags > 1) refuse("its body has unknown flags");
   const std::uint8_t unitPower = head.byte();
   if (unitPower > kMostUnit) refuse("its time unit is beyond 1 ms");
-  const Nanos unit = kUnits[unitPower];
-  std::array<std::uint64_t, kStreams> sizes{};
+  unit_ = kUnits[unitPower];
+  std::uint64_t sizes[kStreams];
   for (auto& size : sizes) size = head.varint();
-  std::vector<Reader> streams;
   for (int i = 0; i < kStreams; ++i) {
     if (sizes[i] > head.left()) refuse("its streams run past its body's end");
-    streams.emplace_back(head.take(sizes[i]), kStreamNames[i]);
+    streams_[i] = Reader{head.take(sizes[i]), kStreamNames[i]};
   }
   if (!head.done()) refuse("bytes follow its streams");
-  Reader& lines = streams[kLines];
-  Reader& times = streams[kTimes];
-  Reader& moves = streams[kMoves];
-  Reader& codes = streams[kCodes];
-  Reader& numbers = streams[kNumbers];
-  Reader& bytes = streams[kBytes];
-
-  std::string text;
-  auto room = [&text](std::uint64_t more) {
-    if (more > kMostScriptBytes - text.size()) {
-      refuse("its text is larger than " + mebibytes(kMostScriptBytes));
-    }
-  };
-  auto add = [&](std::string_view line) {
-    room(line.size() + 1);
-    text += line;
-    text += '\n';
-  };
-  // Bytes that stand on a line of their own: no newline among them.
-  auto inLine = [&bytes](std::uint64_t count) {
-    const std::string_view part = bytes.take(count);
-    if (part.find('\n') != std::string_view::npos) refuse("a line of it holds a newline");
-    return part;
-  };
-  Nanos previous = 0;  // the last input's instant
-  auto step = [&](Nanos from) {
-    const std::uint64_t n = times.varint();
-    if (n > static_cast<std::uint64_t>((kLatest - from) / unit)) {
-      refuse("a time past the latest a script may name (" + std::to_string(kLatestMillisecond) +
-             " ms)");
-    }
-    return from + static_cast<Nanos>(n) * unit;
-  };
-  long long x = 0, y = 0;  // the pointer
-  auto move = [&moves](long long& coordinate) {
-    const long long by = unzigzag(moves.varint());
-    if (by < kLeastCoordinate - kMostCoordinate || by > kMostCoordinate - kLeastCoordinate ||
-        coordinate + by < kLeastCoordinate || coordinate + by > kMostCoordinate) {
-      refuse("the pointer moves beyond " + std::to_string(kMostCoordinate));
-    }
-    coordinate += by;
-  };
-  auto button = [&codes] {
-    const std::uint8_t b = codes.byte();
-    if (b > 2) refuse("a button of number " + std::to_string(b));
-    return b;
-  };
-  std::size_t inputs = 0;
+  Reader& lines = streams_[kLines];
+  Reader& codes = streams_[kCodes];
+  Reader& numbers = streams_[kNumbers];
   Line last = Line::Empty;
   while (!lines.done()) {
     const std::uint8_t kind = lines.byte();
@@ -196,7 +264,7 @@ std::string bodyText(std::string_view body) {
         add("");
         break;
       case Line::Bytes:
-        add(inLine(numbers.varint()));
+        add(inLine());
         break;
       case Line::Format: {
         const std::uint64_t version = numbers.varint();
@@ -206,7 +274,7 @@ std::string bodyText(std::string_view body) {
       }
       case Line::Note:
         room(kRecordingNote.size());
-        text += kRecordingNote;
+        text_ += kRecordingNote;
         break;
       case Line::Start: {
         TimeOfDay start;
@@ -220,29 +288,15 @@ std::string bodyText(std::string_view body) {
         add(startLine(start));
         break;
       }
-      case Line::File: {
-        const std::string_view name = inLine(numbers.varint());
-        if (!isDosName(name)) refuse("a file of the player's with no DOS name");
-        StartFile file{std::string(name), std::nullopt};
-        const std::uint64_t size = numbers.varint();
-        if (size > 0) {
-          if (size - 1 > kMostStartFileBytes) {
-            refuse("file " + file.name + " is larger than the game reads (" +
-                   std::to_string(kMostStartFileBytes) + " bytes)");
-          }
-          room(2 * (size - 1));
-          file.bytes = std::string(bytes.take(size - 1));
-        }
-        add(fileLine(file));
+      case Line::File:
+        file();
         break;
-      }
       case Line::End:
-        add(endLine(step(previous)));
+        add(endLine(step(previous_)));
         break;
       case Line::FinalScore: {
         const long long score = unzigzag(numbers.varint());
-        const long long level = unzigzag(numbers.varint());
-        add(finalScoreLine(score, level));
+        add(finalScoreLine(score, unzigzag(numbers.varint())));
         break;
       }
       default: {
@@ -250,65 +304,30 @@ std::string bodyText(std::string_view body) {
             kind < static_cast<int>(Line::At)
                 ? std::nullopt
                 : actionCoded(static_cast<std::uint8_t>(kind - static_cast<int>(Line::At)));
-        if (!action) refuse("a line of unknown kind " + std::to_string(kind));
-        if (++inputs > kMostActions) {
-          refuse("more than " + std::to_string(kMostActions) + " actions");
-        }
-        previous = step(previous);
-        Action a;
-        a.at = previous;
-        a.kind = *action;
-        switch (a.kind) {
-          case ActionKind::Key:
-            a.key.character = codes.byte();
-            a.key.scan = codes.byte();
-            break;
-          case ActionKind::Mouse:
-            move(x);
-            move(y);
-            a.x = static_cast<int>(x);
-            a.y = static_cast<int>(y);
-            break;
-          case ActionKind::Click:
-          case ActionKind::Press:
-          case ActionKind::Release:
-            a.button = button();
-            break;
-          case ActionKind::Quit:
-            break;
-          case ActionKind::Shot:
-          case ActionKind::Video:
-          case ActionKind::Text:
-          case ActionKind::Tones:
-          case ActionKind::State:
-          case ActionKind::Save: {
-            std::string words(actionWord(a.kind));
-            words += ' ';
-            words += inLine(numbers.varint());
-            add(atLine(a.at, words));
-            continue;
-          }
-        }
-        add(atLine(a.at, inputWords(a)));
-        break;
+        if (!action) refuse("a line of unknown kind ", kind, "");
+        input(*action);
       }
     }
   }
-  for (int i = 0; i < kStreams; ++i) {
-    if (!streams[i].done()) {
-      refuse(std::to_string(streams[i].left()) + " bytes left over in its " + kStreamNames[i]);
+  for (const Reader& stream : streams_) {
+    if (!stream.done()) {
+      refuse(std::to_string(stream.left()) + " bytes left over in its " + stream.name);
     }
   }
   if (flags == 1) {
     // The last line, written without its newline: a line that has one.
-    if (text.empty() || last == Line::Empty || last == Line::Note) {
+    if (text_.empty() || last == Line::Empty || last == Line::Note) {
       refuse("its last line cannot go without a newline");
     }
-    text.pop_back();
+    text_.pop_back();
   }
-  const std::string_view first(text.data(), std::min(text.find('\n'), text.size()));
+  const std::string_view first(text_.data(), std::min(text_.find('\n'), text_.size()));
   if (!trimmed(first).starts_with(kRecordingFormat)) refuse("it holds no recording");
-  return text;
+  return std::move(text_);
+}
+
+std::string bodyText(std::string_view body) {
+  return Decoder().text(body);
 }
 
 // The values of the lines a recording's writer writes, read back from a
@@ -568,7 +587,8 @@ bool isCompactRecording(std::string_view bytes) {
 
 std::string compactRecording(const std::string& recording) {
   if (recording.size() > kMostScriptBytes) {
-    throw ScriptError("the recording is larger than " + mebibytes(kMostScriptBytes));
+    throw ScriptError("the recording is larger than " + std::to_string(kMostScriptBytes >> 20) +
+                      " MiB");
   }
   const std::string text =
       isCompactRecording(recording) ? compactRecordingText(recording) : recording;
@@ -588,7 +608,7 @@ std::string compactRecording(const std::string& recording) {
   const std::string body = writer.body(!text.ends_with('\n'));
   if (body.size() > kMostScriptBytes) {
     throw ScriptError("the recording's compact form would be larger than " +
-                      mebibytes(kMostScriptBytes));
+                      std::to_string(kMostScriptBytes >> 20) + " MiB");
   }
   std::string compact(kCompactMagic);
   compact += static_cast<char>(kCompactVersion);
@@ -609,7 +629,7 @@ std::string inflatedRecordingText(std::string_view head, std::string_view body) 
   if (head.size() != kCompactHeadBytes) refuse("it does not begin as one");
   checkHead(head);
   if (body.size() > kMostScriptBytes) {
-    refuse("its body inflates past " + mebibytes(kMostScriptBytes));
+    refuse("its body inflates past ", kMostScriptBytes >> 20, " MiB");
   }
   return bodyText(body);
 }
