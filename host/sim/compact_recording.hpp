@@ -10,7 +10,8 @@
 //   byte    the unit of its times: 10^unit ns, 0 to 6
 //   varint  the byte count of each of the six streams below, in turn
 //   the streams, one after the other:
-//     lines    a byte for each line of the text, saying what it is (Line)
+//     lines    a byte for each line of the text (one for the two lines of
+//              the recorder's note), saying what it is
 //     times    varint time steps, in the unit: an input's from the input
 //              before, the end's too
 //     moves    zigzag varint steps of the pointer, x then y, from the move
