@@ -14,6 +14,7 @@
 
 #include "fuzz/support.hpp"
 #include "host/pc/files.hpp"
+#include "host/sim/compact_recording.hpp"
 #include "host/sim/output_folder.hpp"
 #include "host/sim/script.hpp"
 
@@ -78,8 +79,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const host::sim::ScriptError&) {
     refused = true;
   }
-  // Read in one pass: each byte looked at a bounded number of times.
-  if (host::sim::scriptBytesLookedAt() - before > 16 * (size + 1)) std::abort();
+  // Read in one pass: each byte looked at a bounded number of times (of a
+  // compact recording, each byte of the text it holds).
+  std::size_t textSize = size;
+  if (host::sim::isCompactRecording(text)) {
+    try {
+      textSize = host::sim::compactRecordingText(text).size();
+    } catch (const host::sim::ScriptError&) {
+    }
+  }
+  if (host::sim::scriptBytesLookedAt() - before > 16 * (textSize + 1)) std::abort();
   if (refused) return 0;
   // Only the player's files, each once.
   for (std::size_t i = 0; i < script.files.size(); ++i) {

@@ -16,6 +16,7 @@
 #include "host/pc/files.hpp"
 #include "host/pc/machine.hpp"
 #include "host/sim/script.hpp"
+#include "play/played_game_test.hpp"
 #include "play/recording.hpp"
 #include "screens/score_table.hpp"
 #include "services/game_over.hpp"
@@ -79,6 +80,7 @@ TEST(KeptRecording, OnlyAGameWhoseResultTheTableTookIsKept) {
     EXPECT_NE(play::readFile(kept[0]).find("# entered the top-five table in row " +
                                            std::to_string(c.over.row) + ": "),
               std::string::npos);
+    expectCompactRoundTrip(play::readFile(kept[0]), c.name);
   }
 }
 
@@ -206,6 +208,7 @@ TEST(KeptRecording, ARecordingThatCannotBeWrittenIsToldAndKeepsWholeLines) {
   EXPECT_EQ(kept.back(), '\n');
   const auto script = host::sim::parseScript(kept, dir);
   EXPECT_TRUE(script.recording);
+  expectCompactRoundTrip(kept, "the whole lines written");
   EXPECT_FALSE(script.actions.empty());
 }
 

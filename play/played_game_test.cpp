@@ -10,6 +10,7 @@
 #include "host/pc/memory_image.hpp"
 #include "host/pc/speaker.hpp"
 #include "host/sdl/window.hpp"
+#include "host/sim/compact_recording.hpp"
 #include "host/sim/scratch.hpp"
 #include "host/sim/script.hpp"
 #include "host/sim/simulation.hpp"
@@ -129,13 +130,55 @@ std::string replayInSimulation(const fs::path& dir, const std::string& recording
   fs::create_directories(dir / name);
   script += at + " text " + name + "/end.txt\n" + at + " video " + name + "/end.vid\n" + at +
             " tones " + name + "/end.tones\n" + at + " save PELKAR.HSC " + name + "/end.hsc\n" +
-            at + " state " + name + "/end.json\n" + recording.substr(lineStart);
+            at + " state " + name + "/end.json\n" + at + " shot " + name + "/end.png\n" +
+            recording.substr(lineStart);
   play::writeFile(dir / (name + ".play"), script);
   const std::string command =
       "cd '" + dir.string() + "' && '" + std::string(PELKARONDE_BINARY_DIR) +
       "/pelkaronde-script' --output . " + name + ".play > " + name + ".out 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0) << play::readFile(dir / (name + ".out"));
-  return play::readFile(dir / (name + ".out"));
+  const std::string output = play::readFile(dir / (name + ".out"));
+  // The recording in compact form: the very text, and a replay of it the
+  // very same run.
+  expectCompactRoundTrip(recording, name);
+  replayCompactInSimulation(dir, name, output);
+  return output;
+}
+
+void expectCompactRoundTrip(const std::string& recording, const std::string& what) {
+  std::string compact;
+  try {
+    compact = host::sim::compactRecording(recording);
+  } catch (const std::exception& error) {
+    ADD_FAILURE() << what << ": " << error.what();
+    return;
+  }
+  EXPECT_TRUE(host::sim::isCompactRecording(compact)) << what;
+  EXPECT_TRUE(host::sim::compactRecordingText(compact) == recording)
+      << what << ": its compact form reads back otherwise";
+  EXPECT_LT(compact.size() * 2, recording.size()) << what;
+}
+
+void replayCompactInSimulation(const fs::path& dir, const std::string& name,
+                               const std::string& output) {
+  const std::string compact = name + "-compact";
+  const std::string command =
+      "cd '" + dir.string() + "' && '" + std::string(PELKARONDE_BINARY_DIR) +
+      "/pelkaronde-script' --compact " + name + ".play > " + compact + ".pkr && '" +
+      std::string(PELKARONDE_BINARY_DIR) + "/pelkaronde-script' --output " + compact + " " +
+      compact + ".pkr > " + compact + ".out 2>&1";
+  fs::create_directories(dir / compact / name);
+  EXPECT_EQ(std::system(command.c_str()), 0) << play::readFile(dir / (compact + ".out"));
+  // The same lines but where the outputs went; the same outputs.
+  auto beforeOutputs = [](const std::string& text) {
+    return text.substr(0, text.find("outputs in:"));
+  };
+  EXPECT_EQ(beforeOutputs(play::readFile(dir / (compact + ".out"))), beforeOutputs(output));
+  expectSameEnd(readEnd(dir / compact / name), readEnd(dir / name), name + " in compact form");
+  const std::string picture = play::readFile(dir / name / "end.png");
+  EXPECT_FALSE(picture.empty()) << name;
+  EXPECT_TRUE(play::readFile(dir / compact / name / "end.png") == picture)
+      << name << " in compact form: another picture";
 }
 
 }  // namespace play

@@ -50,7 +50,18 @@ bool replayInWindow(const std::filesystem::path& dir, const std::filesystem::pat
 
 // Replays a recording with `pelkaronde-script`, the outputs of the end
 // written at the instant of its closing; returns the runner's output.
+// The recording goes into compact form too: it comes back byte for byte,
+// and replays, as dir/<name>-compact.pkr, the very same run.
 std::string replayInSimulation(const std::filesystem::path& dir, const std::string& recording,
                                const std::string& name);
+
+// A recording's compact form reads back as its very text, in less than half
+// its bytes.
+void expectCompactRoundTrip(const std::string& recording, const std::string& what);
+
+// The script dir/<name>.play that replayInSimulation ran, made compact and
+// run likewise: the same runner's output, the same end.
+void replayCompactInSimulation(const std::filesystem::path& dir, const std::string& name,
+                               const std::string& output);
 
 }  // namespace play

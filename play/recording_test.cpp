@@ -18,6 +18,7 @@
 #include "host/kit/pointer_map.hpp"
 #include "host/pc/files.hpp"
 #include "host/sdl/window.hpp"
+#include "host/sim/compact_recording.hpp"
 #include "host/sim/script.hpp"
 #include "host/sim/simulation.hpp"
 #include "play/played_game_test.hpp"
@@ -260,6 +261,10 @@ TEST(Recording, AWindowGameReplaysToTheSameEndInTheSimulationAndInTheWindow) {
   // The window replays it on a slow machine to the same end.
   ASSERT_TRUE(inChild([&] { return replayInWindow(dir, dir / "game.play", "slow_window"); }));
   expectSameEnd(readEnd(dir / "slow_window"), window, "the replay in the window");
+  // And so does its compact form, read as the window reads a recording.
+  play::writeFile(dir / "game.pkr", host::sim::compactRecording(recording));
+  ASSERT_TRUE(inChild([&] { return replayInWindow(dir, dir / "game.pkr", "compact_window"); }));
+  expectSameEnd(readEnd(dir / "compact_window"), window, "the compact form in the window");
 
   // The player's folder keeps the recording of the game that entered the
   // table, named by its row; it replays to the same table.

@@ -143,6 +143,7 @@ TEST(Resume, AGameClosedMidLevelAndResumedEndsAsItsInputPlayedInOneGo) {
   ASSERT_TRUE(inChild([&] { return playAndClose(dir); }));
   const std::string unfinished = play::readFile(unfinishedGame(dir));
   ASSERT_NE(unfinished.find(" quit\n"), std::string::npos) << unfinished;
+  expectCompactRoundTrip(unfinished, "the unfinished game");
   // Taken, then stopped before it was handed over: put back as it was.
   putBackUnfinishedGame(dir, takeUnfinishedGame(dir));
   EXPECT_EQ(play::readFile(unfinishedGame(dir)), unfinished);
@@ -151,6 +152,7 @@ TEST(Resume, AGameClosedMidLevelAndResumedEndsAsItsInputPlayedInOneGo) {
 
   // The whole recording, one go in the simulation, to the window's closing.
   std::string whole = play::readFile(dir / "whole.play");
+  expectCompactRoundTrip(whole, "the resumed game");
   const std::string firstPart =
       unfinished.substr(0, unfinished.rfind('\n', unfinished.find(" quit\n")) + 1);
   EXPECT_EQ(whole.rfind(firstPart, 0), 0u) << "the recording goes on from the first part";

@@ -62,6 +62,10 @@ const Case kCases[] = {
      "pelkaronde-script: missing SCRIPT"},
     {"runner unknown option", "./pelkaronde-script --fullscreen x.script", 2, "",
      "pelkaronde-script: unknown option '--fullscreen'"},
+    {"runner converting and running", "./pelkaronde-script --compact --at 5 x.play", 2, "",
+     "pelkaronde-script: --compact and --text go alone, with the recording only"},
+    {"runner converting both ways", "./pelkaronde-script --text --compact x.play", 2, "",
+     "pelkaronde-script: --compact and --text go alone, with the recording only"},
     {"tune help", "./pelkaronde-tune --help", 0, "usage: pelkaronde-tune [OPTION]... MUSIC...\n",
      ""},
     {"tune without music", "./pelkaronde-tune", 2, "", "pelkaronde-tune: nothing to play"},
@@ -94,6 +98,59 @@ TEST(CommandLine, ProgramsAnswerAsTheUsageSays) {
     if (c.status == 2) {
       EXPECT_NE(err.find("\nusage: "), std::string::npos) << err;
     }
+  }
+}
+
+// The runner writes a recording in either form, byte for byte, and refuses
+// in one line what has no compact form or cannot be read.
+TEST(CommandLine, TheRunnerWritesARecordingInEitherForm) {
+  const fs::path dir = fs::path(PELKARONDE_BINARY_DIR) / "test-output" / "command_line_forms";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string recording =
+      "pelkaronde-recording 1\nstart 10:00:00.00\nfile PELKAR.SLW -\nat 0 key n\n"
+      "at 13.25 mouse 1 2\nat 26.5 mouse 3 1\nat 30 press\nat 31 release\nend 5000\n"
+      "# final score 0, level 1\n";
+  std::ofstream(dir / "game.play") << recording;
+  std::ofstream(dir / "plain.script") << "at 0 key n\n";
+  std::ofstream(dir / "wrong.play") << "pelkaronde-recording 1\nat 0 key n\nat 9 \x1b[2J\n";
+  const struct {
+    const char* name;
+    std::string command;  // in dir
+    int status;
+    std::string out;  // the whole of standard output ("" for none)
+    std::string err;  // the whole of standard error
+  } cases[] = {
+      {"text to compact and back",
+       "--compact game.play > game.pkr && " +
+           std::string("'" PELKARONDE_BINARY_DIR "/pelkaronde-script' --text game.pkr"),
+       0, recording, ""},
+      {"text as it is", "--text game.play", 0, recording, ""},
+      {"a play script as it is", "--text plain.script", 0, "at 0 key n\n", ""},
+      {"a play script", "--compact plain.script", 2, "",
+       "pelkaronde-script: a play script that is no recording (its first line is not "
+       "'pelkaronde-recording 1') has no compact form: only a recording of a game has\n"},
+      {"a wrong recording", "--compact wrong.play", 2, "",
+       "pelkaronde-script: script line 3: unknown action '\\x1b[2J'\n"},
+      {"a wrong recording's text", "--text wrong.play", 2, "",
+       "pelkaronde-script: script line 3: unknown action '\\x1b[2J'\n"},
+      {"a compact recording cut short",
+       "--compact game.play | head -c 20 > cut.pkr && " +
+           std::string("'" PELKARONDE_BINARY_DIR "/pelkaronde-script' --text cut.pkr"),
+       2, "", "pelkaronde-script: compact recording: its body ends early (cut short?)\n"},
+      {"no such file", "--compact none.play", 2, "",
+       "pelkaronde-script: cannot read script none.play: No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string command = "cd '" + dir.string() +
+                                "' && '" PELKARONDE_BINARY_DIR "/pelkaronde-script' " + c.command +
+                                " > out 2> err";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.status);
+    EXPECT_EQ(slurp(dir / "out"), c.out);
+    EXPECT_EQ(slurp(dir / "err"), c.err);
   }
 }
 

@@ -3,7 +3,10 @@
 // the game plays on a scratch copy of its folders (unless --user-dir names a
 // folder to play in, for a script that records no files of its own), and
 // the script's outputs go into a folder of their own, as new files only.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -12,6 +15,7 @@
 #include <string>
 
 #include "host/pc/shown_text.hpp"
+#include "host/sim/compact_recording.hpp"
 #include "host/sim/output_folder.hpp"
 #include "host/sim/simulation.hpp"
 #include "play/final_score.hpp"
@@ -73,6 +77,32 @@ void stopThere(host::sim::Script& script, host::Nanos t) {
   }
 }
 
+// What --compact and --text ask for: a recording in the other form.
+enum class Conversion { none, compact, text };
+
+// Writes the recording in `file` in the form asked for to standard output.
+int convert(const fs::path& file, Conversion to) {
+  std::string out;
+  try {
+    const std::string bytes = host::sim::readScriptFile(file);
+    if (to == Conversion::compact) {
+      out = host::sim::compactRecording(bytes);
+    } else {
+      out = host::sim::isCompactRecording(bytes) ? host::sim::compactRecordingText(bytes) : bytes;
+      // Only what the runner reads.
+      host::sim::parseScript(out, ".");
+    }
+  } catch (const host::sim::ScriptError& error) {
+    std::cerr << "pelkaronde-script: " << error.what() << "\n";
+    return 2;
+  }
+  if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
+    std::cerr << "pelkaronde-script: cannot write to standard output\n";
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,11 +131,42 @@ int main(int argc, char** argv) {
          return stopAt ? std::string() : std::string("wants milliseconds or M:SS");
        }});
   programs::addFileOptions(line, files);
+  Conversion conversion = Conversion::none;
+  int conversions = 0;
+  line.options.push_back({"compact", "",
+                          "write the recording SCRIPT in compact form to standard output, and exit",
+                          [&](const std::string&) {
+                            conversion = Conversion::compact;
+                            ++conversions;
+                            return std::string();
+                          }});
+  line.options.push_back(
+      {"text", "",
+       "write the text of the recording SCRIPT, either form, to standard output, and exit",
+       [&](const std::string&) {
+         conversion = Conversion::text;
+         ++conversions;
+         return std::string();
+       }});
   const programs::Reading reading =
       programs::readCommandLine(line, argc, argv, std::cout, std::cerr);
   if (reading.exitStatus) return *reading.exitStatus;
 
   const fs::path scriptFile = reading.operands.front();
+  if (conversion != Conversion::none) {
+    if (conversions > 1 || !outputFolder.empty() || stopAt || files.dataDir || files.userDir ||
+        files.slow) {
+      std::cerr << "pelkaronde-script: --compact and --text go alone, with the recording only\n"
+                << programs::usage(line);
+      return 2;
+    }
+    if (conversion == Conversion::compact && ::isatty(STDOUT_FILENO) != 0) {
+      std::cerr << "pelkaronde-script: --compact writes bytes that are no text: send them to a "
+                   "file, not to the terminal\n";
+      return 2;
+    }
+    return convert(scriptFile, conversion);
+  }
   host::sim::Script script;
   try {
     script = host::sim::loadScript(scriptFile);

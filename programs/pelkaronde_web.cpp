@@ -30,6 +30,7 @@
 #include "host/kit/pointer_keys.hpp"
 #include "host/kit/wall_clock.hpp"
 #include "host/pc/shown_text.hpp"
+#include "host/sim/compact_recording.hpp"
 #include "host/sim/script.hpp"
 #include "host/web/browser.hpp"
 #include "host/web/dom_keys.hpp"
@@ -328,6 +329,30 @@ const char* ask(Film film) {
   return "";
 }
 
+// Watches the recording in `bytes` (called `name`), its text read by `read`;
+// returns why it cannot be watched, or "" when the viewer opens. The page
+// has checked the size before it copied the bytes here; they are checked
+// again.
+const char* watch(const char* bytes, double size, const char* name,
+                  std::string (*read)(std::string bytes)) {
+  static std::string told;
+  if (browser == nullptr) return "the game is not running";
+  try {
+    if (!(size >= 0 && size <= static_cast<double>(host::sim::kMostScriptBytes) +
+                                   static_cast<double>(host::sim::kCompactHeadBytes))) {
+      throw host::sim::ScriptError("the recording is larger than 32 MiB");
+    }
+    const std::string text = read(std::string(bytes, static_cast<std::size_t>(size)));
+    return ask(Film{host::sim::parseScript(text, folders.player), host::shownText(name)});
+  } catch (const std::bad_alloc&) {
+    asked.reset();
+    told = tooLarge();
+  } catch (const std::exception& error) {
+    told = host::shownText(error.what());
+  }
+  return told.c_str();
+}
+
 }  // namespace
 
 // Called by the page.
@@ -353,25 +378,28 @@ EMSCRIPTEN_KEEPALIVE double pelkaronde_flush() {
   return static_cast<double>(flushGameInProgress());
 }
 
-// Watches the recording of `size` bytes at `text` (called `name`); returns
-// why it cannot be watched, or "" when the viewer opens. The page has
-// checked the size before it copied the bytes here; they are checked again.
+// Watches the recording of `size` bytes at `text` (called `name`), a text
+// of at most kMostScriptBytes.
 EMSCRIPTEN_KEEPALIVE const char* pelkaronde_watch(const char* text, double size, const char* name) {
-  static std::string told;
-  if (browser == nullptr) return "the game is not running";
-  try {
-    if (!(size >= 0 && size <= static_cast<double>(host::sim::kMostScriptBytes))) {
+  return watch(text, size, name, [](std::string bytes) {
+    if (bytes.size() > host::sim::kMostScriptBytes) {
       throw host::sim::ScriptError("the recording is larger than 32 MiB");
     }
-    const std::string bytes(text, static_cast<std::size_t>(size));
-    return ask(Film{host::sim::parseScript(bytes, folders.player), host::shownText(name)});
-  } catch (const std::bad_alloc&) {
-    asked.reset();
-    told = tooLarge();
-  } catch (const std::exception& error) {
-    told = host::shownText(error.what());
-  }
-  return told.c_str();
+    return bytes;
+  });
+}
+
+// Watches a compact recording that the page has inflated (the browser's
+// DecompressionStream does): its head (host/sim/compact_recording.hpp), then
+// its body inflated, of at most kMostScriptBytes.
+EMSCRIPTEN_KEEPALIVE const char* pelkaronde_watch_inflated(const char* bytes, double size,
+                                                           const char* name) {
+  return watch(bytes, size, name, [](std::string inflated) {
+    const std::string_view all(inflated);
+    return host::sim::inflatedRecordingText(
+        all.substr(0, host::sim::kCompactHeadBytes),
+        all.substr(std::min(all.size(), host::sim::kCompactHeadBytes)));
+  });
 }
 
 // Watches a kept recording of the player's folder, by its file name.

@@ -23,28 +23,50 @@ std::string hex(const std::string& bytes) {
 
 }  // namespace
 
+std::string formatLine(long long version) {
+  return std::string(kRecordingFormat) + " " + std::to_string(version);
+}
+
+std::string startLine(const TimeOfDay& start) {
+  return "start " + twoDigits(start.hours) + ":" + twoDigits(start.minutes) + ":" +
+         twoDigits(start.seconds) + "." + twoDigits(start.hundredths);
+}
+
+std::string fileLine(const StartFile& file) {
+  return "file " + file.name + " " + (file.bytes ? hex(*file.bytes) : "-");
+}
+
+std::string atLine(Nanos at, std::string_view words) {
+  std::string line = "at " + scriptTime(at) + " ";
+  line += words;
+  return line;
+}
+
+std::string endLine(Nanos at) {
+  return "end " + scriptTime(at);
+}
+
+std::string finalScoreLine(long long score, long long level) {
+  return "# final score " + std::to_string(score) + ", level " + std::to_string(level);
+}
+
 Recorder::Recorder(TimeOfDay start, const std::vector<StartFile>& files) {
-  text_ = std::string(kRecordingFormat) + " " + std::to_string(kRecordingVersion) + "\n";
-  text_ +=
-      "# A recorded game of PELKARONDE: `pelkaronde-script FILE` replays it, `pelkaronde\n"
-      "# --replay FILE` shows it. The player's files as the game found them at the start:\n";
-  text_ += "start " + twoDigits(start.hours) + ":" + twoDigits(start.minutes) + ":" +
-           twoDigits(start.seconds) + "." + twoDigits(start.hundredths) + "\n";
-  for (const StartFile& file : files) {
-    text_ += "file " + file.name + " " + (file.bytes ? hex(*file.bytes) : "-") + "\n";
-  }
+  text_ = formatLine(kRecordingVersion) + "\n";
+  text_ += kRecordingNote;
+  addLine(startLine(start));
+  for (const StartFile& file : files) addLine(fileLine(file));
 }
 
 void Recorder::add(Nanos at, const Input& input) {
-  addLine("at " + scriptTime(at) + " " + inputWords(inputAction(at, input)));
+  addLine(atLine(at, inputWords(inputAction(at, input))));
 }
 
 void Recorder::addEnd(Nanos at) {
-  addLine("end " + scriptTime(at));
+  addLine(endLine(at));
 }
 
 void Recorder::addFinalScore(long long score, int level) {
-  addComment("final score " + std::to_string(score) + ", level " + std::to_string(level));
+  addLine(finalScoreLine(score, level));
 }
 
 void Recorder::addComment(const std::string& text) {

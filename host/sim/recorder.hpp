@@ -6,12 +6,33 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/pc/frontend.hpp"
 #include "host/sim/script.hpp"
 
 namespace host::sim {
+
+// The note a recording begins with, after its first line: two comment lines.
+inline constexpr std::string_view kRecordingNote =
+    "# A recorded game of PELKARONDE: `pelkaronde-script FILE` replays it, `pelkaronde\n"
+    "# --replay FILE` shows it. The player's files as the game found them at the start:\n";
+
+// The lines of a recording, each without its newline, as the recorder
+// writes them (and the compact form writes them back, compact_recording.hpp).
+// The first line: the format and its version.
+std::string formatLine(long long version);
+// `start HH:MM:SS.hh`: the time of day at the start.
+std::string startLine(const TimeOfDay& start);
+// `file NAME HEX`, or `file NAME -` for none: a file of the player's.
+std::string fileLine(const StartFile& file);
+// `at T WORDS`: an action at host instant `at`, in the words given.
+std::string atLine(Nanos at, std::string_view words);
+// `end T`: a replay runs until host instant `at`.
+std::string endLine(Nanos at);
+// The comment of the game's final score.
+std::string finalScoreLine(long long score, long long level);
 
 class Recorder {
  public:

@@ -12,6 +12,7 @@
 #include "host/pc/joined.hpp"
 #include "host/pc/keys.hpp"
 #include "host/pc/shown_text.hpp"
+#include "host/sim/compact_recording.hpp"
 #include "host/sim/script_words.hpp"
 #include "host/sim/whole_file.hpp"
 
@@ -277,6 +278,10 @@ bool isPlainRelativeName(std::string_view name) {
 
 Script parseScript(const std::string& text, const std::filesystem::path& folder,
                    const std::filesystem::path& outputFolder) {
+  // A recording in compact form reads as its text.
+  if (isCompactRecording(text)) {
+    return parseScript(compactRecordingText(text), folder, outputFolder);
+  }
   Script script;
   script.folder = folder;
   script.outputFolder = outputFolder.empty() ? folder : outputFolder;

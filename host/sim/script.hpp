@@ -127,12 +127,16 @@ bool performInput(const Action& a);
 // option, and never leaves the folder it is taken in.
 bool isPlainRelativeName(std::string_view name);
 
-// Parses a script's text. Times are milliseconds with up to six decimals. The game directory
-// resolves against folder and defaults to the current directory. Output files and the `dir`
-// folder are plain relative names: outputs go into outputFolder, or folder when that is empty;
-// `dir` names a folder inside folder. Times run from 0 to about 31 years; a relative time counts
-// from the previous line's last action (for `type`, its last key). Within the limits above;
-// throws ScriptError, whose message shows the script's own bytes escaped.
+// Parses a script's text, or a recording in compact form as the text it
+// holds (host/sim/compact_recording.hpp: its line numbers and endingFrom are
+// then the text's). Times are milliseconds with up to six decimals. The game
+// directory resolves against folder and defaults to the current directory.
+// Output files and the `dir` folder are plain relative names: outputs go
+// into outputFolder, or folder when that is empty; `dir` names a folder
+// inside folder. Times run from 0 to about 31 years; a relative time counts
+// from the previous line's last action (for `type`, its last key). Within
+// the limits above; throws ScriptError, whose message shows the script's own
+// bytes escaped.
 Script parseScript(const std::string& text, const std::filesystem::path& folder,
                    const std::filesystem::path& outputFolder = {});
 // The bytes the reader of this thread has looked at so far: its work, which

@@ -9,15 +9,22 @@
 namespace host::sim {
 namespace {
 
+// Each kind of action: the word a play script names it by, and the code
+// that stands for it in a recording's compact form (compact_recording.hpp).
+// A code, once given, stays its kind's for good: a compact recording keeps
+// it.
 struct ActionName {
   ActionKind kind;
   std::string_view word;
+  std::uint8_t code;
 };
 constexpr ActionName kActions[] = {
-    {ActionKind::Key, "key"},     {ActionKind::Mouse, "mouse"},     {ActionKind::Click, "click"},
-    {ActionKind::Press, "press"}, {ActionKind::Release, "release"}, {ActionKind::Shot, "shot"},
-    {ActionKind::Video, "video"}, {ActionKind::Text, "text"},       {ActionKind::Tones, "tones"},
-    {ActionKind::State, "state"}, {ActionKind::Save, "save"},       {ActionKind::Quit, "quit"},
+    {ActionKind::Key, "key", 0},         {ActionKind::Mouse, "mouse", 1},
+    {ActionKind::Click, "click", 2},     {ActionKind::Press, "press", 3},
+    {ActionKind::Release, "release", 4}, {ActionKind::Shot, "shot", 5},
+    {ActionKind::Video, "video", 6},     {ActionKind::Text, "text", 7},
+    {ActionKind::Tones, "tones", 8},     {ActionKind::State, "state", 9},
+    {ActionKind::Save, "save", 10},      {ActionKind::Quit, "quit", 11},
 };
 
 // The buttons' words, by number: 0 left, 1 right, 2 middle.
@@ -54,6 +61,20 @@ std::string_view actionWord(ActionKind kind) {
 std::optional<ActionKind> actionNamed(std::string_view word) {
   for (const auto& action : kActions) {
     if (action.word == word) return action.kind;
+  }
+  return std::nullopt;
+}
+
+std::uint8_t actionCode(ActionKind kind) {
+  for (const auto& action : kActions) {
+    if (action.kind == kind) return action.code;
+  }
+  throw std::logic_error("an action of no kind");
+}
+
+std::optional<ActionKind> actionCoded(std::uint8_t code) {
+  for (const auto& action : kActions) {
+    if (action.code == code) return action.kind;
   }
   return std::nullopt;
 }

@@ -4,6 +4,7 @@
 // reader takes back to the very same thing.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,11 @@ std::string_view actionWord(ActionKind kind);
 // The kind of action a word names; none for any other word (`type` among
 // them: it is no action of its own but a row of `key` actions).
 std::optional<ActionKind> actionNamed(std::string_view word);
+// The code that stands for a kind of action in a recording's compact form,
+// below kActionCodes; and the kind a code stands for, none for another.
+inline constexpr int kActionCodes = 64;
+std::uint8_t actionCode(ActionKind kind);
+std::optional<ActionKind> actionCoded(std::uint8_t code);
 
 // How a script names a key: its name, the character it types, or its two
 // codes (character, then scan code).

@@ -126,15 +126,25 @@ mergeInto(LibraryManager.library, {
         stringToUTF8(text, at, size);
         return Pelkaronde.watchAt(at, size - 1, name);
       },
-      // The same for the bytes of a file (a Uint8Array), as they are.
+      // The same for the bytes of a file (a Uint8Array), as they are. A
+      // recording in compact form is inflated first, by the browser's own
+      // DecompressionStream, and never past the bytes a script may have:
+      // then the answer comes as a promise.
       watchBytes: function(bytes, name) {
         if (!runtimeInitialized) return 'the game has not started yet';
         if (bytes.length > Pelkaronde.mostScriptBytes) return Pelkaronde.tooLarge();
-        var at = _malloc(bytes.length + 1);
-        if (!at) return Pelkaronde.noMemory();
-        HEAPU8.set(bytes, at);
-        HEAPU8[at + bytes.length] = 0;
-        return Pelkaronde.watchAt(at, bytes.length, name);
+        var head = Pelkaronde.compactHead.length;
+        if (!Pelkaronde.isCompact(bytes)) return Pelkaronde.watchCopied(bytes, name, 'pelkaronde_watch');
+        // Another version's: the program tells which.
+        if (bytes[head - 1] !== Pelkaronde.compactHead[head - 1]) {
+          return Pelkaronde.watchCopied(bytes.subarray(0, head), name, 'pelkaronde_watch_inflated');
+        }
+        return Pelkaronde.inflate(bytes.subarray(head)).then(function(body) {
+          var whole = new Uint8Array(head + body.length);
+          whole.set(bytes.subarray(0, head));
+          whole.set(body, head);
+          return Pelkaronde.watchCopied(whole, name, 'pelkaronde_watch_inflated');
+        }, function(told) { return told; });
       },
       // The same for a kept recording, by its file name (from recordings()).
       watchKept: function(file) {
@@ -299,11 +309,62 @@ mergeInto(LibraryManager.library, {
       return 'it needs more memory than the page has (' + (_pelkaronde_memory_most() / 1048576) + ' MiB)';
     },
 
-    // Hands the recording's `size` bytes at `at` (which it frees) to the
-    // viewer.
-    watchAt: function(at, size, name) {
+    // The first bytes of a compact recording, its magic and the version of
+    // its layout this program reads (host/sim/compact_recording.hpp).
+    compactHead: [0x89, 0x50, 0x4b, 0x52, 1],
+    isCompact: function(bytes) {
+      for (var i = 0; i < 4; ++i) {
+        if (bytes[i] !== Pelkaronde.compactHead[i]) return false;
+      }
+      return bytes.length > 4;
+    },
+
+    // Raw DEFLATE inflated by the browser, read no further than
+    // mostScriptBytes: a promise of the bytes, or, rejected, of why not.
+    inflate: function(deflated) {
+      var told = function(why) { return 'compact recording: ' + why; };
+      var most = Pelkaronde.mostScriptBytes, parts = [], size = 0, reader;
       try {
-        var told = Pelkaronde.call('pelkaronde_watch', [at, size, String(name || 'recording').slice(0, 256)]);
+        reader = new Blob([deflated]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+      } catch (e) {
+        return Promise.reject(told('this browser cannot inflate it'));
+      }
+      function next() {
+        return reader.read().then(function(got) {
+          if (got.done) {
+            var body = new Uint8Array(size), at = 0;
+            parts.forEach(function(part) { body.set(part, at); at += part.length; });
+            return body;
+          }
+          size += got.value.length;
+          if (size > most) {
+            reader.cancel().catch(function() {});
+            throw told('its body inflates past ' + (most >> 20) + ' MiB');
+          }
+          parts.push(got.value);
+          return next();
+        });
+      }
+      return next().catch(function(e) {
+        throw typeof e === 'string' ? e : told('its body is no DEFLATE stream, or it is cut short');
+      });
+    },
+
+    // Copies a recording's bytes (a Uint8Array) to the program's memory and
+    // hands them to the viewer through the C++ function `reader`.
+    watchCopied: function(bytes, name, reader) {
+      var at = _malloc(bytes.length + 1);
+      if (!at) return Pelkaronde.noMemory();
+      HEAPU8.set(bytes, at);
+      HEAPU8[at + bytes.length] = 0;
+      return Pelkaronde.watchAt(at, bytes.length, name, reader);
+    },
+
+    // Hands the recording's `size` bytes at `at` (which it frees) to the
+    // viewer, through `reader` (by default pelkaronde_watch).
+    watchAt: function(at, size, name, reader) {
+      try {
+        var told = Pelkaronde.call(reader || 'pelkaronde_watch', [at, size, String(name || 'recording').slice(0, 256)]);
         return told === null ? Pelkaronde.noMemory() : told;
       } finally {
         _free(at);

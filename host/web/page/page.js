@@ -597,8 +597,9 @@ var Module = {};
   }
   showRecordings.addEventListener('click', function() { setListing(recordings.hidden); });
 
-  // A .play file from the picker or dropped on the page, read as text and
-  // watched; no larger than the viewer reads.
+  // A recording from the picker or dropped on the page (a .play file of
+  // text, or a compact one), read and watched; no larger than the viewer
+  // reads.
   var mostBytes = 32 * 1024 * 1024;
   function openFile(file) {
     if (!file || !ready) return;
@@ -606,9 +607,10 @@ var Module = {};
       watched('it is larger than 32 MiB');
       return;
     }
+    // A compact recording's answer comes once the browser has inflated it.
     file.arrayBuffer().then(function(bytes) {
-      watched(Module.pelkaronde.watchBytes(new Uint8Array(bytes), file.name));
-    }, function(e) { watched(String(e)); });
+      return Module.pelkaronde.watchBytes(new Uint8Array(bytes), file.name);
+    }).then(watched, function(e) { watched(String(e)); });
   }
   var picker = document.getElementById('open-file');
   document.getElementById('open').addEventListener('click', function() { picker.click(); });

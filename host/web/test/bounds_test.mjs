@@ -15,7 +15,9 @@ import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {hangMs, launch, newPage, noteHandedIn, runUntil, serve, site} from './support.mjs';
+import {execFileSync} from 'node:child_process';
+import zlib from 'node:zlib';
+import {hangMs, launch, newPage, noteHandedIn, runUntil, runner, serve, site} from './support.mjs';
 
 const port = Number(process.env.PELKARONDE_BOUNDS_PORT || 8720);
 const shots = process.env.PELKARONDE_SHOTS || '';
@@ -140,6 +142,53 @@ test('hostile recordings handed to watch() end with the reader\'s message', asyn
     assert.match(Array.isArray(told) ? told.join('\n') : told, c.told, c.what);
     await stillPlays();
   }
+});
+
+// A recording in compact form, opened from a file: the page inflates it and
+// the film opens; one that breaks its layout or its limits (inflating past
+// them among them) is refused with the reader's message, and the game plays on.
+test('compact recordings opened from files are watched, or refused with the reader\'s message',
+     async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pelkaronde-compact-'));
+  const lines = ['pelkaronde-recording 1', 'start 12:00:00.00', 'at 0 key n'];
+  for (let i = 1; i <= 2000; ++i) lines.push(`at ${13 * i} mouse ${(7 * i) % 640} ${(3 * i) % 200}`);
+  fs.writeFileSync(path.join(dir, 'steady.play'), lines.join('\n') + '\nend 30000\n');
+  const good = execFileSync(runner, ['--compact', path.join(dir, 'steady.play')]);
+  const head = good.subarray(0, 5);
+  // A body laid out by hand (host/sim/compact_recording.hpp): no flags, times
+  // in ms; its streams' sizes; the format's line and a `quit`; the quit's
+  // time step, 10^12 + 1 ms as a varint, past the latest a script may name;
+  // the format's version.
+  const body = Buffer.from([0, 6, 2, 6, 0, 0, 1, 0, 2, 0x4b, 0x81, 0xa0, 0x94, 0xa5, 0x8d, 0x1d, 1]);
+  const cases = [
+    {what: 'a cut one', bytes: good.subarray(0, good.length >> 1),
+     told: /^compact recording: its body is no DEFLATE stream, or it is cut short$/},
+    {what: 'one of a later layout', bytes: Buffer.concat([good.subarray(0, 4), Buffer.from([2]), good.subarray(5)]),
+     told: /^compact recording: its layout is of version 2; this program reads version 1$/},
+    {what: 'one inflating past 32 MiB',
+     bytes: Buffer.concat([head, zlib.deflateRawSync(Buffer.alloc(33 * MiB), {level: 9})]),
+     told: /^compact recording: its body inflates past 32 MiB$/},
+    {what: 'a time past the latest', bytes: Buffer.concat([head, zlib.deflateRawSync(body)]),
+     told: /^compact recording: a time past the latest a script may name \(1000000000000 ms\)$/},
+  ];
+  for (const c of cases) {
+    const told = await page.evaluate((bytes) => window.pelkaronde.watchBytes(new Uint8Array(bytes), 'bad.pkr'),
+                                     Array.from(c.bytes));
+    assert.match(told, c.told, c.what);
+    await stillPlays();
+  }
+  fs.writeFileSync(path.join(dir, 'steady.pkr'), good);
+  const handedIn = await noteHandedIn(page);
+  await page.click('#show-recordings');
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#open')]);
+  await chooser.accept([path.join(dir, 'steady.pkr')]);
+  await handedIn();
+  const title = () => page.evaluate(() => document.title);
+  await waitFor('the film', async () => (await title()).startsWith('PELKARONDE - replay steady.pkr'), 120000);
+  await page.keyboard.press('Escape');
+  await waitFor('the game again', async () => (await title()) === 'PELKARONDE' &&
+                (await recording()) !== '', 60000);
+  await stillPlays();
 });
 
 // Two thousand short games in one film: the page keeps no record of their

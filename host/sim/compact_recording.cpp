@@ -1,0 +1,637 @@
+#include "host/sim/compact_recording.hpp"
+
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "host/kit/setting_lines.hpp"
+#include "host/sim/recorder.hpp"
+#include "host/sim/script.hpp"
+#include "host/sim/script_words.hpp"
+
+namespace host::sim {
+namespace {
+
+[[noreturn]] void refuse(const std::string& why) {
+  throw ScriptError("compact recording: " + why);
+}
+
+[[noreturn]] void refuse(const char* why) {
+  refuse(std::string(why));
+}
+
+// What a line of the text is; its values come from the streams named.
+enum class Line : std::uint8_t {
+  Empty = 0,
+  Bytes = 1,       // numbers: byte count; bytes: the line as it is
+  Format = 2,      // numbers: the version: formatLine
+  Note = 3,        // kRecordingNote, two lines
+  Start = 4,       // codes: hours, minutes, seconds, hundredths: startLine
+  File = 5,        // numbers: the name's byte count; bytes: the name; numbers: 0
+                   // for no file, else 1 + its byte count; bytes: its bytes
+  End = 6,         // times: the step to it: endLine
+  FinalScore = 7,  // numbers: zigzag score, zigzag level: finalScoreLine
+  // An `at` line: this plus the action's code (actionCode). times: the step
+  // to it; then, by kind, key: codes: character, scan code; mouse: moves:
+  // x, y; click, press, release: codes: the button; quit: nothing; an
+  // action that writes a file: numbers: byte count; bytes: its words
+  // after the action's word.
+  At = 64,
+};
+static_assert(static_cast<int>(Line::At) + kActionCodes <= 256);
+
+enum Stream { kLines, kTimes, kMoves, kCodes, kNumbers, kBytes, kStreams };
+constexpr const char* kStreamNames[kStreams] = {"lines", "times",   "moves",
+                                                "codes", "numbers", "bytes"};
+
+// Time units: 10^unit ns.
+constexpr int kMostUnit = 6;
+constexpr Nanos kUnits[kMostUnit + 1] = {1, 10, 100, 1'000, 10'000, 100'000, 1'000'000};
+
+// The pointer's coordinates, as a `mouse` line has them.
+constexpr long long kLeastCoordinate = -32768, kMostCoordinate = 32767;
+
+std::uint64_t zigzag(long long n) {
+  return n < 0 ? ~(static_cast<std::uint64_t>(n) << 1) : static_cast<std::uint64_t>(n) << 1;
+}
+
+long long unzigzag(std::uint64_t n) {
+  return (n & 1) != 0 ? static_cast<long long>(~(n >> 1)) : static_cast<long long>(n >> 1);
+}
+
+void putVarint(std::string& out, std::uint64_t n) {
+  while (n >= 0x80) {
+    out += static_cast<char>((n & 0x7F) | 0x80);
+    n >>= 7;
+  }
+  out += static_cast<char>(n);
+}
+
+void putByte(std::string& out, unsigned n) {
+  out += static_cast<char>(n);
+}
+
+// A refusal naming a number: built only when it is made.
+[[noreturn]] void refuse(const char* before, std::uint64_t n, const char* after) {
+  refuse(before + std::to_string(n) + after);
+}
+
+// Reads one stream, refusing to read past its end.
+struct Reader {
+  std::string_view bytes;
+  const char* name = "";
+  std::size_t at = 0;
+
+  bool done() const { return at == bytes.size(); }
+  std::size_t left() const { return bytes.size() - at; }
+  [[noreturn]] void cutShort() const { refuse(std::string("its ") + name + " end early"); }
+
+  std::uint8_t byte() {
+    if (done()) cutShort();
+    return static_cast<std::uint8_t>(bytes[at++]);
+  }
+
+  std::uint64_t varint() {
+    std::uint64_t n = 0;
+    for (int shift = 0;; shift += 7) {
+      const std::uint8_t b = byte();
+      if (shift == 63 && b > 1) refuse(std::string("a number in its ") + name + " is too large");
+      n |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+      if ((b & 0x80) == 0) return n;
+    }
+  }
+
+  std::string_view take(std::uint64_t count) {
+    if (count > left()) cutShort();
+    const std::string_view part = bytes.substr(at, static_cast<std::size_t>(count));
+    at += static_cast<std::size_t>(count);
+    return part;
+  }
+};
+
+void checkHead(std::string_view head) {
+  if (head.size() < kCompactHeadBytes || head.substr(0, kCompactMagic.size()) != kCompactMagic) {
+    refuse("it does not begin as one");
+  }
+  const auto version = static_cast<std::uint8_t>(head[kCompactMagic.size()]);
+  if (version != kCompactVersion) {
+    refuse("its layout is of version " + std::to_string(version) + "; this program reads version " +
+           std::to_string(kCompactVersion));
+  }
+}
+
+// Writes the text of an inflated body, a line at a time.
+class Decoder {
+ public:
+  std::string text(std::string_view body);
+
+ private:
+  void room(std::uint64_t more) const;
+  void add(std::string_view line);
+  // Bytes that stand on a line of their own: no newline among them.
+  std::string_view inLine();
+  Nanos step(Nanos from);
+  void move(long long& coordinate);
+  void file();
+  void input(ActionKind kind);
+
+  Reader streams_[kStreams];
+  std::string text_;
+  Nanos unit_ = 1;
+  Nanos previous_ = 0;       // the last input's instant
+  long long x_ = 0, y_ = 0;  // the pointer
+  std::size_t inputs_ = 0;
+};
+
+void Decoder::room(std::uint64_t more) const {
+  if (more > kMostScriptBytes - text_.size())
+    refuse("its text is larger than ", kMostScriptBytes >> 20, " MiB");
+}
+
+void Decoder::add(std::string_view line) {
+  room(line.size() + 1);
+  text_ += line;
+  text_ += '\n';
+}
+
+std::string_view Decoder::inLine() {
+  const std::string_view part = streams_[kBytes].take(streams_[kNumbers].varint());
+  if (part.find('\n') != std::string_view::npos) refuse("a line of it holds a newline");
+  return part;
+}
+
+Nanos Decoder::step(Nanos from) {
+  const std::uint64_t n = streams_[kTimes].varint();
+  if (n > static_cast<std::uint64_t>((kLatest - from) / unit_)) {
+    refuse("a time past the latest a script may name (", kLatestMillisecond, " ms)");
+  }
+  return from + static_cast<Nanos>(n) * unit_;
+}
+
+void Decoder::move(long long& coordinate) {
+  const long long by = unzigzag(streams_[kMoves].varint());
+  if (by < kLeastCoordinate - kMostCoordinate || by > kMostCoordinate - kLeastCoordinate ||
+      coordinate + by < kLeastCoordinate || coordinate + by > kMostCoordinate) {
+    refuse("the pointer moves beyond ", kMostCoordinate, "");
+  }
+  coordinate += by;
+}
+
+void Decoder::file() {
+  const std::string_view name = inLine();
+  if (!isDosName(name)) refuse("a file of the player's with no DOS name");
+  StartFile file{std::string(name), std::nullopt};
+  const std::uint64_t size = streams_[kNumbers].varint();
+  if (size > 0) {
+    if (size - 1 > kMostStartFileBytes) {
+      refuse("file " + file.name + " is larger than the game reads (" +
+             std::to_string(kMostStartFileBytes) + " bytes)");
+    }
+    room(2 * (size - 1));
+    file.bytes = std::string(streams_[kBytes].take(size - 1));
+  }
+  add(fileLine(file));
+}
+
+void Decoder::input(ActionKind kind) {
+  if (++inputs_ > kMostActions) refuse("more than ", kMostActions, " actions");
+  previous_ = step(previous_);
+  Action a;
+  a.at = previous_;
+  a.kind = kind;
+  Reader& codes = streams_[kCodes];
+  switch (kind) {
+    case ActionKind::Key:
+      a.key.character = codes.byte();
+      a.key.scan = codes.byte();
+      break;
+    case ActionKind::Mouse:
+      move(x_);
+      move(y_);
+      a.x = static_cast<int>(x_);
+      a.y = static_cast<int>(y_);
+      break;
+    case ActionKind::Click:
+    case ActionKind::Press:
+    case ActionKind::Release:
+      a.button = codes.byte();
+      if (a.button > 2) refuse("a button of number ", a.button, "");
+      break;
+    case ActionKind::Quit:
+      break;
+    case ActionKind::Shot:
+    case ActionKind::Video:
+    case ActionKind::Text:
+    case ActionKind::Tones:
+    case ActionKind::State:
+    case ActionKind::Save: {
+      std::string words(actionWord(kind));
+      words += ' ';
+      words += inLine();
+      add(atLine(a.at, words));
+      return;
+    }
+  }
+  add(atLine(a.at, inputWords(a)));
+}
+
+std::string Decoder::text(std::string_view body) {
+  Reader head{body, "stream sizes"};
+  const std::uint64_t flags = head.varint();
+  if (flags > 1) refuse("its body has unknown flags");
+  const std::uint8_t unitPower = head.byte();
+  if (unitPower > kMostUnit) refuse("its time unit is beyond 1 ms");
+  unit_ = kUnits[unitPower];
+  std::uint64_t sizes[kStreams];
+  for (auto& size : sizes) size = head.varint();
+  for (int i = 0; i < kStreams; ++i) {
+    if (sizes[i] > head.left()) refuse("its streams run past its body's end");
+    streams_[i] = Reader{head.take(sizes[i]), kStreamNames[i]};
+  }
+  if (!head.done()) refuse("bytes follow its streams");
+  Reader& lines = streams_[kLines];
+  Reader& codes = streams_[kCodes];
+  Reader& numbers = streams_[kNumbers];
+  Line last = Line::Empty;
+  while (!lines.done()) {
+    const std::uint8_t kind = lines.byte();
+    last = static_cast<Line>(kind);
+    switch (last) {
+      case Line::Empty:
+        add("");
+        break;
+      case Line::Bytes:
+        add(inLine());
+        break;
+      case Line::Format: {
+        const std::uint64_t version = numbers.varint();
+        if (version > 999'999'999) refuse("its format's version is too large");
+        add(formatLine(static_cast<long long>(version)));
+        break;
+      }
+      case Line::Note:
+        room(kRecordingNote.size());
+        text_ += kRecordingNote;
+        break;
+      case Line::Start: {
+        TimeOfDay start;
+        start.hours = codes.byte();
+        start.minutes = codes.byte();
+        start.seconds = codes.byte();
+        start.hundredths = codes.byte();
+        if (start.hours > 23 || start.minutes > 59 || start.seconds > 59 || start.hundredths > 99) {
+          refuse("its start is no time of day");
+        }
+        add(startLine(start));
+        break;
+      }
+      case Line::File:
+        file();
+        break;
+      case Line::End:
+        add(endLine(step(previous_)));
+        break;
+      case Line::FinalScore: {
+        const long long score = unzigzag(numbers.varint());
+        add(finalScoreLine(score, unzigzag(numbers.varint())));
+        break;
+      }
+      default: {
+        const auto action =
+            kind < static_cast<int>(Line::At)
+                ? std::nullopt
+                : actionCoded(static_cast<std::uint8_t>(kind - static_cast<int>(Line::At)));
+        if (!action) refuse("a line of unknown kind ", kind, "");
+        input(*action);
+      }
+    }
+  }
+  for (const Reader& stream : streams_) {
+    if (!stream.done()) {
+      refuse(std::to_string(stream.left()) + " bytes left over in its " + stream.name);
+    }
+  }
+  if (flags == 1) {
+    // The last line, written without its newline: a line that has one.
+    if (text_.empty() || last == Line::Empty || last == Line::Note) {
+      refuse("its last line cannot go without a newline");
+    }
+    text_.pop_back();
+  }
+  const std::string_view first(text_.data(), std::min(text_.find('\n'), text_.size()));
+  if (!trimmed(first).starts_with(kRecordingFormat)) refuse("it holds no recording");
+  return std::move(text_);
+}
+
+std::string bodyText(std::string_view body) {
+  return Decoder().text(body);
+}
+
+// The values of the lines a recording's writer writes, read back from a
+// line when it is written so, byte for byte.
+std::optional<long long> wholeNumber(std::string_view s) {
+  long long n = 0;
+  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), n);
+  if (error != std::errc{} || end != s.data() + s.size()) return std::nullopt;
+  return n;
+}
+
+std::optional<long long> formatVersion(std::string_view line) {
+  const std::string prefix = std::string(kRecordingFormat) + " ";
+  if (!line.starts_with(prefix)) return std::nullopt;
+  const auto version = wholeNumber(line.substr(prefix.size()));
+  if (!version || *version < 0 || *version > 999'999'999 || formatLine(*version) != line) {
+    return std::nullopt;
+  }
+  return version;
+}
+
+std::optional<TimeOfDay> startOf(std::string_view line) {
+  // start HH:MM:SS.hh
+  if (line.size() != 17 || !line.starts_with("start ")) return std::nullopt;
+  auto two = [line](std::size_t at) {
+    const char a = line[at], b = line[at + 1];
+    return a >= '0' && a <= '9' && b >= '0' && b <= '9' ? (a - '0') * 10 + (b - '0') : 99;
+  };
+  const TimeOfDay start{two(6), two(9), two(12), two(15)};
+  if (start.hours > 23 || start.minutes > 59 || start.seconds > 59 || startLine(start) != line) {
+    return std::nullopt;
+  }
+  return start;
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+std::optional<StartFile> fileOf(std::string_view line) {
+  if (!line.starts_with("file ")) return std::nullopt;
+  line.remove_prefix(5);
+  const auto space = line.find(' ');
+  if (space == std::string_view::npos || !isDosName(line.substr(0, space))) return std::nullopt;
+  StartFile file{std::string(line.substr(0, space)), std::nullopt};
+  const std::string_view rest = line.substr(space + 1);
+  if (rest == "-") return file;
+  if (rest.empty() || rest.size() % 2 != 0 || rest.size() / 2 > kMostStartFileBytes) {
+    return std::nullopt;
+  }
+  std::string bytes(rest.size() / 2, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const int hi = hexDigit(rest[2 * i]), lo = hexDigit(rest[2 * i + 1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    bytes[i] = static_cast<char>(hi * 16 + lo);
+  }
+  file.bytes = std::move(bytes);
+  return file;
+}
+
+std::optional<Nanos> endOf(std::string_view line) {
+  if (!line.starts_with("end ")) return std::nullopt;
+  const auto at = scriptMilliseconds(line.substr(4));
+  if (!at || endLine(*at) != line) return std::nullopt;
+  return at;
+}
+
+std::optional<std::pair<long long, long long>> finalScoreOf(std::string_view line) {
+  constexpr std::string_view kScore = "# final score ", kLevel = ", level ";
+  if (!line.starts_with(kScore)) return std::nullopt;
+  line.remove_prefix(kScore.size());
+  const auto comma = line.find(kLevel);
+  if (comma == std::string_view::npos) return std::nullopt;
+  const auto score = wholeNumber(line.substr(0, comma));
+  const auto level = wholeNumber(line.substr(comma + kLevel.size()));
+  if (!score || !level) return std::nullopt;
+  return std::pair{*score, *level};
+}
+
+// An `at` line: the action (for one that writes a file, its words after the
+// action's word in `words`).
+std::optional<Action> actionOf(std::string_view line, std::string_view& words) {
+  if (!line.starts_with("at ")) return std::nullopt;
+  std::string_view rest = line.substr(3);
+  const auto space = rest.find(' ');
+  if (space == std::string_view::npos) return std::nullopt;
+  const auto at = scriptMilliseconds(rest.substr(0, space));
+  rest.remove_prefix(space + 1);
+  const auto wordEnd = rest.find(' ');
+  const auto kind = actionNamed(rest.substr(0, wordEnd));
+  if (!at || !kind) return std::nullopt;
+  words = wordEnd == std::string_view::npos ? std::string_view{} : rest.substr(wordEnd + 1);
+  Action a;
+  a.at = *at;
+  a.kind = *kind;
+  switch (a.kind) {
+    case ActionKind::Key: {
+      auto key = keyNamed(words);
+      if (!key) key = keyByCodes(words);
+      if (!key) return std::nullopt;
+      a.key = *key;
+      break;
+    }
+    case ActionKind::Mouse: {
+      const auto blank = words.find(' ');
+      if (blank == std::string_view::npos) return std::nullopt;
+      const auto x = wholeNumber(words.substr(0, blank)), y = wholeNumber(words.substr(blank + 1));
+      if (!x || !y || *x < kLeastCoordinate || *x > kMostCoordinate || *y < kLeastCoordinate ||
+          *y > kMostCoordinate) {
+        return std::nullopt;
+      }
+      a.x = static_cast<int>(*x);
+      a.y = static_cast<int>(*y);
+      break;
+    }
+    case ActionKind::Click:
+    case ActionKind::Press:
+    case ActionKind::Release: {
+      const auto b = buttonNamed(words);
+      if (!b) return std::nullopt;
+      a.button = static_cast<std::uint8_t>(*b);
+      break;
+    }
+    case ActionKind::Quit:
+      break;
+    case ActionKind::Shot:
+    case ActionKind::Video:
+    case ActionKind::Text:
+    case ActionKind::Tones:
+    case ActionKind::State:
+    case ActionKind::Save: {
+      if (words.empty()) return std::nullopt;
+      std::string written(actionWord(a.kind));
+      written += ' ';
+      written += words;
+      return atLine(a.at, written) == line ? std::optional(a) : std::nullopt;
+    }
+  }
+  return atLine(a.at, inputWords(a)) == line ? std::optional(a) : std::nullopt;
+}
+
+class Writer {
+ public:
+  // Adds one line (without its newline), or the note's two when the text
+  // goes on with it at `rest`; returns the bytes of the text taken.
+  std::size_t add(std::string_view line, std::string_view rest) {
+    if (rest.starts_with(kRecordingNote)) {
+      kind(Line::Note);
+      return kRecordingNote.size();
+    }
+    std::string_view words;
+    if (line.empty()) {
+      kind(Line::Empty);
+    } else if (const auto version = formatVersion(line)) {
+      kind(Line::Format);
+      putVarint(streams_[kNumbers], static_cast<std::uint64_t>(*version));
+    } else if (const auto start = startOf(line)) {
+      kind(Line::Start);
+      for (const int part : {start->hours, start->minutes, start->seconds, start->hundredths}) {
+        putByte(streams_[kCodes], static_cast<unsigned>(part));
+      }
+    } else if (const auto file = fileOf(line); file && fileLine(*file) == line) {
+      kind(Line::File);
+      putBytes(file->name);
+      putVarint(streams_[kNumbers], file->bytes ? file->bytes->size() + 1 : 0);
+      if (file->bytes) streams_[kBytes] += *file->bytes;
+    } else if (const auto end = endOf(line); end && *end >= previous_) {
+      kind(Line::End);
+      steps_.push_back(*end - previous_);
+    } else if (const auto score = finalScoreOf(line);
+               score && finalScoreLine(score->first, score->second) == line) {
+      kind(Line::FinalScore);
+      putVarint(streams_[kNumbers], zigzag(score->first));
+      putVarint(streams_[kNumbers], zigzag(score->second));
+    } else if (const auto action = actionOf(line, words); action && action->at >= previous_) {
+      putAction(*action, words);
+    } else {
+      kind(Line::Bytes);
+      putBytes(line);
+    }
+    return line.size() + 1;
+  }
+
+  // The body, with the last line's newline left out when `cut`.
+  std::string body(bool cut) const {
+    // The longest unit that every time is a whole number of.
+    int unitPower = kMostUnit;
+    for (const Nanos s : steps_) {
+      while (unitPower > 0 && s % kUnits[unitPower] != 0) --unitPower;
+    }
+    std::array<std::string, kStreams> streams = streams_;
+    for (const Nanos s : steps_) {
+      putVarint(streams[kTimes], static_cast<std::uint64_t>(s / kUnits[unitPower]));
+    }
+    std::string out;
+    putVarint(out, cut ? 1 : 0);
+    putByte(out, static_cast<unsigned>(unitPower));
+    for (const auto& stream : streams) putVarint(out, stream.size());
+    for (const auto& stream : streams) out += stream;
+    return out;
+  }
+
+ private:
+  void kind(Line line) { putByte(streams_[kLines], static_cast<unsigned>(line)); }
+
+  void putBytes(std::string_view bytes) {
+    putVarint(streams_[kNumbers], bytes.size());
+    streams_[kBytes] += bytes;
+  }
+
+  void putAction(const Action& a, std::string_view words) {
+    putByte(streams_[kLines], static_cast<unsigned>(Line::At) + actionCode(a.kind));
+    steps_.push_back(a.at - previous_);
+    previous_ = a.at;
+    switch (a.kind) {
+      case ActionKind::Key:
+        putByte(streams_[kCodes], a.key.character);
+        putByte(streams_[kCodes], a.key.scan);
+        break;
+      case ActionKind::Mouse:
+        putVarint(streams_[kMoves], zigzag(a.x - x_));
+        putVarint(streams_[kMoves], zigzag(a.y - y_));
+        x_ = a.x;
+        y_ = a.y;
+        break;
+      case ActionKind::Click:
+      case ActionKind::Press:
+      case ActionKind::Release:
+        putByte(streams_[kCodes], a.button);
+        break;
+      case ActionKind::Quit:
+        break;
+      case ActionKind::Shot:
+      case ActionKind::Video:
+      case ActionKind::Text:
+      case ActionKind::Tones:
+      case ActionKind::State:
+      case ActionKind::Save:
+        putBytes(words);
+        break;
+    }
+  }
+
+  std::array<std::string, kStreams> streams_;
+  std::vector<Nanos> steps_;  // of the times, in ns
+  Nanos previous_ = 0;
+  long long x_ = 0, y_ = 0;
+};
+
+}  // namespace
+
+bool isCompactRecording(std::string_view bytes) {
+  return bytes.starts_with(kCompactMagic);
+}
+
+std::string compactRecording(const std::string& recording) {
+  if (recording.size() > kMostScriptBytes) {
+    throw ScriptError("the recording is larger than " + std::to_string(kMostScriptBytes >> 20) +
+                      " MiB");
+  }
+  const std::string text =
+      isCompactRecording(recording) ? compactRecordingText(recording) : recording;
+  // Only what the reader takes, and only a recording.
+  if (!parseScript(text, ".").recording) {
+    throw ScriptError("a play script that is no recording (its first line is not '" +
+                      formatLine(kRecordingVersion) +
+                      "') has no compact form: only a recording of a game has");
+  }
+  Writer writer;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t lineEnd = std::min(text.find('\n', at), text.size());
+    at += writer.add(std::string_view(text).substr(at, lineEnd - at),
+                     std::string_view(text).substr(at));
+  }
+  const std::string body = writer.body(!text.ends_with('\n'));
+  if (body.size() > kMostScriptBytes) {
+    throw ScriptError("the recording's compact form would be larger than " +
+                      std::to_string(kMostScriptBytes >> 20) + " MiB");
+  }
+  std::string compact(kCompactMagic);
+  compact += static_cast<char>(kCompactVersion);
+  compact += deflateRaw(body);
+  // What is written reads back as the very text.
+  if (compactRecordingText(compact) != text) {
+    throw std::logic_error("the compact form of a recording does not read back as its text");
+  }
+  return compact;
+}
+
+std::string compactRecordingText(std::string_view compact) {
+  checkHead(compact);
+  return bodyText(inflateRaw(compact.substr(kCompactHeadBytes), kMostScriptBytes));
+}
+
+std::string inflatedRecordingText(std::string_view head, std::string_view body) {
+  if (head.size() != kCompactHeadBytes) refuse("it does not begin as one");
+  checkHead(head);
+  if (body.size() > kMostScriptBytes) {
+    refuse("its body inflates past ", kMostScriptBytes >> 20, " MiB");
+  }
+  return bodyText(body);
+}
+
+}  // namespace host::sim

@@ -1,0 +1,123 @@
+// A game recorded as the program records every game, its pointer moving all
+// the time, as the simulation plays it: its compact form is the very text,
+// and the runner plays either form to the very same pictures and state.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "host/pc/host.hpp"
+#include "host/pc/machine.hpp"
+#include "host/sim/compact_recording.hpp"
+#include "host/sim/simulation.hpp"
+#include "play/played_game_test.hpp"
+#include "play/recording.hpp"
+#include "screens/pelkar.hpp"
+#include "tests/support/play_support.hpp"
+
+namespace play {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A game begun with N, the pointer wandering every 13 ms for a minute over
+// the grid and beyond it, as a hand moves it (its speed changing a little
+// at each step), and a click every 1.5 s wherever it is then.
+std::string pointerGame() {
+  std::string script = "at 0 key n\n";
+  std::mt19937 random(1990);
+  auto nudge = [&random] { return static_cast<int>(random() % 5) - 2; };
+  int x = 320, y = 100, vx = 0, vy = 0;  // x in the driver's half pixels
+  for (int t = 13; t <= 60'000; t += 13) {
+    vx = std::clamp(vx + nudge(), -12, 12);
+    vy = std::clamp(vy + nudge(), -6, 6);
+    if (x + vx < 0 || x + vx > 639) vx = -vx;
+    if (y + vy < 0 || y + vy > 199) vy = -vy;
+    x += vx;
+    y += vy;
+    script +=
+        "at " + std::to_string(t) + " mouse " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    if (t % 1'500 < 13) script += "at " + std::to_string(t) + " click\n";
+  }
+  return script + "end 61000\n";
+}
+
+// The runner on `script` in dir, with the arguments given; its standard
+// output, and its exit status in `status`.
+std::string runner(const fs::path& dir, const std::string& arguments, const std::string& out,
+                   int& status) {
+  const std::string command = "cd '" + dir.string() +
+                              "' && '" PELKARONDE_BINARY_DIR "/pelkaronde-script' " + arguments +
+                              " > " + out + " 2>&1";
+  status = std::system(command.c_str());
+  return play::readFile(dir / out);
+}
+
+TEST(CompactGame, APointerAlwaysMovingTravelsCompactAndPlaysTheSame) {
+  const fs::path dir = gameWithTable("compact_game");
+  play::writeFile(dir / "input.script", pointerGame());
+  // The game played in the simulation and recorded as the window records
+  // it: until the script's end, then the recording's end and final score.
+  ASSERT_TRUE(inChild([&dir] {
+    const auto script = host::sim::loadScript(dir / "input.script");
+    const auto outcome = host::sim::run(script, [&dir] {
+      host::machine().gameDirectory = dir;
+      GameRecording recording(dir / "game.play", dir);
+      try {
+        entry();
+      } catch (...) {
+        recording.finish(host::now());
+        throw;
+      }
+      recording.finish(host::now());
+    });
+    return outcome.exitCode == 0 && outcome.reason == "end";
+  }));
+  const std::string recording = play::readFile(dir / "game.play");
+  std::size_t moves = 0, presses = 0;
+  for (std::size_t at = recording.find(" mouse "); at != std::string::npos;
+       at = recording.find(" mouse ", at + 1)) {
+    ++moves;
+  }
+  for (std::size_t at = recording.find(" press\n"); at != std::string::npos;
+       at = recording.find(" press\n", at + 1)) {
+    ++presses;
+  }
+  EXPECT_GE(moves, 4'500u);
+  EXPECT_GE(presses, 39u);
+  expectCompactRoundTrip(recording, "the game");
+
+  int status = 0;
+  runner(dir, "--compact game.play", "game.pkr", status);
+  ASSERT_EQ(status, 0) << play::readFile(dir / "game.pkr");
+  EXPECT_LT(fs::file_size(dir / "game.pkr") * 10, recording.size());
+  // Either form, played through and stopped midway with its outputs there.
+  const struct {
+    const char* options;
+    const char* ended;
+  } runs[] = {{"", "ended: end at 62000 ms\n"}, {"--at 0:45 ", "ended: end at 45000 ms\n"}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.options);
+    const std::string text =
+        runner(dir, std::string(run.options) + "--output text game.play", "text.out", status);
+    ASSERT_EQ(status, 0) << text;
+    const std::string compact =
+        runner(dir, std::string(run.options) + "--output compact game.pkr", "compact.out", status);
+    ASSERT_EQ(status, 0) << compact;
+    EXPECT_EQ(compact.substr(0, compact.find("outputs in")),
+              text.substr(0, text.find("outputs in")));
+    EXPECT_NE(text.find(run.ended), std::string::npos) << text;
+  }
+  for (const char* file : {"at.png", "at.vid", "at.txt", "at.json"}) {
+    const std::string text = play::readFile(dir / "text" / file);
+    EXPECT_FALSE(text.empty()) << file;
+    EXPECT_TRUE(play::readFile(dir / "compact" / file) == text) << file << " differs";
+  }
+}
+
+}  // namespace
+}  // namespace play
