@@ -95,6 +95,7 @@ function layout() {
       width: innerWidth, height: innerHeight,
       scrollWidth: root.scrollWidth, scrollHeight: root.scrollHeight,
       canvas: box(Module.canvas),
+      stage: box(document.getElementById('stage')),
       keys: Array.from(document.querySelectorAll('#strip button'), (b) => ({
         label: b.getAttribute('aria-label'), ...box(b), visible: b.offsetParent !== null,
         cut: b.scrollWidth > b.clientWidth + 1 || b.scrollHeight > b.clientHeight + 1})),
@@ -267,12 +268,20 @@ test('at every size from 360 x 640 to 1280 x 800, every control in view and easy
   const sizes = [[360, 640], [640, 360], [390, 844], [820, 1180], [1180, 820], [1280, 800]];
   for (const [width, height] of sizes) {
     await page.setViewport({...portrait, width, height, isLandscape: width > height});
-    // The page's layout follows the browser's resize, in real time.
-    await waitUntil(`the picture to fit ${width} x ${height}`, async () => {
+    // The page's layout follows the browser's resize, in real time: until
+    // the picture fills its room across or down, the same on two looks.
+    let last = '';
+    const settled = await waitUntil(`the page to settle at ${width} x ${height}`, async () => {
       const l = await layout();
-      return l.width === width && l.height === height && l.canvas.right > l.canvas.left ? l : null;
-    }, hangMs);
-    checkLayout(await layout(), `${width} x ${height}`);
+      const across = (b) => b.right - b.left, down = (b) => b.bottom - b.top;
+      const fitted = l.width === width && l.height === height && across(l.canvas) > 0 &&
+                     (Math.abs(across(l.canvas) - across(l.stage)) <= 1 ||
+                      Math.abs(down(l.canvas) - down(l.stage)) <= 1);
+      const now = JSON.stringify(l), same = now === last;
+      last = now;
+      return fitted && same ? l : null;
+    }, hangMs, {everyMs: 100});
+    checkLayout(settled, `${width} x ${height}`);
     await screenshot(`phone_${width}x${height}.png`);
   }
   await page.setViewport(portrait);
