@@ -24,6 +24,7 @@ class PointerMoves {
 
   // The grid that step() moves on; without one it does nothing.
   void setGrid(const PointerGrid& grid) { grid_ = grid; }
+  const PointerGrid& grid() const { return grid_; }
   // To the middle of the next cell across (columns) and down (rows).
   void step(int columns, int rows);
   // By a distance in driver units, within the driver's limits; what is left

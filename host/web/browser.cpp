@@ -7,6 +7,7 @@
 #include <cmath>
 #include <new>
 
+#include "host/kit/cell_words.hpp"
 #include "host/kit/controller_buttons.hpp"
 #include "host/kit/controller_input.hpp"
 #include "host/kit/pointer_grid.hpp"
@@ -37,6 +38,7 @@ void pelkaronde_pointer_keys(int on);
 void pelkaronde_reading(const char* screen);
 void pelkaronde_note(const char* text);
 void pelkaronde_words(const char* text);
+void pelkaronde_pointer_words(const char* text);
 void pelkaronde_title(const char* title);
 void pelkaronde_hush(int quiet);
 }
@@ -103,6 +105,7 @@ int driverButton(unsigned short domButton) {
 
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* /*user*/) {
   const Point units = pointerUnits(e);
+  current->pointerFromPage();
   postPointer(units.x, units.y);
   if (type == EMSCRIPTEN_EVENT_MOUSEMOVE || e->button > 2) return EM_FALSE;
   PageEvent press;
@@ -194,7 +197,12 @@ Browser::Browser()
       pacer_(*pacing_, nullptr),
       startWall_(pelkaronde_now()),
       lastYield_(startWall_),
-      moves_([this](const Input& input) { postKit(input); }, [this] { return pointer_; }),
+      moves_(
+          [this](const Input& input) {
+            postKit(input);
+            if (input.kind == Input::Kind::Pointer) kitPointer_ = true;
+          },
+          [this] { return pointer_; }),
       pointerKeys_(moves_, [](bool on) { pelkaronde_pointer_keys(on ? 1 : 0); }),
       pads_(moves_, [this](Key key) { postKit(Input::typed(key)); }) {
   current = this;
@@ -383,12 +391,23 @@ void Browser::tellWords() {
   pelkaronde_words(toldWords_.c_str());
 }
 
+void Browser::tellPointer() {
+  if (!kitPointer_) return;
+  const auto& mouse = machine().mouse;
+  const auto cell = cellUnder(moves_.grid(), Point{mouse.x, mouse.y});
+  const std::string words = cell ? cellWords(machine(), moves_.grid(), *cell) : std::string();
+  if (words.empty() || words == toldPointer_) return;
+  toldPointer_ = words;
+  pelkaronde_pointer_words(toldPointer_.c_str());
+}
+
 void Browser::present(bool blink) {
   const auto& m = machine();
   const Picture shown = renderDisplay(m, blink);
   pelkaronde_present(shown.pixels.data(), shown.width, shown.height);
   shownPicture_.shown(m, blink);
   tellWords();
+  tellPointer();
   lastShownWall_ = pelkaronde_now();
 }
 
@@ -560,12 +579,14 @@ EMSCRIPTEN_KEEPALIVE void pelkaronde_page_key(const char* key, const char* code,
 EMSCRIPTEN_KEEPALIVE void pelkaronde_page_pointer_at(double clientX, double clientY) {
   if (host::web::current == nullptr) return;
   const host::Point units = host::web::pagePointUnits(clientX, clientY);
+  host::web::current->pointerFromPage();
   host::web::postPointer(units.x, units.y);
 }
 
 // The pointer in the mouse driver's units (x 0-639, y 0-199).
 EMSCRIPTEN_KEEPALIVE void pelkaronde_page_pointer(int x, int y) {
   if (host::web::current == nullptr) return;
+  host::web::current->pointerFromPage();
   host::web::postPointer(std::clamp(x, 0, host::kDriverLast.x),
                          std::clamp(y, 0, host::kDriverLast.y));
 }

@@ -70,6 +70,9 @@ class Browser final : public Stage {
   Point pointer() const { return pointer_; }
   // The game's grid, for the pointers that move a cell at a time.
   void setGrid(const PointerGrid& grid) { moves_.setGrid(grid); }
+  // The mouse or a finger moved the pointer: what lies under it is the
+  // player's to see.
+  void pointerFromPage() { kitPointer_ = false; }
   // The pointer as the gamepads and the pointer keys move it.
   PointerMoves& moves() { return moves_; }
 
@@ -121,6 +124,9 @@ class Browser final : public Stage {
   void tellReading();
   // Tells the page the screen's words when they have changed.
   void tellWords();
+  // Tells the page what lies in the cell under the pointer, when the kit
+  // (the pointer keys, a controller) moved it last and that has changed.
+  void tellPointer();
   // An entry for the speaker: the sound no longer rests.
   void wakeAudio();
   void present(bool blinkOn);
@@ -157,7 +163,9 @@ class Browser final : public Stage {
   Nanos lastLook_ = -kSecond;
   // Which screen reads the keys, as the page was last told.
   const char* toldReading_ = nullptr;
-  std::string toldWords_;  // the screen's words, as the page was last told
+  std::string toldWords_;    // the screen's words, as the page was last told
+  bool kitPointer_ = false;  // the pointer keys or a controller moved the pointer last
+  std::string toldPointer_;  // the cell under it, as the page was last told
   ShownPicture shownPicture_;
   Picture picture_;
 };

@@ -745,6 +745,12 @@ mergeInto(LibraryManager.library, {
   },
 
   // The pointer keys were turned on or off.
+  // What lies in the cell under the pointer the pointer keys or a
+  // controller moved, for a second live region.
+  pelkaronde_pointer_words: function(text) {
+    if (Module['onPointerWords']) Module['onPointerWords'](UTF8ToString(text));
+  },
+
   // The words the screen shows, a line each, for the page's live region.
   pelkaronde_words: function(text) {
     if (Module['onWords']) Module['onWords'](UTF8ToString(text));

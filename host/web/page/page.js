@@ -215,6 +215,7 @@ var Module = {};
                     'Escape': 'Esc'};
   var strip = document.getElementById('strip');
   var words = document.getElementById('words');
+  var pointerWords = document.getElementById('pointer-words');
   var screenKeys = {};  // screen: [{name, word, key, code}]
   var reading = '';
   var letGo = [];       // what lets go of each button of the strip now
@@ -656,6 +657,9 @@ var Module = {};
     // What the screen says in words: read to a player who cannot see it.
     onWords: function(text) {
       words.textContent = text;
+    },
+    onPointerWords: function(text) {
+      pointerWords.textContent = text;
     },
     onReading: function(screen) {
       if (screen !== reading) showScreenKeys(screen);

@@ -330,6 +330,14 @@ test('the pointer keys: F9, the arrows and Space lay a pipe; the page says they 
   assert.equal(await page.$eval('#pointer-keys', (e) => e.getAttribute('aria-pressed')), 'true');
   await layStraight(s, 1, arrow, () => page.keyboard.press('Space'));
   await screenshot('controller_pointer_keys.png');
+  // A screen reader is told what lies under the pointer the keys moved:
+  // the straight pipe just laid in front of the start.
+  const {dc, dr} = outlet(s);
+  const across = s.startDir === 2 || s.startDir === 4 ? 'across' : 'up and down';
+  const laid = new RegExp(`^column ${s.startCol + dc}, row ${s.startRow + dr}: ` +
+                          `(a pipe ${across}|a cross)$`);
+  await waitFor('the cell under the pointer in words', async () =>
+    laid.test(await page.$eval('#pointer-words', (e) => e.textContent)), 2000);
   // The page's button turns them off as F9 does.
   await page.click('#pointer-keys');
   await waitFor('the note to go', async () => (await note()) === '', 5000);
