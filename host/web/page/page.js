@@ -674,7 +674,7 @@ var Module = {};
     onTitle: function(title) {
       film.hidden = !title;
       // On a touch screen the film bar's Close is the way out, not Esc.
-      filmTitle.textContent = fine ? title : title.replace(': Esc closes', '');
+      filmTitle.textContent = fine ? title : title.replace(': Esc closes', ': tap Close');
       // The pause button says what a press of it does now.
       var paused = /\(paused\)|\(ended/.test(title);
       filmKeys.querySelectorAll('button[data-key=" "]').forEach(function(b) {
