@@ -418,6 +418,11 @@ var Module = {};
       if (!ready) return;
       now.forEach(function(down, i) {
         if (down !== Boolean(before[i])) Module._pelkaronde_page_pad_button(pad.index, i, down ? 1 : 0);
+        // The player has found the controller: the note has done its work.
+        if (down && notes.pad) {
+          notes.pad = '';
+          showNotes();
+        }
       });
       Module._pelkaronde_page_pad_stick(pad.index, pad.axes[0] || 0, pad.axes[1] || 0);
     });
@@ -437,12 +442,6 @@ var Module = {};
         ? 'A controller is connected, but its buttons are not in the standard layout the page reads.'
         : 'A controller is connected: the stick or D-pad moves the pointer, A clicks.';
     showNotes();
-    setTimeout(function() {
-      if (notes.pad) {
-        notes.pad = '';
-        showNotes();
-      }
-    }, 10000);
     if (polling) return;
     polling = true;
     requestAnimationFrame(poll);
