@@ -43,6 +43,7 @@ void MOUSEON(std::int16_t& buttons) {
   mouse.y = host::kScreenHeight / 2;
   mouse.presses = {};
   host::pointerMovedByProgram();
+  host::pointerUsed(host::PointerUse::Set);
   buttons = static_cast<std::int16_t>(mouse.buttons);
 }
 
@@ -51,6 +52,7 @@ void MOUSEXY(std::int16_t& x, std::int16_t& y) {
   if (!mouse.installed) return;
   x = static_cast<std::int16_t>(mouse.x);
   y = static_cast<std::int16_t>(mouse.y);
+  host::pointerUsed(host::PointerUse::Read);
 }
 
 void MOUSEPUT(const std::int16_t& x, const std::int16_t& y) {
@@ -60,6 +62,7 @@ void MOUSEPUT(const std::int16_t& x, const std::int16_t& y) {
   mouse.y = y;
   keepWithinLimits(mouse);
   host::pointerMovedByProgram();
+  host::pointerUsed(host::PointerUse::Set);
 }
 
 void MOUSELIM(const std::int16_t& minX, const std::int16_t& minY, const std::int16_t& maxX,
@@ -73,6 +76,7 @@ void MOUSELIM(const std::int16_t& minX, const std::int16_t& minY, const std::int
   setRange(minY, maxY, mouse.minY, mouse.maxY);
   keepWithinLimits(mouse);
   if (mouse.x != oldX || mouse.y != oldY) host::pointerMovedByProgram();
+  host::pointerUsed(host::PointerUse::Bounded);
 }
 
 }  // namespace devices

@@ -1,6 +1,8 @@
 // A game recorded as the program records every game, its pointer moving all
-// the time, as the simulation plays it: its compact form is the very text,
-// and the runner plays either form to the very same pictures and state.
+// the time, as the simulation plays it: the recording keeps the few moves
+// the game could tell apart and replays to the very same state and pictures
+// at every wait; its compact form is the very text, and the runner plays
+// either form to the very same pictures and state.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,9 +26,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What the game shows and holds as each of its waits begins, a line a wait:
+// the host instant and a hash of its state, its screens and its display.
+// Each picture the game draws is on the screen at the next wait.
+class WaitsSeen {
+ public:
+  WaitsSeen()
+      : watching_(host::watchWaits([this] {
+          const auto& m = host::machine();
+          std::string seen = host::reportState();
+          seen.append(m.video.begin(), m.video.end());
+          seen.append(m.text.begin(), m.text.end());
+          seen += std::to_string(m.display.mode);
+          lines_ += std::to_string(host::now()) + " " +
+                    std::to_string(std::hash<std::string>{}(seen)) + "\n";
+        })) {}
+  const std::string& lines() const { return lines_; }
+
+ private:
+  std::string lines_;
+  host::Subscription watching_;
+};
+
 // A game begun with N, the pointer wandering every 13 ms for a minute over
 // the grid and beyond it, as a hand moves it (its speed changing a little
-// at each step), and a click every 1.5 s wherever it is then.
+// at each step), a click every 1.5 s wherever it is then, and a pause.
 std::string pointerGame() {
   std::string script = "at 0 key n\n";
   std::mt19937 random(1990);
@@ -42,6 +66,9 @@ std::string pointerGame() {
     script +=
         "at " + std::to_string(t) + " mouse " + std::to_string(x) + " " + std::to_string(y) + "\n";
     if (t % 1'500 < 13) script += "at " + std::to_string(t) + " click\n";
+    // A pause of three seconds, the pointer going on meanwhile.
+    if (t == 20'007) script += "at 20007 key p\n";
+    if (t == 23'010) script += "at 23010 key space\n";
   }
   return script + "end 61000\n";
 }
@@ -61,9 +88,11 @@ TEST(CompactGame, APointerAlwaysMovingTravelsCompactAndPlaysTheSame) {
   const fs::path dir = gameWithTable("compact_game");
   play::writeFile(dir / "input.script", pointerGame());
   // The game played in the simulation and recorded as the window records
-  // it: until the script's end, then the recording's end and final score.
+  // it: until the script's end, then the recording's end and final score;
+  // what the game showed and held at each of its waits written down.
   ASSERT_TRUE(inChild([&dir] {
     const auto script = host::sim::loadScript(dir / "input.script");
+    WaitsSeen seen;
     const auto outcome = host::sim::run(script, [&dir] {
       host::machine().gameDirectory = dir;
       GameRecording recording(dir / "game.play", dir);
@@ -75,8 +104,27 @@ TEST(CompactGame, APointerAlwaysMovingTravelsCompactAndPlaysTheSame) {
       }
       recording.finish(host::now());
     });
+    play::writeFile(dir / "played.waits", seen.lines());
     return outcome.exitCode == 0 && outcome.reason == "end";
   }));
+  // Replayed, the recording (the few moves the game could tell apart) comes
+  // to the very same state and pictures at every wait up to the script's end.
+  ASSERT_TRUE(inChild([&dir] {
+    auto script = host::sim::loadScript(dir / "game.play");
+    script.directory = script.dataDirectory = dir;  // as the runner has it, run in dir
+    WaitsSeen seen;
+    host::sim::run(script, entry);
+    play::writeFile(dir / "replayed.waits", seen.lines());
+    return true;
+  }));
+  const std::string played = play::readFile(dir / "played.waits");
+  const std::string replayed = play::readFile(dir / "replayed.waits");
+  ASSERT_GT(played.size(), 0u);
+  ASSERT_GE(replayed.size(), played.size());
+  const auto firstDifference = std::mismatch(played.begin(), played.end(), replayed.begin());
+  EXPECT_TRUE(firstDifference.first == played.end())
+      << "the replay differs from the game at the wait of line "
+      << std::count(played.begin(), firstDifference.first, '\n') + 1;
   const std::string recording = play::readFile(dir / "game.play");
   std::size_t moves = 0, presses = 0;
   for (std::size_t at = recording.find(" mouse "); at != std::string::npos;
@@ -87,14 +135,16 @@ TEST(CompactGame, APointerAlwaysMovingTravelsCompactAndPlaysTheSame) {
        at = recording.find(" press\n", at + 1)) {
     ++presses;
   }
-  EXPECT_GE(moves, 4'500u);
+  // Of the script's 4 600 moves, those the game told apart.
+  EXPECT_GT(moves, 0u);
+  EXPECT_LT(moves, 1'000u);
   EXPECT_GE(presses, 39u);
   expectCompactRoundTrip(recording, "the game");
 
   int status = 0;
   runner(dir, "--compact game.play", "game.pkr", status);
   ASSERT_EQ(status, 0) << play::readFile(dir / "game.pkr");
-  EXPECT_LT(fs::file_size(dir / "game.pkr") * 10, recording.size());
+  EXPECT_LT(fs::file_size(dir / "game.pkr") * 4, recording.size());
   // Either form, played through and stopped midway with its outputs there.
   const struct {
     const char* options;

@@ -192,6 +192,7 @@ GameRecording::GameRecording(const std::optional<fs::path>& file, fs::path keep,
                              const std::optional<std::string>& continuing)
     : recorder_(continuing ? host::sim::Recorder(*continuing)
                            : host::sim::Recorder(timeOfDayNow(), playerFiles())),
+      sight_([this](host::Nanos at, const host::Input& input) { recorder_.add(at, input); }),
       file_(file),
       tell_(std::move(tell)),
       keep_(std::move(keep)) {
@@ -237,11 +238,13 @@ GameRecording::GameRecording(const std::optional<fs::path>& file, fs::path keep,
   }
   write();
   inputs_ = host::listenToInput([this](host::Nanos at, const host::Input& input) {
-    recorder_.add(at, input);
+    sight_.input(at, input);
     if (input.kind == host::Input::Kind::Close) closed_ = true;
-    // A pointer's many moves go out with the next key or button.
+    // The pointer's moves kept go out with the next key or button.
     if (input.kind != host::Input::Kind::Pointer) write();
   });
+  pointerUses_ =
+      host::watchPointerUse([this](host::PointerUse use) { sight_.used(host::now(), use); });
   // A game whose result the table took is kept; those that left it go.
   gameOver_ = services::onGameOver([this](const services::GameOver& over) {
     if (over.row < 1 || over.row > static_cast<int>(over.table.size())) return;

@@ -1,5 +1,6 @@
-// The window's recordings of the game: every input with its host instant, as
-// a play script that the simulation replays to the very same end. Written to
+// The window's recordings of the game: every input with its host instant (of
+// the pointer's moves, those the game can tell apart: play/pointer_sight.hpp),
+// as a play script that the simulation replays to the very same end. Written to
 // a file as the game goes when the player asks (--record), and kept in the
 // player's folder for every game that enters the top-five table, under a name
 // made of the table's row.
@@ -13,6 +14,7 @@
 
 #include "host/sim/recorder.hpp"
 #include "play/final_score.hpp"
+#include "play/pointer_sight.hpp"
 #include "screens/score_table.hpp"
 
 namespace play {
@@ -53,6 +55,8 @@ class GameRecording {
   void keep(const screens::ScoreRecord& entry, int row);
 
   host::sim::Recorder recorder_;
+  // Of the pointer's moves, those the game can tell apart go in.
+  PointerSight sight_;
   // A file written as the game goes, while it can be: whole lines.
   struct Out {
     std::filesystem::path path;
@@ -69,7 +73,7 @@ class GameRecording {
   std::vector<std::filesystem::path> kept_;
   bool closed_ = false;  // the player closed the program
   FinalScore finalScore_;
-  host::Subscription inputs_, gameOver_;
+  host::Subscription inputs_, pointerUses_, gameOver_;
 };
 
 // The player's files a recording starts from: those the game reads and

@@ -88,6 +88,11 @@ void deliverInput(const Input& input);
 // follow what the game holds over time without a poll of its own; until the
 // subscription ends.
 [[nodiscard]] Subscription watchWaits(std::function<void()> watcher);
+// Calls the watcher after each use the program makes of the mouse driver's
+// position (host::pointerUsed): what a recording needs to know which of the
+// pointer's moves the program saw; until the subscription ends.
+enum class PointerUse;
+[[nodiscard]] Subscription watchPointerUse(std::function<void(PointerUse)> watcher);
 // The player closed the program (the window's close button): ends it with
 // status 0 at this host instant.
 [[noreturn]] void closeProgram();

@@ -17,6 +17,7 @@ Nanos lastEmptyPoll = -1;
 std::function<std::string()> stateReporter;
 Listeners<Nanos, Input> inputListeners;
 Listeners<> waitWatchers;
+Listeners<PointerUse> pointerWatchers;
 
 void waitBegins() {
   waitWatchers.tell();
@@ -159,6 +160,14 @@ void deliverInput(const Input& input) {
 
 Subscription watchWaits(std::function<void()> watcher) {
   return waitWatchers.add(std::move(watcher));
+}
+
+Subscription watchPointerUse(std::function<void(PointerUse)> watcher) {
+  return pointerWatchers.add(std::move(watcher));
+}
+
+void pointerUsed(PointerUse use) {
+  if (!pointerWatchers.empty()) pointerWatchers.tell(use);
 }
 
 Subscription listenToInput(std::function<void(Nanos, const Input&)> listener) {

@@ -49,6 +49,13 @@ void waitForKey();
 // end moves the host's pointer along.
 void pointerMovedByProgram();
 
+// How the program used the mouse driver's position: read it (the position
+// seen), set it (whatever it was is gone), or bounded it (the position kept
+// within new limits, so that where it was decides where it is). Told to the
+// watchers of watchPointerUse (host/pc/frontend.hpp) after the use.
+enum class PointerUse { Read, Set, Bounded };
+void pointerUsed(PointerUse use);
+
 // ---- the end of the program ----
 
 // Thrown to end the program: the front end closes and the process returns status.

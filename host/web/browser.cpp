@@ -686,6 +686,13 @@ EMSCRIPTEN_KEEPALIVE const std::int32_t* pelkaronde_test_picture() {
   return answer;
 }
 
+// Where the mouse driver holds the pointer, x * 65536 + y in driver units:
+// what reached the machine, whether or not the game has looked at it.
+EMSCRIPTEN_KEEPALIVE int pelkaronde_test_pointer() {
+  const auto& mouse = host::machine().mouse;
+  return mouse.x * 65536 + mouse.y;
+}
+
 // The game's state as one JSON object, as the play-script runner writes it.
 EMSCRIPTEN_KEEPALIVE const char* pelkaronde_test_state() {
   static std::string state;

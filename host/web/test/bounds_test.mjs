@@ -46,15 +46,23 @@ const running = () => waitFor('the game to run', () => page.evaluate(() => {
   return p && p.now() > 500 && p.recording() !== '';
 }), 60000);
 
-// The page still plays: nothing stopped it, and a pointer move through the
-// page's input path reaches the game's recording.
+// The page still plays: nothing stopped it, a pointer move through the
+// page's input path reaches the machine, and a button's press its recording.
 let moved = 0;
 async function stillPlays() {
   assert.equal(await message(), '', 'the page says the game stopped');
   const x = 100 + (++moved % 400), y = 50 + (moved % 100);
   await page.evaluate((x, y) => Module._pelkaronde_page_pointer(x, y), x, y);
-  await waitFor(`the move to ${x} ${y} in the recording`,
-                async () => (await recording()).includes(` mouse ${x} ${y}\n`), 20000);
+  await waitFor(`the move to ${x} ${y} in the mouse driver`,
+                () => page.evaluate(() => Module._pelkaronde_test_pointer()).then((p) => p === x * 65536 + y),
+                20000);
+  const before = (await recording()).split(' press middle\n').length;
+  await page.evaluate(() => {
+    Module._pelkaronde_page_button(2, 1);
+    Module._pelkaronde_page_button(2, 0);
+  });
+  await waitFor('the middle button\'s press in the recording',
+                async () => (await recording()).split(' press middle\n').length > before, 20000);
 }
 
 // Downloads are caught: the anchor's click keeps its name and address.
@@ -265,23 +273,21 @@ test('a film that needs more memory than the page has is told, and the game goes
   await stillPlays();
 });
 
-test('a long game: 60 000 moves are recorded, read by recording(), and go on after a reload',
+test('a long game: 60 000 inputs are recorded, read by recording(), and go on after a reload',
      async () => {
-  // Through the page's own input path, a hundred moves at a time, the page
-  // taking its turn between, with 5 ms of its clock.
+  // Through the page's own input path, a hundred changes of the middle
+  // button (which the game counts, and each of which a recording keeps) at
+  // a time, the page taking its turn between, with 5 ms of its clock.
+  const before = (await recording()).split(' middle\n').length;
   await page.evaluate(async () => {
     for (let batch = 0; batch < 600; ++batch) {
-      for (let i = 0; i < 100; ++i) {
-        const n = batch * 100 + i;
-        Module._pelkaronde_page_pointer(n % 640, (n >> 6) % 200);
-      }
+      for (let i = 0; i < 100; ++i) Module._pelkaronde_page_button(2, i % 2 === 0 ? 1 : 0);
       await window.pelkarondeClock.run(5);
     }
   });
-  const last = ` mouse ${59999 % 640} ${(59999 >> 6) % 200}\n`;
-  const text = await waitFor('the last move in the recording', async () => {
+  const text = await waitFor('the last change in the recording', async () => {
     const now = await recording();
-    return now.includes(last) ? now : null;
+    return now.split(' middle\n').length >= before + 60000 ? now : null;
   }, 60000);
   assert.ok(text.length > 1e6, `the recording has ${text.length} bytes`);
   await page.keyboard.press('n');
