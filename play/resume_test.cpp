@@ -255,8 +255,9 @@ std::vector<Unresumable> unresumableGames() {
        },
        "script line 3: unknown action '\\x1b[2J'"},
       {"a newer format",
-       [](const fs::path& f) { play::writeFile(f, "pelkaronde-recording 2\nat 0 key n\n"); },
-       "script line 1: a recording of format version 2; this program reads version 1"},
+       [](const fs::path& f) { play::writeFile(f, "pelkaronde-recording 3\nat 0 key n\n"); },
+       "script line 1: a recording of format version 3; this program reads version 2 and "
+       "those before"},
       {"larger than any recording",
        [](const fs::path& f) {
          play::writeFile(f, "pelkaronde-recording 1\nat 0 key n\n");

@@ -256,10 +256,11 @@ std::vector<Hostile> hostileCases() {
        "script line 1: file wants its bytes as one word of hex digits, or -",
        true},
       {"a newer recording format",
-       [](const fs::path& f) { return plain(f, "pelkaronde-recording 2\nat 0 key n\n"); },
+       [](const fs::path& f) { return plain(f, "pelkaronde-recording 3\nat 0 key n\n"); },
        {},
        2,
-       "script line 1: a recording of format version 2; this program reads version 1",
+       "script line 1: a recording of format version 3; this program reads version 2 and "
+       "those before",
        true},
   };
 }
