@@ -191,7 +191,7 @@ GameRecording::GameRecording(const std::optional<fs::path>& file, fs::path keep,
                              const std::optional<fs::path>& unfinished,
                              const std::optional<std::string>& continuing)
     : recorder_(continuing ? host::sim::Recorder(*continuing)
-                           : host::sim::Recorder(timeOfDayNow(), playerFiles())),
+                           : host::sim::Recorder(timeOfDayNow(), playerFiles(), thisProgram())),
       sight_([this](host::Nanos at, const host::Input& input) { recorder_.add(at, input); }),
       file_(file),
       tell_(std::move(tell)),
@@ -235,6 +235,14 @@ GameRecording::GameRecording(const std::optional<fs::path>& file, fs::path keep,
                    "cannot write %s: %s\n",
                    host::shownText(unfinished->string()).c_str(), problem.c_str());
     }
+  }
+  // The game's checks, from its start or from where its recording stopped.
+  // A recording of the first format, resumed, goes on without them.
+  const auto addCheck = [this](const host::sim::Check& check) { recorder_.addCheck(check); };
+  if (!continuing) {
+    checks_.emplace(addCheck);
+  } else if (host::sim::namesWhatMadeIt(*continuing)) {
+    checks_.emplace(addCheck, host::sim::lastCheck(*continuing));
   }
   write();
   inputs_ = host::listenToInput([this](host::Nanos at, const host::Input& input) {

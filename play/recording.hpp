@@ -14,6 +14,7 @@
 
 #include "host/sim/recorder.hpp"
 #include "play/final_score.hpp"
+#include "play/game_checks.hpp"
 #include "play/pointer_sight.hpp"
 #include "screens/score_table.hpp"
 
@@ -30,7 +31,10 @@ class GameRecording {
   // `unfinished`: where the game in progress is kept as it goes, so that it
   // can be resumed (removed at the end unless a game was still on);
   // `continuing`: the recording of a resumed game so far, to go on with
-  // instead of beginning anew.
+  // instead of beginning anew (made at the instant the game is handed over,
+  // inside a wait). A new recording names what made it and carries the
+  // game's checks (play/game_checks.hpp); one going on carries them when
+  // it names what made it.
   GameRecording(const std::optional<std::filesystem::path>& file, std::filesystem::path keep,
                 std::function<void(const std::string&)> tell = {},
                 const std::optional<std::filesystem::path>& unfinished = {},
@@ -73,6 +77,7 @@ class GameRecording {
   std::vector<std::filesystem::path> kept_;
   bool closed_ = false;  // the player closed the program
   FinalScore finalScore_;
+  std::optional<CheckWatch> checks_;
   host::Subscription inputs_, pointerUses_, gameOver_;
 };
 

@@ -244,6 +244,11 @@ TEST(Recording, AWindowGameReplaysToTheSameEndInTheSimulationAndInTheWindow) {
   EXPECT_NE(recording.find("at "), std::string::npos);
   EXPECT_NE(recording.find(" press\n"), std::string::npos);
   EXPECT_NE(recording.find(" key p\n"), std::string::npos);
+  // It names what made it and carries the checks of both levels: the
+  // replays below go with them to the end (the runner's status says so).
+  EXPECT_NE(recording.find("\nmade-by "), std::string::npos) << recording;
+  EXPECT_NE(recording.find(" level 1 end "), std::string::npos) << recording;
+  EXPECT_NE(recording.find(" level 2 start "), std::string::npos) << recording;
 
   // The simulation replays it to the same end, twice.
   const std::string output = replayInSimulation(dir, recording, "replay1");

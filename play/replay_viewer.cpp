@@ -11,6 +11,7 @@
 #include "host/pc/speaker.hpp"
 #include "host/sim/recorded_start.hpp"
 #include "host/sim/simulation.hpp"
+#include "play/game_checks.hpp"
 #include "play/viewer_keys.hpp"
 #include "screens/pelkar.hpp"
 
@@ -115,15 +116,21 @@ ReplayIndex indexReplay(const host::sim::Script& script, const std::function<voi
   inputs.onCopy = true;
   ReplayIndex index;
   int level = 0;
+  ReplayChecks checks(inputs);
   const auto outcome = [&] {
     const host::Subscription watching = host::watchWaits([&index, &level] {
       if (game::level == level) return;
       if (game::level > 0) index.levelStarts.push_back(host::now());
       level = game::level;
     });
-    return host::sim::run(inputs, entry);
+    return host::sim::run(inputs, [&checks, &entry] {
+      checks.starting();
+      entry();
+    });
   }();
+  checks.ended(outcome.endedAt, outcome.stopped);
   index.end = outcome.endedAt;
+  index.partsWays = checks.partingWays();
   return index;
 }
 
@@ -366,6 +373,7 @@ std::string ReplayViewer::title() const {
   } else if (paused_ && standing_) {
     text += " (paused)";
   }
+  if (!index_.partsWays.empty()) text += " - " + index_.partsWays;
   return text;
 }
 

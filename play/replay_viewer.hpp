@@ -23,10 +23,12 @@
 namespace play {
 
 // Where a recording's levels begin and where it ends, found by playing it
-// once in the simulation.
+// once in the simulation; and, for a recording with checks, where the game
+// parts ways with it, if it does (play/game_checks.hpp).
 struct ReplayIndex {
   std::vector<host::Nanos> levelStarts;
   host::Nanos end = 0;
+  std::string partsWays;  // "" when it goes with the recording to the end
 };
 // `entry` runs the program; the script's own scratch copy is used.
 ReplayIndex indexReplay(const host::sim::Script& script, const std::function<void()>& entry);

@@ -134,6 +134,16 @@ bool resumeAndFinish(const fs::path& dir) {
   return status == 0;
 }
 
+// The runner replays a recording with its checks to its end, and it never
+// parts ways with them.
+void expectReplayedWithItsChecks(const fs::path& file) {
+  const std::string out = file.string() + ".out";
+  const std::string command =
+      "'" PELKARONDE_BINARY_DIR "/pelkaronde-script' '" + file.string() + "' > '" + out + "' 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << play::readFile(out);
+  EXPECT_EQ(play::readFile(out).find("parts ways"), std::string::npos) << play::readFile(out);
+}
+
 TEST(Resume, AGameClosedMidLevelAndResumedEndsAsItsInputPlayedInOneGo) {
   const fs::path dir = play::gameDirectory("resume_closed");
   const std::string table = "AAA,120,1\r\nBBB,110,1\r\nCCC,105,1\r\nDDD,101,1\r\nEEE,0,1\r\n";
@@ -156,6 +166,10 @@ TEST(Resume, AGameClosedMidLevelAndResumedEndsAsItsInputPlayedInOneGo) {
   const std::string firstPart =
       unfinished.substr(0, unfinished.rfind('\n', unfinished.find(" quit\n")) + 1);
   EXPECT_EQ(whole.rfind(firstPart, 0), 0u) << "the recording goes on from the first part";
+  // Its checks go on after the resume, and it replays with them.
+  EXPECT_NE(firstPart.find("\ncheck "), std::string::npos) << firstPart;
+  EXPECT_NE(whole.find("\ncheck ", firstPart.size()), std::string::npos) << whole;
+  expectReplayedWithItsChecks(dir / "whole.play");
   const auto quit = whole.rfind(" quit\n");
   ASSERT_NE(quit, std::string::npos);
   const auto lineStart = whole.rfind('\n', quit) + 1;
@@ -202,6 +216,36 @@ TEST(Resume, AResumeAfterACrashMidWriteKeepsTheTableWhole) {
   EXPECT_FALSE(fs::exists(dir / ".PELKAR.HSC.999999.new"));
   EXPECT_EQ(play::readFile(dir / "whole.play").rfind(unfinished, 0), 0u)
       << "the recording goes on from the whole lines of the first part";
+}
+
+// The machine went off right after the recording's first check was written
+// (the level's start, seconds after the game's last input): the resume goes
+// on from that input, and the check comes again as the game goes on, once.
+TEST(Resume, AGameCutShortAfterACheckGoesOnWithItsChecksOnce) {
+  const fs::path dir = play::gameDirectory("resume_after_check");
+  play::writeFile(dir / "PELKAR.HSC", "AAA,120,1\r\nBBB,110,1\r\nCCC,105,1\r\n");
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ASSERT_TRUE(inChild([&] { return playAndClose(dir); }));
+  std::string unfinished = play::readFile(unfinishedGame(dir));
+  const auto check = unfinished.find("\ncheck ");
+  ASSERT_NE(check, std::string::npos) << unfinished;
+  unfinished = unfinished.substr(0, unfinished.find('\n', check + 1) + 1);
+  ASSERT_TRUE(unfinished.ends_with(" level 1 start " +
+                                   unfinished.substr(unfinished.size() - 17, 16) + "\n"))
+      << unfinished;
+  play::writeFile(unfinishedGame(dir), unfinished);
+  ASSERT_TRUE(inChild([&] { return resumeAndFinish(dir); }));
+  const std::string whole = play::readFile(dir / "whole.play");
+  const std::string lastInput = unfinished.substr(0, check + 1);
+  EXPECT_EQ(whole.rfind(lastInput, 0), 0u) << "the recording goes on from the last input";
+  std::size_t starts = 0;
+  for (auto at = whole.find(" level 1 start "); at != std::string::npos;
+       at = whole.find(" level 1 start ", at + 1)) {
+    ++starts;
+  }
+  EXPECT_EQ(starts, 1u) << whole;
+  expectReplayedWithItsChecks(dir / "whole.play");
 }
 
 // What stands at a path, as a test compares it before and after: a link by
@@ -255,8 +299,9 @@ std::vector<Unresumable> unresumableGames() {
        },
        "script line 3: unknown action '\\x1b[2J'"},
       {"a newer format",
-       [](const fs::path& f) { play::writeFile(f, "pelkaronde-recording 2\nat 0 key n\n"); },
-       "script line 1: a recording of format version 2; this program reads version 1"},
+       [](const fs::path& f) { play::writeFile(f, "pelkaronde-recording 3\nat 0 key n\n"); },
+       "script line 1: a recording of format version 3; this program reads version 2 and "
+       "those before"},
       {"larger than any recording",
        [](const fs::path& f) {
          play::writeFile(f, "pelkaronde-recording 1\nat 0 key n\n");

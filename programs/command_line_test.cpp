@@ -129,7 +129,7 @@ TEST(CommandLine, TheRunnerWritesARecordingInEitherForm) {
       {"a play script as it is", "--text plain.script", 0, "at 0 key n\n", ""},
       {"a play script", "--compact plain.script", 2, "",
        "pelkaronde-script: a play script that is no recording (its first line is not "
-       "'pelkaronde-recording 1') has no compact form: only a recording of a game has\n"},
+       "'pelkaronde-recording 2') has no compact form: only a recording of a game has\n"},
       {"a wrong recording", "--compact wrong.play", 2, "",
        "pelkaronde-script: script line 3: unknown action '\\x1b[2J'\n"},
       {"a wrong recording's text", "--text wrong.play", 2, "",

@@ -19,6 +19,7 @@
 #include "host/sim/output_folder.hpp"
 #include "host/sim/simulation.hpp"
 #include "play/final_score.hpp"
+#include "play/game_checks.hpp"
 #include "programs/game_files.hpp"
 #include "programs/options.hpp"
 #include "screens/pelkar.hpp"
@@ -76,6 +77,9 @@ void stopThere(host::sim::Script& script, host::Nanos t) {
     script.actions.push_back(action);
   }
 }
+
+// The exit status of a replay that parted ways with its recording.
+constexpr int kPartedWays = 3;
 
 // What --compact and --text ask for: a recording in the other form.
 enum class Conversion { none, compact, text };
@@ -175,7 +179,12 @@ int main(int argc, char** argv) {
     std::cerr << error.what() << "\n";
     return 2;
   }
-  std::function<void()> entry = &screens::startPELKAR;
+  // A recording with checks is checked as it replays.
+  play::ReplayChecks checks(script);
+  std::function<void()> entry = [&checks] {
+    checks.starting();
+    screens::startPELKAR();
+  };
   // Plays in place only in a folder the person running it named.
   const bool inPlace = files.userDir && script.files.empty();
   script.onCopy = !inPlace;
@@ -230,6 +239,9 @@ int main(int argc, char** argv) {
   const play::FinalScore last;
   const auto outcome = host::sim::run(script, entry, fresh.get());
   if (!outcome.error.empty()) std::cerr << outcome.error << "\n";
+  checks.ended(outcome.endedAt, outcome.stopped);
+  const std::string parted = checks.partingWays();
+  if (!parted.empty()) std::cout << parted << "\n";
   if (!outcome.state.empty()) {
     std::cout << "final score: " << last.score() << " level " << last.level() << "\n";
   }
@@ -252,5 +264,5 @@ int main(int argc, char** argv) {
               << "); no at.png, .vid, .txt or .json was written\n";
     return outcome.exitCode != 0 ? outcome.exitCode : 1;
   }
-  return outcome.exitCode;
+  return outcome.exitCode != 0 || parted.empty() ? outcome.exitCode : kPartedWays;
 }

@@ -255,11 +255,33 @@ std::vector<Hostile> hostileCases() {
        2,
        "script line 1: file wants its bytes as one word of hex digits, or -",
        true},
-      {"a newer recording format",
-       [](const fs::path& f) { return plain(f, "pelkaronde-recording 2\nat 0 key n\n"); },
+      {"a check of terminal codes",
+       [](const fs::path& f) {
+         return plain(f,
+                      "pelkaronde-recording 2\nat 0 key n\ncheck 5 level 1 start "
+                      "\x1b]0;TITLE\x07\x1b[2J\n");
+       },
        {},
        2,
-       "script line 1: a recording of format version 2; this program reads version 1",
+       "script line 3: check wants T level L, then start, end or over, then 16 lowercase hex "
+       "digits",
+       true},
+      {"a made-by line of terminal codes",
+       [](const fs::path& f) {
+         return plain(f,
+                      "pelkaronde-recording 2\nmade-by \x1b]0;TITLE\x07 rules 1 data "
+                      "3fa2c1b0\nat 0 key n\n");
+       },
+       {},
+       2,
+       "script line 2: made-by wants a version",
+       true},
+      {"a newer recording format",
+       [](const fs::path& f) { return plain(f, "pelkaronde-recording 3\nat 0 key n\n"); },
+       {},
+       2,
+       "script line 1: a recording of format version 3; this program reads version 2 and "
+       "those before",
        true},
   };
 }

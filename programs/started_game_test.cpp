@@ -136,12 +136,18 @@ TEST(Recording, AWindowGameReadAndWrittenAgainIsTheSameBytes) {
   const End window = readEnd(dir / "window");
   const host::sim::Script script = host::sim::parseScript(recording, dir);
   EXPECT_TRUE(script.closedAt) << "the window was closed";
-  host::sim::Recorder again(script.start, script.files);
+  host::sim::Recorder again(script.start, script.files, script.madeBy);
+  // The inputs and the checks, in the order of their lines.
+  auto check = script.checks.begin();
   for (const auto& action : script.actions) {
+    for (; check != script.checks.end() && check->line < action.line; ++check) {
+      again.addCheck(*check);
+    }
     const auto input = host::sim::actionInput(action);
     ASSERT_TRUE(input) << "no input on line " << action.line;
     again.add(action.at, *input);
   }
+  for (; check != script.checks.end(); ++check) again.addCheck(*check);
   if (script.end) again.addEnd(*script.end);
   // The final score, as the game left it when the window was closed.
   again.addFinalScore(play::number(window.state, "score"),

@@ -34,6 +34,12 @@ enum class Line : std::uint8_t {
                    // for no file, else 1 + its byte count; bytes: its bytes
   End = 6,         // times: the step to it: endLine
   FinalScore = 7,  // numbers: zigzag score, zigzag level: finalScoreLine
+  // From layout 2 on:
+  MadeBy = 8,  // numbers: the version's byte count; bytes: the version;
+               // numbers: the rules; bytes: the data digest, 4: madeByLine
+  Check = 9,   // times: the step to it from the input before; numbers: the
+               // level; codes: the kind (checkCode); bytes: the digest, 8:
+               // checkLine
   // An `at` line: this plus the action's code (actionCode). times: the step
   // to it; then, by kind, key: codes: character, scan code; mouse: moves:
   // x, y; click, press, release: codes: the button; quit: nothing; an
@@ -112,20 +118,34 @@ struct Reader {
   }
 };
 
-void checkHead(std::string_view head) {
+// The layout's version of a compact recording's head.
+std::uint8_t checkHead(std::string_view head) {
   if (head.size() < kCompactHeadBytes || head.substr(0, kCompactMagic.size()) != kCompactMagic) {
     refuse("it does not begin as one");
   }
   const auto version = static_cast<std::uint8_t>(head[kCompactMagic.size()]);
-  if (version != kCompactVersion) {
+  if (version < kFirstCompactVersion || version > kCompactVersion) {
     refuse("its layout is of version " + std::to_string(version) + "; this program reads version " +
-           std::to_string(kCompactVersion));
+           std::to_string(kCompactVersion) + " and those before");
   }
+  return version;
+}
+
+// A digest of `bytes` bytes, most significant first.
+std::uint64_t digestBytes(std::string_view bytes) {
+  std::uint64_t value = 0;
+  for (const char c : bytes) value = value << 8 | static_cast<std::uint8_t>(c);
+  return value;
+}
+
+void putDigest(std::string& out, std::uint64_t value, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>(value >> (8 * i) & 0xFF);
 }
 
 // Writes the text of an inflated body, a line at a time.
 class Decoder {
  public:
+  explicit Decoder(std::uint8_t layout) : layout_(layout) {}
   std::string text(std::string_view body);
 
  private:
@@ -136,8 +156,11 @@ class Decoder {
   Nanos step(Nanos from);
   void move(long long& coordinate);
   void file();
+  void madeBy();
+  void check();
   void input(ActionKind kind);
 
+  std::uint8_t layout_;
   Reader streams_[kStreams];
   std::string text_;
   Nanos unit_ = 1;
@@ -194,6 +217,31 @@ void Decoder::file() {
     file.bytes = std::string(streams_[kBytes].take(size - 1));
   }
   add(fileLine(file));
+}
+
+void Decoder::madeBy() {
+  MadeBy made;
+  made.version = std::string(inLine());
+  if (!isVersionWord(made.version)) refuse("its made-by line names no version");
+  const std::uint64_t rules = streams_[kNumbers].varint();
+  if (rules > 999'999'999) refuse("its rules' version is too large");
+  made.rules = static_cast<long long>(rules);
+  made.data = static_cast<std::uint32_t>(digestBytes(streams_[kBytes].take(kDataDigits / 2)));
+  add(madeByLine(made));
+}
+
+void Decoder::check() {
+  Check c;
+  c.at = step(previous_);
+  const std::uint64_t level = streams_[kNumbers].varint();
+  if (level > static_cast<std::uint64_t>(kMostLevel)) refuse("a check of level ", level, "");
+  c.level = static_cast<int>(level);
+  const std::uint8_t code = streams_[kCodes].byte();
+  const auto kind = checkCoded(code);
+  if (!kind) refuse("a check of unknown kind ", code, "");
+  c.kind = *kind;
+  c.digest = digestBytes(streams_[kBytes].take(kCheckDigits / 2));
+  add(checkLine(c));
 }
 
 void Decoder::input(ActionKind kind) {
@@ -299,6 +347,15 @@ std::string Decoder::text(std::string_view body) {
         add(finalScoreLine(score, unzigzag(numbers.varint())));
         break;
       }
+      case Line::MadeBy:
+      case Line::Check:
+        if (layout_ < 2) refuse("a line of unknown kind ", kind, "");
+        if (last == Line::MadeBy) {
+          madeBy();
+        } else {
+          check();
+        }
+        break;
       default: {
         const auto action =
             kind < static_cast<int>(Line::At)
@@ -326,8 +383,8 @@ std::string Decoder::text(std::string_view body) {
   return std::move(text_);
 }
 
-std::string bodyText(std::string_view body) {
-  return Decoder().text(body);
+std::string bodyText(std::uint8_t layout, std::string_view body) {
+  return Decoder(layout).text(body);
 }
 
 // The values of the lines a recording's writer writes, read back from a
@@ -504,6 +561,19 @@ class Writer {
       kind(Line::FinalScore);
       putVarint(streams_[kNumbers], zigzag(score->first));
       putVarint(streams_[kNumbers], zigzag(score->second));
+    } else if (const auto made = madeByOf(line)) {
+      kind(Line::MadeBy);
+      putBytes(made->version);
+      putVarint(streams_[kNumbers], static_cast<std::uint64_t>(made->rules));
+      putDigest(streams_[kBytes], made->data, kDataDigits / 2);
+      layout_ = 2;
+    } else if (const auto check = checkOf(line); check && check->at >= previous_) {
+      kind(Line::Check);
+      steps_.push_back(check->at - previous_);
+      putVarint(streams_[kNumbers], static_cast<std::uint64_t>(check->level));
+      putByte(streams_[kCodes], checkCode(check->kind));
+      putDigest(streams_[kBytes], check->digest, kCheckDigits / 2);
+      layout_ = 2;
     } else if (const auto action = actionOf(line, words); action && action->at >= previous_) {
       putAction(*action, words);
     } else {
@@ -531,6 +601,9 @@ class Writer {
     for (const auto& stream : streams) out += stream;
     return out;
   }
+
+  // The oldest layout that holds the lines added.
+  std::uint8_t layout() const { return layout_; }
 
  private:
   void kind(Line line) { putByte(streams_[kLines], static_cast<unsigned>(line)); }
@@ -577,6 +650,7 @@ class Writer {
   std::vector<Nanos> steps_;  // of the times, in ns
   Nanos previous_ = 0;
   long long x_ = 0, y_ = 0;
+  std::uint8_t layout_ = kFirstCompactVersion;
 };
 
 }  // namespace
@@ -611,7 +685,7 @@ std::string compactRecording(const std::string& recording) {
                       std::to_string(kMostScriptBytes >> 20) + " MiB");
   }
   std::string compact(kCompactMagic);
-  compact += static_cast<char>(kCompactVersion);
+  compact += static_cast<char>(writer.layout());
   compact += deflateRaw(body);
   // What is written reads back as the very text.
   if (compactRecordingText(compact) != text) {
@@ -621,17 +695,17 @@ std::string compactRecording(const std::string& recording) {
 }
 
 std::string compactRecordingText(std::string_view compact) {
-  checkHead(compact);
-  return bodyText(inflateRaw(compact.substr(kCompactHeadBytes), kMostScriptBytes));
+  const std::uint8_t layout = checkHead(compact);
+  return bodyText(layout, inflateRaw(compact.substr(kCompactHeadBytes), kMostScriptBytes));
 }
 
 std::string inflatedRecordingText(std::string_view head, std::string_view body) {
   if (head.size() != kCompactHeadBytes) refuse("it does not begin as one");
-  checkHead(head);
+  const std::uint8_t layout = checkHead(head);
   if (body.size() > kMostScriptBytes) {
     refuse("its body inflates past ", kMostScriptBytes >> 20, " MiB");
   }
-  return bodyText(body);
+  return bodyText(layout, body);
 }
 
 }  // namespace host::sim

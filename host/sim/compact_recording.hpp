@@ -1,7 +1,8 @@
 // The compact form of a recording: its text, byte for byte, in a few bytes
 // an input, for recordings that travel (a file handed over, a link).
 //
-// It begins with kCompactMagic and a byte of its layout's version, then the
+// It begins with kCompactMagic and a byte of its layout's version (1, or 2
+// for one that holds made-by or check lines), then the
 // body in raw DEFLATE (no zlib or gzip wrapper, no preset dictionary, so
 // that a browser's own DecompressionStream('deflate-raw') inflates it). The
 // body, inflated:
@@ -13,13 +14,15 @@
 //     lines    a byte for each line of the text (one for the two lines of
 //              the recorder's note), saying what it is
 //     times    varint time steps, in the unit: an input's from the input
-//              before, the end's too
+//              before, the end's and a check's too
 //     moves    zigzag varint steps of the pointer, x then y, from the move
 //              before (the first from 0 0)
-//     codes    bytes: a key's character and scan code, a button, the start
-//     numbers  varints: byte counts, a format version, a final score
+//     codes    bytes: a key's character and scan code, a button, the
+//              start, a check's kind
+//     numbers  varints: byte counts, a format version, a final score, a
+//              rules version, a check's level
 //     bytes    the bytes of names, of the player's files and of lines
-//              taken as they are
+//              taken as they are; digests, most significant byte first
 //
 // Each line of the text is one of a few kinds: the lines a recording's
 // writer writes (host/sim/recorder.hpp) are each written back from their
@@ -44,7 +47,9 @@ namespace host::sim {
 // The first bytes of a compact recording: the first is no text's (never the
 // first byte of a character in UTF-8).
 inline constexpr std::string_view kCompactMagic = "\x89PKR";
-inline constexpr std::uint8_t kCompactVersion = 1;
+// The layout written when a recording needs it; every earlier one reads.
+inline constexpr std::uint8_t kCompactVersion = 2;
+inline constexpr std::uint8_t kFirstCompactVersion = 1;
 // The magic and the version byte.
 inline constexpr std::size_t kCompactHeadBytes = kCompactMagic.size() + 1;
 

@@ -39,6 +39,12 @@ void expectSameScript(const Script& a, const Script& b, const std::string& what)
     EXPECT_EQ(a.outputs[i].name, b.outputs[i].name) << what;
   }
   EXPECT_EQ(a.end, b.end) << what;
+  EXPECT_EQ(a.madeBy, b.madeBy) << what;
+  ASSERT_EQ(a.checks.size(), b.checks.size()) << what;
+  for (std::size_t i = 0; i < a.checks.size(); ++i) {
+    EXPECT_TRUE(a.checks[i].sameAs(b.checks[i]) && a.checks[i].line == b.checks[i].line)
+        << what << ": check " << i;
+  }
   EXPECT_EQ(a.endingFrom, b.endingFrom) << what;
   EXPECT_EQ(a.closedAt, b.closedAt) << what;
   EXPECT_EQ(a.keepsTones, b.keepsTones) << what;
@@ -103,8 +109,31 @@ std::string windowGame() {
   return recorder.text();
 }
 
+// A game in the window as this format records it: what made it, and checks
+// between the inputs.
+std::string checkedGame() {
+  Recorder recorder(TimeOfDay{21, 5, 9, 70},
+                    {{"PELKAR.HSC", std::string("WIN,291,2\r\n")}, {"PELKAR.SLW", std::nullopt}},
+                    MadeBy{"0.1", 1, 0x3fa2c1b0});
+  recorder.add(109'850'803, Input::pointer(136, 74));
+  recorder.add(5'415'998'234, Input::typed(Key{'n', 49}));
+  recorder.addCheck({5'415'998'234, 1, CheckKind::LevelStart, 0x858c74fd09ed6a28});
+  recorder.add(6'755'824'343, Input::buttonChange(0, true));
+  recorder.add(6'755'824'343, Input::buttonChange(0, false));
+  recorder.addCheck({8'123'456'789, 1, CheckKind::LevelEnd, 0x93e358f7b429bcb4});
+  recorder.addCheck({8'200'000'000, 1, CheckKind::GameOver, 0});
+  recorder.add(9'000'000'000, Input::close());
+  recorder.addFinalScore(0, 1);
+  return recorder.text();
+}
+
 std::string header() {
   return formatLine(kRecordingVersion) + "\n";
+}
+
+// The version of a compact recording's layout.
+int layoutOf(const std::string& compact) {
+  return static_cast<unsigned char>(compact.at(kCompactMagic.size()));
 }
 
 TEST(CompactRecording, EveryRecordingComesBackByteForByte) {
@@ -145,6 +174,43 @@ TEST(CompactRecording, EveryRecordingComesBackByteForByte) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     expectRoundTrip(c.text, c.name);
+  }
+}
+
+// What made a recording and its checks come back byte for byte, in the
+// layout that holds them; a recording without them keeps the first layout,
+// which every reader of compact recordings reads.
+TEST(CompactRecording, ChecksAndWhatMadeItComeBackInTheLayoutThatHoldsThem) {
+  const std::string game = checkedGame();
+  const struct {
+    const char* name;
+    std::string text;
+    int layout;
+  } cases[] = {
+      {"a game recorded with its checks", game, 2},
+      {"a game recorded without", windowGame(), 1},
+      {"a resumed game going on",
+       game.substr(0, game.find("at 9000000000 quit")) +
+           "at 9500 key y\ncheck 9600 level 1 start 0123456789abcdef\n",
+       2},
+      {"only what made it", header() + "made-by 0.1 rules 1 data 3fa2c1b0\n", 2},
+      // Written otherwise than the recorder writes them: kept as they are.
+      {"lines of other spacing and digits",
+       header() + "made-by  0.1 rules 01 data 3fa2c1b0 # x\n"
+                  "check 20.0 level 1 start 0123456789abcdef\ncheck 21  level 1 end "
+                  "0123456789abcdef\n",
+       1},
+      {"a check before the input before it",
+       header() + "at 50 key n\ncheck 20 level 1 start 0123456789abcdef\nat 60 key a\n"
+                  "check 70 level 1 end 0123456789abcdef\n",
+       2},
+      {"checks at the latest instant",
+       header() + "check 1000000000000 level 32767 over ffffffffffffffff\n", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    expectRoundTrip(c.text, c.name);
+    EXPECT_EQ(layoutOf(compactRecording(c.text)), c.layout);
   }
 }
 
@@ -209,15 +275,16 @@ TEST(CompactRecording, APlayScriptOrAWrongRecordingHasNoCompactForm) {
     std::string error;
   } cases[] = {
       {"a play script", "at 0 key a\nat 100 shot a.png\n",
-       "a play script that is no recording (its first line is not 'pelkaronde-recording 1') has "
+       "a play script that is no recording (its first line is not 'pelkaronde-recording 2') has "
        "no compact form: only a recording of a game has"},
       {"nothing", "",
-       "a play script that is no recording (its first line is not 'pelkaronde-recording 1') has "
+       "a play script that is no recording (its first line is not 'pelkaronde-recording 2') has "
        "no compact form: only a recording of a game has"},
       {"a wrong line", header() + "at 5 key a\nat x\x1b quit\n",
        "script line 3: at wants milliseconds from 0 to 1000000000000"},
-      {"another version", "pelkaronde-recording 2\n",
-       "script line 1: a recording of format version 2; this program reads version 1"},
+      {"another version", "pelkaronde-recording 3\n",
+       "script line 1: a recording of format version 3; this program reads version 2 and "
+       "those before"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -277,12 +344,19 @@ struct Body {
   std::string compact(char version = '\x01') const {
     return std::string(kCompactMagic) + version + deflateRaw(laidOut());
   }
+  // A recording's body changed, in the layout of made-by and check lines.
+  static std::string laterLayout(void (*change)(Body&)) {
+    Body b = recording();
+    change(b);
+    return b.compact('\x02');
+  }
 };
 
 constexpr char kAt = 64;  // the kind of an `at` line, before the action's code
 const char kQuit = static_cast<char>(kAt + actionCode(ActionKind::Quit));
 const char kMouse = static_cast<char>(kAt + actionCode(ActionKind::Mouse));
 const char kPress = static_cast<char>(kAt + actionCode(ActionKind::Press));
+constexpr char kMadeBy = 8, kCheck = 9;  // the kinds of made-by and check lines
 
 std::string withBody(void (*change)(Body&)) {
   Body b = Body::recording();
@@ -300,8 +374,8 @@ TEST(CompactRecording, RefusesWhatBreaksItsLayoutOrLimitsInOneLine) {
   } cases[] = {
       {"the magic cut", good.substr(0, 3), "it does not begin as one"},
       {"a wrong magic", "\x89PKX" + good.substr(4), "it does not begin as one"},
-      {"a later version", Body::recording().compact('\x02'),
-       "its layout is of version 2; this program reads version 1"},
+      {"a later version", Body::recording().compact('\x03'),
+       "its layout is of version 3; this program reads version 2 and those before"},
       {"only the head", good.substr(0, kCompactHeadBytes), "its body ends early (cut short?)"},
       {"cut in its body", good.substr(0, good.size() / 2), "its body ends early (cut short?)"},
       {"bytes after its body", good + "x", "bytes follow its body's end"},
@@ -410,6 +484,70 @@ TEST(CompactRecording, RefusesWhatBreaksItsLayoutOrLimitsInOneLine) {
        }),
        "its last line cannot go without a newline"},
       {"no recording", Body{}.compact(), "it holds no recording"},
+      {"a check in the first layout", withBody([](Body& b) {
+         b.lines += kCheck;
+         b.times += '\0';
+         b.numbers += '\x01';
+         b.codes += '\0';
+         b.bytes += std::string(8, '\0');
+       }),
+       "a line of unknown kind 9"},
+      {"a check of unknown kind", Body::laterLayout([](Body& b) {
+         b.lines += kCheck;
+         b.times += '\0';
+         b.numbers += '\x01';
+         b.codes += '\x03';
+         b.bytes += std::string(8, '\0');
+       }),
+       "a check of unknown kind 3"},
+      {"a check past the greatest level", Body::laterLayout([](Body& b) {
+         b.lines += kCheck;
+         b.times += '\0';
+         Body::varint(b.numbers, kMostLevel + 1);
+         b.codes += '\0';
+         b.bytes += std::string(8, '\0');
+       }),
+       "a check of level 32768"},
+      {"a check's digest cut short", Body::laterLayout([](Body& b) {
+         b.lines += kCheck;
+         b.times += '\0';
+         b.numbers += '\x01';
+         b.codes += '\0';
+         b.bytes += std::string(7, '\0');
+       }),
+       "its bytes end early"},
+      {"a check past the latest", Body::laterLayout([](Body& b) {
+         b.lines += kCheck;
+         Body::varint(b.times, kLatestMillisecond + 1);
+         b.numbers += '\x01';
+         b.codes += '\0';
+         b.bytes += std::string(8, '\0');
+       }),
+       "a time past the latest a script may name (" + latest + " ms)"},
+      {"a made-by line naming no version", Body::laterLayout([](Body& b) {
+         b.lines += kMadeBy;
+         b.numbers += '\x05';
+         b.bytes += "\x1b[2J";
+         b.numbers += '\x01';
+         b.bytes += std::string(4, '\0');
+       }),
+       "its made-by line names no version"},
+      {"a made-by line holding a newline", Body::laterLayout([](Body& b) {
+         b.lines += kMadeBy;
+         b.numbers += '\x05';
+         b.bytes += "0.1\nx";
+         b.numbers += '\x01';
+         b.bytes += std::string(4, '\0');
+       }),
+       "a line of it holds a newline"},
+      {"a rules' version past any", Body::laterLayout([](Body& b) {
+         b.lines += kMadeBy;
+         b.numbers += '\x03';
+         b.bytes += "0.1";
+         Body::varint(b.numbers, 1'000'000'000);
+         b.bytes += std::string(4, '\0');
+       }),
+       "its rules' version is too large"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -432,10 +570,10 @@ TEST(CompactRecording, RefusesWhatBreaksItsLayoutOrLimitsInOneLine) {
   }
 }
 
-// Whatever is cut off or damaged, in the compact form or in its body before
-// it is deflated, is read as a script or refused with one line of text.
-TEST(CompactRecording, ACutOrDamagedOneIsReadOrRefusedInOneLine) {
-  const std::string text = windowGame();
+// Whatever is cut off or damaged of the compact form of `text`, or of its
+// body before it is deflated, is read as a script or refused with one line
+// of text.
+void cutOrDamaged(const std::string& text) {
   const std::string compact = compactRecording(text);
   const std::string body = inflateRaw(compact.substr(kCompactHeadBytes), kMostScriptBytes);
   auto readOrRefuse = [](const std::string& bytes) {
@@ -467,6 +605,12 @@ TEST(CompactRecording, ACutOrDamagedOneIsReadOrRefusedInOneLine) {
     damaged[at] = static_cast<char>(damaged[at] ^ 0x5a);
     readOrRefuse(damaged);
   }
+}
+
+// A recording with and without checks, cut and damaged everywhere.
+TEST(CompactRecording, ACutOrDamagedOneIsReadOrRefusedInOneLine) {
+  cutOrDamaged(windowGame());
+  cutOrDamaged(checkedGame());
 }
 
 // Each kind of action has a code of its own in the compact form.

@@ -41,9 +41,11 @@ TEST(Recorder, HostInstantsReadBackToTheNanosecond) {
 
 Recorder sampleRecording() {
   Recorder r(TimeOfDay{21, 5, 9, 70},
-             {{"PELKAR.HSC", std::string("WIN,291,2\r\n")}, {"PELKAR.SLW", std::string()}});
+             {{"PELKAR.HSC", std::string("WIN,291,2\r\n")}, {"PELKAR.SLW", std::string()}},
+             MadeBy{"0.1", 1, 0x3fa2c1b0});
   r.add(109'850'803, Input::pointer(136, 74));
   r.add(5'415'998'234, Input::typed(Key{'n', 49}));
+  r.addCheck({5'415'998'234, 1, CheckKind::LevelStart, 0x858c74fd09ed6a28});
   r.add(6'755'824'343, Input::buttonChange(0, true));
   r.add(6'755'824'343, Input::buttonChange(0, false));
   r.add(7'000'000'000, Input::buttonChange(1, true));
@@ -145,6 +147,65 @@ TEST(Recorder, ActionAndButtonWordsNameWhatTheyAreWrittenFor) {
   }
   EXPECT_FALSE(buttonNamed("left"));
   EXPECT_FALSE(buttonNamed("1"));
+}
+
+// What made a recording and its checks, at every kind, level and digest,
+// read back as what was written; and the last check and whether a
+// recording names what made it are found in its text.
+TEST(Recorder, WhatMadeItAndItsChecksReadBackAsThemselves) {
+  const MadeBy madeBy{"0.1+git~2_a-b", 999'999'999, 0x3fa2c1b0};
+  const Check checks[] = {
+      {0, 0, CheckKind::LevelStart, 0},
+      {4'560'039'830, 1, CheckKind::LevelStart, 0x858c74fd09ed6a28},
+      {24 * kSecond + 1, 12, CheckKind::LevelEnd, 0x00000000000000ff},
+      {kLatest, kMostLevel, CheckKind::GameOver, ~std::uint64_t{0}},
+  };
+  Recorder recorder(TimeOfDay{12, 0, 0, 0}, {{"PELKAR.SLW", std::nullopt}}, madeBy);
+  EXPECT_FALSE(lastCheck(recorder.text()));
+  for (const Check& check : checks) {
+    recorder.add(check.at, Input::typed(Key{'n', 49}));
+    recorder.addCheck(check);
+    const auto last = lastCheck(recorder.text());
+    ASSERT_TRUE(last) << recorder.text();
+    EXPECT_TRUE(last->sameAs(check)) << checkLine(check);
+  }
+  const std::string& text = recorder.text();
+  EXPECT_NE(text.find(std::string(kRecordingNote) + "made-by 0.1+git~2_a-b rules 999999999 data "
+                                                    "3fa2c1b0\nstart 12:00:00.00\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\ncheck 4560.03983 level 1 start 858c74fd09ed6a28\n"), std::string::npos);
+  EXPECT_NE(text.find("\ncheck 1000000000000 level 32767 over ffffffffffffffff\n"),
+            std::string::npos);
+
+  const Script s = parseScript(text, ".");
+  EXPECT_EQ(s.madeBy, madeBy);
+  ASSERT_EQ(s.checks.size(), std::size(checks));
+  for (std::size_t i = 0; i < std::size(checks); ++i) {
+    EXPECT_TRUE(s.checks[i].sameAs(checks[i])) << checkLine(checks[i]);
+    const auto back = checkOf(checkLine(checks[i]));
+    ASSERT_TRUE(back) << checkLine(checks[i]);
+    EXPECT_TRUE(back->sameAs(checks[i])) << checkLine(checks[i]);
+  }
+  EXPECT_EQ(madeByOf(madeByLine(madeBy)), madeBy);
+  EXPECT_TRUE(namesWhatMadeIt(text));
+  EXPECT_FALSE(namesWhatMadeIt(Recorder(TimeOfDay{}, {}).text()));
+  // Lines the reader takes but the recorder never writes so are not taken back.
+  for (const char* other :
+       {"check  5 level 1 start 0123456789abcdef", "check 5 level 01 start 0123456789abcdef",
+        "check 5.0 level 1 start 0123456789abcdef", "check 5 level 1 start 0123456789abcdef ",
+        "made-by 0.1 rules 01 data 3fa2c1b0", "made-by 0.1 rules 1 data 3fa2c1b0 # a note"}) {
+    EXPECT_FALSE(checkOf(other)) << other;
+    EXPECT_FALSE(madeByOf(other)) << other;
+    EXPECT_NO_THROW(parseScript(other, ".")) << other;
+  }
+  // Each kind of check has a word and a code of its own.
+  for (const CheckKind kind : {CheckKind::LevelStart, CheckKind::LevelEnd, CheckKind::GameOver}) {
+    EXPECT_EQ(checkNamed(checkWord(kind)), kind);
+    EXPECT_EQ(checkCoded(checkCode(kind)), kind);
+  }
+  EXPECT_FALSE(checkNamed("Start"));
+  EXPECT_FALSE(checkCoded(3));
 }
 
 // Recordings travel between players: whatever is cut off or damaged, the

@@ -133,6 +133,50 @@ TimeOfDay parseStart(std::string_view s, int line) {
   return TimeOfDay{*h, *m, *sec, *c};
 }
 
+// A whole number of up to nine digits.
+std::optional<long long> smallNumber(std::string_view s) {
+  if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  return number(s);
+}
+
+// `made-by VERSION rules N data HEX`: what made a recording.
+MadeBy parseMadeBy(std::string_view rest, int line) {
+  const auto version = word(rest);
+  const auto rulesWord = word(rest), rules = word(rest);
+  const auto dataWord = word(rest), data = word(rest);
+  if (!isVersionWord(version)) {
+    wrong(line, "made-by wants a version: up to " + std::to_string(kMostVersionBytes) +
+                    " letters, digits and . + ~ _ -");
+  }
+  const auto rulesValue = smallNumber(rules);
+  const auto dataValue = hexWordValue(data, kDataDigits);
+  if (rulesWord != kRulesWord || dataWord != kDataWord || !rulesValue || !dataValue ||
+      !rest.empty()) {
+    wrong(line, "made-by wants VERSION rules N data HEX, N from 0 to 999999999 and HEX " +
+                    std::to_string(kDataDigits) + " lowercase hex digits");
+  }
+  return MadeBy{std::string(version), *rulesValue, static_cast<std::uint32_t>(*dataValue)};
+}
+
+// `check T level L KIND HEX`: a digest of the machine at a moment of the game.
+Check parseCheck(std::string_view rest, int line) {
+  const auto at = scriptMilliseconds(word(rest));
+  if (!at) wrong(line, "check wants milliseconds from 0 to " + latest());
+  const auto levelWord = word(rest), level = word(rest), kind = word(rest), digest = word(rest);
+  const auto levelValue = smallNumber(level);
+  const auto kindValue = checkNamed(kind);
+  const auto digestValue = hexWordValue(digest, kCheckDigits);
+  if (levelWord != kLevelWord || !levelValue || *levelValue > kMostLevel || !kindValue ||
+      !digestValue || !rest.empty()) {
+    wrong(line, "check wants T level L, then start, end or over, then " +
+                    std::to_string(kCheckDigits) + " lowercase hex digits (L from 0 to " +
+                    std::to_string(kMostLevel) + ")");
+  }
+  return Check{*at, static_cast<int>(*levelValue), *kindValue, *digestValue, line};
+}
+
 // A plain relative name of the script's, checked.
 std::string plainName(std::string_view name, const std::string& what, int line) {
   if (!isPlainRelativeName(name)) {
@@ -288,6 +332,11 @@ Script parseScript(const std::string& text, const std::filesystem::path& folder,
   script.directory = std::filesystem::current_path();
   int lineNumber = 0;
   Nanos previousAt = 0;  // the time of the last action so far
+  long long format = 0;  // a recording's format version
+  // The end of the last check line since the last line that holds anything
+  // else: those checks belong to the recording's ending unless the window's
+  // closing or another line follows.
+  std::size_t checksEnd = 0;
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t lineEnd = std::min(text.find('\n', at), text.size());
     std::string_view line(text.data() + at, lineEnd - at);
@@ -304,10 +353,12 @@ Script parseScript(const std::string& text, const std::filesystem::path& folder,
       word(rest);
       const auto version = number(rest);
       if (!version || rest.size() > 9) wrong(1, "a recording wants its format's version");
-      if (*version != kRecordingVersion) {
+      if (*version < kFirstRecordingVersion || *version > kRecordingVersion) {
         wrong(1, "a recording of format version " + std::string(rest) +
-                     "; this program reads version " + std::to_string(kRecordingVersion));
+                     "; this program reads version " + std::to_string(kRecordingVersion) +
+                     " and those before");
       }
+      format = *version;
       script.recording = true;
       script.endingFrom = std::min(at, text.size());
       continue;
@@ -317,6 +368,22 @@ Script parseScript(const std::string& text, const std::filesystem::path& folder,
     if (line.empty()) continue;
     const auto command = word(line);
     bool ending = false;  // an `end` line, or a quit's
+    if ((command == kMadeByWord || command == kCheckWord) && format == kFirstRecordingVersion) {
+      wrong(lineNumber, "a recording of format version " + std::to_string(format) + " has no " +
+                            std::string(command) + " lines");
+    }
+    if (command == kCheckWord) {
+      Check check = parseCheck(line, lineNumber);
+      if (!script.checks.empty() && check.at < script.checks.back().at) {
+        wrong(lineNumber, "check goes back in time");
+      }
+      if (script.checks.size() >= kMostChecks) {
+        wrong(lineNumber, "more than " + std::to_string(kMostChecks) + " checks");
+      }
+      script.checks.push_back(check);
+      checksEnd = std::min(at, text.size());
+      continue;
+    }
     if (command == "start") {
       script.start = parseStart(line, lineNumber);
     } else if (command == "dir") {
@@ -325,6 +392,9 @@ Script parseScript(const std::string& text, const std::filesystem::path& folder,
       if (line != ".") script.directoryName = plainName(line, "dir", lineNumber);
       script.directory = folder / script.directoryName;
       script.directoryNamed = true;
+    } else if (command == kMadeByWord) {
+      if (script.madeBy) wrong(lineNumber, "made-by named twice");
+      script.madeBy = parseMadeBy(line, lineNumber);
     } else if (command == "file") {
       auto file = parseStartFile(line, lineNumber);
       // Only the player's own files: the game's data comes from where the
@@ -363,6 +433,8 @@ Script parseScript(const std::string& text, const std::filesystem::path& folder,
       previousAt = last;
       if (script.actions.back().kind == ActionKind::Quit) {
         ending = true;
+        // The checks before the window's closing are of the game closed.
+        if (!script.closedAt && checksEnd != 0) script.endingFrom = checksEnd;
         if (!script.closedAt) script.closedAt = last;
       }
     } else {
@@ -372,6 +444,7 @@ Script parseScript(const std::string& text, const std::filesystem::path& folder,
       script.endingFrom = std::min(at, text.size());
       script.closedAt.reset();
     }
+    checksEnd = 0;
   }
   return script;
 }

@@ -52,12 +52,48 @@ struct StartFile {
   std::optional<std::string> bytes;
 };
 
+// What made a recording (its `made-by` line): the program's version, the
+// version of the game's rules and a digest of the data files the game read.
+// A replay by another program tells it when the game parts ways with the
+// recording; it changes nothing of how the recording plays.
+struct MadeBy {
+  std::string version;  // a plain word: letters, digits and . + ~ _ -
+  long long rules = 0;
+  std::uint32_t data = 0;
+  bool operator==(const MadeBy&) const = default;
+};
+
+// The moments of a game at which a recording keeps a digest of the machine
+// (its `check` lines): a level's start and end, and the end of a game.
+enum class CheckKind : std::uint8_t { LevelStart, LevelEnd, GameOver };
+
+// A digest of the machine at a host instant, at one of those moments of a
+// level (of the level the game ended at, for GameOver). A replay that comes
+// to another, or to none, parts ways with the recording there.
+struct Check {
+  Nanos at = 0;
+  int level = 0;
+  CheckKind kind = CheckKind::LevelStart;
+  std::uint64_t digest = 0;
+  int line = 0;  // script line, for messages; no part of what is checked
+
+  // The same moment of the game, to the digest.
+  bool sameAs(const Check& other) const {
+    return at == other.at && level == other.level && kind == other.kind && digest == other.digest;
+  }
+};
+
 // What a script may hold: a recording of any real game fits with room to
 // spare, and a script is refused with a message naming the line beyond.
 inline constexpr std::size_t kMostScriptBytes = 32 << 20;
 inline constexpr std::size_t kMostLineBytes = 4096;  // but for `file` lines
 inline constexpr std::size_t kMostActions = 1'000'000;
 inline constexpr std::size_t kMostStartFileBytes = 1 << 20;  // a `file`: as much as the game reads
+inline constexpr std::size_t kMostChecks = 1'000'000;
+// The longest version a `made-by` line names.
+inline constexpr std::size_t kMostVersionBytes = 32;
+// The greatest level a `check` line names: the game's levels are 16-bit.
+inline constexpr int kMostLevel = 32767;
 
 // The files of the player's that a script may carry (`file` lines), each
 // once, in any case: the game's table and the file that slows the liquid.
@@ -80,11 +116,20 @@ struct Script {
   // when there are any, so that a long recording costs no memory for it.
   bool keepsTones = false;
   std::optional<Nanos> end;
+  // What made the recording, and its checks in time order. A script with
+  // either is checked as it replays; one with neither (a recording of the
+  // first format, a play script written by hand) is not.
+  std::optional<MadeBy> madeBy;
+  std::vector<Check> checks;
+  bool checked() const { return madeBy.has_value() || !checks.empty(); }
   // How a recording ends, as its writer ends it when the game ends: the
   // window's closing (a `quit`), the `end`, the final score (a comment).
   // Its ending lines are those after the last line that holds anything
   // else; they begin at this byte of the text (its size when there are
-  // none). closedAt: the instant of the first `quit` among them.
+  // none). A `check` line counts as holding something when a later line
+  // does or the window's closing follows it: the checks after a game's last
+  // input are of a game that went on, unless it was closed there.
+  // closedAt: the instant of the first `quit` among them.
   std::size_t endingFrom = 0;
   std::optional<Nanos> closedAt;
   // The program plays on a scratch copy of the data and game directories,

@@ -192,6 +192,119 @@ TEST(Script, FindsWhereARecordingsEndingBegins) {
   EXPECT_EQ(parseScript(plain, ".").endingFrom, plain.find("end"));
 }
 
+// A recording names what made it and carries checks of the machine; a
+// recording of the first format and a play script carry neither, and are not
+// checked.
+TEST(Script, ReadsWhatMadeARecordingAndItsChecks) {
+  const auto s = parseScript(
+      "pelkaronde-recording 2\nmade-by 0.1+git~2 rules 7 data 3fa2c1b0\nstart 12:00:00.00\n"
+      "at 300 key n\ncheck 4560.03983 level 1 start 858c74fd09ed6a28\nat 5000 key s\n"
+      "  check 24666   level 1 end 93e358f7b429bcb4  # the level's end\n"
+      "check 24666 level 12 over 0000000000000000\n",
+      ".");
+  EXPECT_TRUE(s.checked());
+  EXPECT_EQ(s.madeBy, (MadeBy{"0.1+git~2", 7, 0x3fa2c1b0}));
+  ASSERT_EQ(s.checks.size(), 3u);
+  EXPECT_TRUE(s.checks[0].sameAs({4'560'039'830, 1, CheckKind::LevelStart, 0x858c74fd09ed6a28}));
+  EXPECT_TRUE(
+      s.checks[1].sameAs({24'666 * kMillisecond, 1, CheckKind::LevelEnd, 0x93e358f7b429bcb4}));
+  EXPECT_TRUE(s.checks[2].sameAs({24'666 * kMillisecond, 12, CheckKind::GameOver, 0}));
+  EXPECT_EQ(s.checks[1].line, 7);
+  EXPECT_EQ(s.actions.size(), 2u);
+  EXPECT_FALSE(parseScript("pelkaronde-recording 1\nat 0 key n\n", ".").checked());
+  EXPECT_FALSE(parseScript("at 0 key n\n", ".").checked());
+  // A play script may carry checks of its own.
+  EXPECT_TRUE(parseScript("check 5 level 1 start 0123456789abcdef\n", ".").checked());
+}
+
+// A made-by or check line that cannot be read is refused by its line, its
+// bytes escaped.
+TEST(Script, RefusesWrongMadeByAndCheckLines) {
+  const std::string version =
+      "script line 1: made-by wants a version: up to 32 letters, digits and . + ~ _ -";
+  const std::string madeBy =
+      "script line 1: made-by wants VERSION rules N data HEX, N from 0 to 999999999 and HEX 8 "
+      "lowercase hex digits";
+  const std::string check =
+      "script line 1: check wants T level L, then start, end or over, then 16 lowercase hex "
+      "digits (L from 0 to 32767)";
+  const struct {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {"made-by", version},
+      {"made-by ../x rules 1 data 3fa2c1b0", version},
+      {"made-by 0.1\x1b[2J rules 1 data 3fa2c1b0", version},
+      {"made-by " + std::string(33, '1') + " rules 1 data 3fa2c1b0", version},
+      {"made-by 0.1", madeBy},
+      {"made-by 0.1 rules 1 data 3FA2C1B0", madeBy},
+      {"made-by 0.1 rules -1 data 3fa2c1b0", madeBy},
+      {"made-by 0.1 rules 1000000000 data 3fa2c1b0", madeBy},
+      {"made-by 0.1 rules 1 data 3fa2c1b", madeBy},
+      {"made-by 0.1 data 3fa2c1b0 rules 1", madeBy},
+      {"made-by 0.1 rules 1 data 3fa2c1b0 and more", madeBy},
+      {"made-by 0.1 rules 1 data 3fa2c1b0\nmade-by 0.1 rules 1 data 3fa2c1b0",
+       "script line 2: made-by named twice"},
+      {"made-by\x1b[2J 0.1 rules 1 data 3fa2c1b0",
+       "script line 1: unknown command 'made-by\\x1b[2J'"},
+      {"check", "script line 1: check wants milliseconds from 0 to 1000000000000"},
+      {"check -5 level 1 start 0123456789abcdef",
+       "script line 1: check wants milliseconds from 0 to 1000000000000"},
+      {"check +5 level 1 start 0123456789abcdef",
+       "script line 1: check wants milliseconds from 0 to 1000000000000"},
+      {"check 5", check},
+      {"check 5 level 1 begin 0123456789abcdef", check},
+      {"check 5 level 32768 start 0123456789abcdef", check},
+      {"check 5 level -1 start 0123456789abcdef", check},
+      {"check 5 level 1 start 0123456789abcde", check},
+      {"check 5 level 1 start 0123456789abcdefa", check},
+      {"check 5 level 1 start 0123456789abcdeg", check},
+      {"check 5 stage 1 start 0123456789abcdef", check},
+      {"check 5 level 1 start 0123456789abcdef\x07", check},
+      {"check 10 level 1 start 0123456789abcdef\ncheck 9.999999 level 1 end 0123456789abcdef",
+       "script line 2: check goes back in time"},
+      {"pelkaronde-recording 1\ncheck 5 level 1 start 0123456789abcdef",
+       "script line 2: a recording of format version 1 has no check lines"},
+      {"pelkaronde-recording 1\nmade-by 0.1 rules 1 data 3fa2c1b0",
+       "script line 2: a recording of format version 1 has no made-by lines"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(refusal(c.text), c.error) << c.text;
+}
+
+// The checks after a game's last input belong to its recording's ending,
+// unless the window's closing follows them: a game cut short there goes on
+// from its last input, one closed goes on from its closing.
+TEST(Script, FindsWhetherChecksBelongToARecordingsEnding) {
+  const std::string header = "pelkaronde-recording 2\nmade-by 0.1 rules 1 data 3fa2c1b0\n";
+  const std::string check = "check 15 level 1 start 0123456789abcdef\n";
+  const struct {
+    const char* name;
+    std::string rest;  // after the header
+    std::string kept;  // what comes before the ending
+    std::optional<Nanos> closedAt;
+  } cases[] = {
+      {"closed after a check", "at 10 key n\n" + check + "at 20.5 quit\n# final score 0, level 1\n",
+       "at 10 key n\n" + check, 20'500'000},
+      {"closed after a check and a comment", "at 10 key n\n" + check + "# a note\nat 20 quit\n",
+       "at 10 key n\n" + check, 20 * kMillisecond},
+      {"cut short after a check", "at 10 key n\n" + check, "at 10 key n\n", {}},
+      {"ended by itself after a check", "at 10 key n\n" + check + "end 30\n", "at 10 key n\n", {}},
+      {"a check between inputs",
+       "at 10 key n\n" + check + "at 16 key a\n",
+       "at 10 key n\n" + check + "at 16 key a\n",
+       {}},
+      {"a check after the closing", "at 10 key n\nat 12 quit\n" + check, "at 10 key n\n",
+       12 * kMillisecond},
+      {"only checks", check + check, "", {}},
+  };
+  for (const auto& c : cases) {
+    const std::string text = header + c.rest;
+    const Script s = parseScript(text, ".");
+    EXPECT_EQ(text.substr(0, s.endingFrom), header + c.kept) << c.name;
+    EXPECT_EQ(s.closedAt, c.closedAt) << c.name;
+  }
+}
+
 // The reader's work grows with a script's size and no faster: scripts made
 // to be slow to read cost ten times the bytes looked at for ten times the
 // size (a reader that looks again at what came before grows a hundredfold).

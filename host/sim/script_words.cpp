@@ -1,5 +1,6 @@
 #include "host/sim/script_words.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
 
@@ -25,6 +26,19 @@ constexpr ActionName kActions[] = {
     {ActionKind::Video, "video", 6},     {ActionKind::Text, "text", 7},
     {ActionKind::Tones, "tones", 8},     {ActionKind::State, "state", 9},
     {ActionKind::Save, "save", 10},      {ActionKind::Quit, "quit", 11},
+};
+
+// Each kind of check: its word in a `check` line and its code in the compact
+// form, for good once given, as an action's.
+struct CheckName {
+  CheckKind kind;
+  std::string_view word;
+  std::uint8_t code;
+};
+constexpr CheckName kChecks[] = {
+    {CheckKind::LevelStart, "start", 0},
+    {CheckKind::LevelEnd, "end", 1},
+    {CheckKind::GameOver, "over", 2},
 };
 
 // The buttons' words, by number: 0 left, 1 right, 2 middle.
@@ -77,6 +91,67 @@ std::optional<ActionKind> actionCoded(std::uint8_t code) {
     if (action.code == code) return action.kind;
   }
   return std::nullopt;
+}
+
+std::string_view checkWord(CheckKind kind) {
+  for (const auto& check : kChecks) {
+    if (check.kind == kind) return check.word;
+  }
+  throw std::logic_error("a check of no kind");
+}
+
+std::optional<CheckKind> checkNamed(std::string_view word) {
+  for (const auto& check : kChecks) {
+    if (check.word == word) return check.kind;
+  }
+  return std::nullopt;
+}
+
+std::uint8_t checkCode(CheckKind kind) {
+  for (const auto& check : kChecks) {
+    if (check.kind == kind) return check.code;
+  }
+  throw std::logic_error("a check of no kind");
+}
+
+std::optional<CheckKind> checkCoded(std::uint8_t code) {
+  for (const auto& check : kChecks) {
+    if (check.code == code) return check.kind;
+  }
+  return std::nullopt;
+}
+
+bool isVersionWord(std::string_view word) {
+  const auto alnum = [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  };
+  if (word.empty() || word.size() > kMostVersionBytes || !alnum(word[0])) return false;
+  return std::all_of(word.begin(), word.end(), [&alnum](char c) {
+    return alnum(c) || c == '.' || c == '+' || c == '~' || c == '_' || c == '-';
+  });
+}
+
+std::string hexWord(std::uint64_t value, int digits) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string word(static_cast<std::size_t>(digits), '0');
+  for (int i = digits - 1; i >= 0; --i) {
+    word[static_cast<std::size_t>(i)] = kDigits[value & 15];
+    value >>= 4;
+  }
+  return word;
+}
+
+std::optional<std::uint64_t> hexWordValue(std::string_view word, int digits) {
+  if (word.size() != static_cast<std::size_t>(digits) || digits > 16) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : word) {
+    int digit = -1;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (digit < 0) return std::nullopt;
+    value = value << 4 | static_cast<std::uint64_t>(digit);
+  }
+  return value;
 }
 
 std::string keyWords(Key key) {

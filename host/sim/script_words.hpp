@@ -14,9 +14,19 @@
 namespace host::sim {
 
 // The first line of a recording names its format and version; a plain play
-// script has no such line.
+// script has no such line. Version 2 added the `made-by` and `check` lines;
+// a recording of version 1 has neither, and reads as it always did.
 inline constexpr const char* kRecordingFormat = "pelkaronde-recording";
-inline constexpr int kRecordingVersion = 1;
+inline constexpr int kRecordingVersion = 2;
+inline constexpr int kFirstRecordingVersion = 1;
+
+// The words of the lines that say what made a recording and where its
+// replay is checked: `made-by VERSION rules N data HEX8` and
+// `check T level L KIND HEX16`.
+inline constexpr std::string_view kMadeByWord = "made-by", kRulesWord = "rules", kDataWord = "data",
+                                  kCheckWord = "check", kLevelWord = "level";
+// The hex digits of a made-by line's data digest and of a check's digest.
+inline constexpr int kDataDigits = 8, kCheckDigits = 16;
 
 // The latest time a script may name, about 31 years: far beyond any run, and
 // far enough below the largest Nanos that the program's own deadlines, counted
@@ -34,6 +44,23 @@ std::optional<ActionKind> actionNamed(std::string_view word);
 inline constexpr int kActionCodes = 64;
 std::uint8_t actionCode(ActionKind kind);
 std::optional<ActionKind> actionCoded(std::uint8_t code);
+
+// The word of a check's kind ("start", "end", "over"); the kind a word
+// names, none for another. The code that stands for a kind in the compact
+// form, and the kind a code stands for.
+std::string_view checkWord(CheckKind kind);
+std::optional<CheckKind> checkNamed(std::string_view word);
+std::uint8_t checkCode(CheckKind kind);
+std::optional<CheckKind> checkCoded(std::uint8_t code);
+
+// Whether a made-by line may name this version: 1 to kMostVersionBytes
+// letters, digits and . + ~ _ -, beginning with a letter or a digit.
+bool isVersionWord(std::string_view word);
+
+// A value as exactly `digits` lowercase hex digits (the low 4 * digits
+// bits); the value such a word holds, none for any other word.
+std::string hexWord(std::uint64_t value, int digits);
+std::optional<std::uint64_t> hexWordValue(std::string_view word, int digits);
 
 // How a script names a key: its name, the character it types, or its two
 // codes (character, then scan code).

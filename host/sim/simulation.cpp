@@ -157,6 +157,7 @@ Outcome run(const Script& script, const std::function<void()>& entry, OutputFold
     outcome.programStatus = runProgram(entry);
     outcome.reason = "program ended with status " + std::to_string(outcome.programStatus);
   } catch (const Stop& stop) {
+    outcome.stopped = true;
     outcome.reason = stop.reason;
     outcome.error = stop.error;
     outcome.exitCode = stop.error.empty() ? 0 : 1;

@@ -19,7 +19,10 @@ struct Outcome {
   std::string error;
   Nanos endedAt = 0;
   int programStatus = 0;  // the program's own exit status, when it ended
-  std::string state;      // the program's state at the end, as the `state` action writes it
+  // The script stopped the run (its end, its last action done, a quit, an
+  // output that failed) before the program ended by itself.
+  bool stopped = false;
+  std::string state;  // the program's state at the end, as the `state` action writes it
 };
 
 class OutputFolder;

@@ -426,7 +426,7 @@ test('the table\'s recordings: listed, downloaded and watched; a .play opened or
   });
   assert.equal(file.name, kept.file);
   assert.match(file.name, /^WEB-\d+-L1-\d{8}-\d{6}\.play$/);
-  assert.match(file.text, /^pelkaronde-recording 1\n/);
+  assert.match(file.text, /^pelkaronde-recording 2\n/);
   assert.match(file.text, /\n# entered the top-five table in row 1: WEB \d+ level 1\n$/);
 
   await page.click('#recording-list button[aria-label^="Watch"]');

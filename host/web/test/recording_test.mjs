@@ -95,7 +95,7 @@ test('a recording taken while paused replays to the page\'s picture, pixel for p
     picture: window.pelkaronde.picture(),
     barFill: window.pelkaronde.state().barFill,
   }));
-  assert.match(taken.text, /^pelkaronde-recording 1\n/);
+  assert.match(taken.text, /^pelkaronde-recording 2\n/);
   assert.match(taken.text, /\bkey n\b/);
   const at = taken.now.toFixed(6);
   const out = simulate(`${taken.text}at ${at} shot paused.png\nend ${at}\n`, {raw: true});
