@@ -1,5 +1,7 @@
 #include "play/pointer_sight.hpp"
 
+#include <algorithm>
+
 #include "game/grid.hpp"
 #include "game/placing.hpp"
 #include "host/pc/machine.hpp"
@@ -37,8 +39,17 @@ bool PointerSight::wouldBeSeen() const {
   return replayed_ != seenPlace(mouse.x, mouse.y);
 }
 
-void PointerSight::writeHeld(host::Nanos at) {
-  write_(at, *held_);
+host::Nanos roundestInstant(host::Nanos from, host::Nanos to) {
+  for (host::Nanos unit = host::kSecond; unit > 1; unit /= 10) {
+    if (const host::Nanos t = to / unit * unit; t >= from) return t;
+  }
+  return to;
+}
+
+void PointerSight::writeHeld(host::Nanos before) {
+  const host::Nanos after = std::max(lastUse_ ? *lastUse_ + 1 : 0, lastWritten_);
+  wrote(roundestInstant(after, before));
+  write_(lastWritten_, *held_);
   held_.reset();
   const auto& mouse = host::machine().mouse;
   replayed_ = seenPlace(mouse.x, mouse.y);
@@ -50,7 +61,12 @@ void PointerSight::input(host::Nanos at, const host::Input& input) {
     return;
   }
   if (wouldBeSeen()) writeHeld(at);
+  wrote(at);
   write_(at, input);
+}
+
+void PointerSight::wrote(host::Nanos at) {
+  lastWritten_ = std::max(lastWritten_, at);
 }
 
 void PointerSight::used(host::Nanos now, host::PointerUse use) {
@@ -68,6 +84,7 @@ void PointerSight::used(host::Nanos now, host::PointerUse use) {
       if (held_) writeHeld(now);
       break;
   }
+  lastUse_ = now;
 }
 
 }  // namespace play

@@ -7,10 +7,13 @@
 // the game: its state, its pictures and its sounds go the same way
 // whichever of them it reads. So a move is written down only when a read
 // would otherwise find, in the replay, a position the game tells apart from
-// the player's; and it is written at the instant of that read, or of the
-// input that comes before it, where the replay hands it to the machine in
-// the wait before the read. A hand's many moves a second become the few
-// that cross an edge, and their instants those of the game's reads.
+// the player's; and it is written before that read, or before the input
+// that comes first, and after the program's use of the pointer before it:
+// the replay hands it to the machine in one of the waits between, where
+// the game cannot tell one instant from another. Of those instants it takes
+// the roundest (a whole second, tenth, hundredth of a second and so on),
+// which a recording writes in the fewest digits. A hand's many moves a
+// second become the few that cross an edge, at round instants.
 //
 // A position the program sets (its reset, MOUSEPUT) is the same in the
 // replay, so a move held back before it carries nothing; one held back
@@ -43,6 +46,9 @@ class PointerSight {
   void input(host::Nanos at, const host::Input& input);
   // The program used the driver's position at host instant `now`.
   void used(host::Nanos now, host::PointerUse use);
+  // Something else went into the recording at host instant `at`: what is
+  // written after it is not written before that instant.
+  void wrote(host::Nanos at);
 
  private:
   // Whether a read now would find, in the replay, another place than the
@@ -56,6 +62,15 @@ class PointerSight {
   std::optional<host::Input> held_;
   // The place of the replay's driver position, once known.
   std::optional<int> replayed_;
+  // The instant of the program's last use of the driver's position: a move
+  // written at it would reach the replay's machine before that use.
+  std::optional<host::Nanos> lastUse_;
+  host::Nanos lastWritten_ = 0;  // the latest instant in the recording
 };
+
+// The roundest host instant from `from` to `to` (inclusive): the one with
+// the most zeros at the end of its nanoseconds, the latest of those; `to`
+// when `from` is later.
+host::Nanos roundestInstant(host::Nanos from, host::Nanos to);
 
 }  // namespace play

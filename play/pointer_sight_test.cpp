@@ -64,6 +64,18 @@ TEST(PointerSight, KeepsTheMovesAReadTellsApartBeforeWhatComesAfterThem) {
       {"a move back to where the replay holds it",
        {{Step::Move, 5, b, top}, {Step::Move, 8, a, top}, {Step::Use, 20}},
        ""},
+      {"the roundest instant after the last read",
+       {{Step::Use, 1'234}, {Step::Move, 1'240, b, top}, {Step::Use, 1'787}},
+       "1700 mouse\n"},
+      {"never before what the recording holds",
+       {{Step::Use, 1'234}, {Step::Key, 1'756}, {Step::Move, 1'760, b, top}, {Step::Use, 1'787}},
+       "1756 key\n1780 mouse\n"},
+      {"nor before the program's last use",
+       {{Step::Move, 5, b, top},
+        {Step::Use, 1'234, b, top, PointerUse::Set},
+        {Step::Move, 1'240, a, top},
+        {Step::Use, 1'251}},
+       "1250 mouse\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.story);
@@ -96,6 +108,22 @@ TEST(PointerSight, KeepsTheMovesAReadTellsApartBeforeWhatComesAfterThem) {
       }
     }
     EXPECT_EQ(written, c.written);
+  }
+}
+
+TEST(PointerSight, TheRoundestInstantIsTheLatestWithTheMostZeros) {
+  const struct {
+    host::Nanos from, to, roundest;
+  } cases[] = {
+      {1, 20, 20},
+      {1'234'567'001, 1'234'567'891, 1'234'567'800},
+      {54'925'402, 109'850'804, 100'000'000},
+      {1, 3'456'000'000, 3'000'000'000},
+      {7, 7, 7},
+      {9, 8, 8},  // nothing between: the latest
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(roundestInstant(c.from, c.to), c.roundest) << c.from << " to " << c.to;
   }
 }
 

@@ -238,7 +238,10 @@ GameRecording::GameRecording(const std::optional<fs::path>& file, fs::path keep,
   }
   // The game's checks, from its start or from where its recording stopped.
   // A recording of the first format, resumed, goes on without them.
-  const auto addCheck = [this](const host::sim::Check& check) { recorder_.addCheck(check); };
+  const auto addCheck = [this](const host::sim::Check& check) {
+    sight_.wrote(check.at);
+    recorder_.addCheck(check);
+  };
   if (!continuing) {
     checks_.emplace(addCheck);
   } else if (host::sim::namesWhatMadeIt(*continuing)) {
