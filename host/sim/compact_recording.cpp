@@ -1,10 +1,12 @@
 #include "host/sim/compact_recording.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "host/kit/setting_lines.hpp"
@@ -56,6 +58,13 @@ constexpr const char* kStreamNames[kStreams] = {"lines", "times",   "moves",
 // Time units: 10^unit ns.
 constexpr int kMostUnit = 6;
 constexpr Nanos kUnits[kMostUnit + 1] = {1, 10, 100, 1'000, 10'000, 100'000, 1'000'000};
+// In place of a unit (from layout 2 on): each time in whole milliseconds
+// and the nanoseconds past them, two varints a step: the milliseconds from
+// those of the time it steps from, then the nanoseconds. A recording's
+// pointer moves fall on round instants and its keys anywhere: the moves'
+// steps then take a byte or two that deflate well, and only the keys'
+// nanoseconds cost.
+constexpr std::uint8_t kInMilliseconds = 7;
 
 // The pointer's coordinates, as a `mouse` line has them.
 constexpr long long kLeastCoordinate = -32768, kMostCoordinate = 32767;
@@ -164,8 +173,9 @@ class Decoder {
   Reader streams_[kStreams];
   std::string text_;
   Nanos unit_ = 1;
-  Nanos previous_ = 0;       // the last input's instant
-  long long x_ = 0, y_ = 0;  // the pointer
+  bool inMilliseconds_ = false;  // kInMilliseconds, not unit_
+  Nanos previous_ = 0;           // the last input's instant
+  long long x_ = 0, y_ = 0;      // the pointer
   std::size_t inputs_ = 0;
 };
 
@@ -188,6 +198,20 @@ std::string_view Decoder::inLine() {
 
 Nanos Decoder::step(Nanos from) {
   const std::uint64_t n = streams_[kTimes].varint();
+  if (inMilliseconds_) {
+    const std::uint64_t past = streams_[kTimes].varint();
+    const auto ms = static_cast<std::uint64_t>(from / kMillisecond);
+    if (n > static_cast<std::uint64_t>(kLatestMillisecond) - ms) {
+      refuse("a time past the latest a script may name (", kLatestMillisecond, " ms)");
+    }
+    if (past >= static_cast<std::uint64_t>(kMillisecond)) refuse("a time's nanoseconds past 1 ms");
+    const Nanos t = static_cast<Nanos>(ms + n) * kMillisecond + static_cast<Nanos>(past);
+    if (t < from) refuse("a time before the one it steps from");
+    if (t > kLatest) {
+      refuse("a time past the latest a script may name (", kLatestMillisecond, " ms)");
+    }
+    return t;
+  }
   if (n > static_cast<std::uint64_t>((kLatest - from) / unit_)) {
     refuse("a time past the latest a script may name (", kLatestMillisecond, " ms)");
   }
@@ -291,8 +315,9 @@ std::string Decoder::text(std::string_view body) {
   const std::uint64_t flags = head.varint();
   if (flags > 1) refuse("its body has unknown flags");
   const std::uint8_t unitPower = head.byte();
-  if (unitPower > kMostUnit) refuse("its time unit is beyond 1 ms");
-  unit_ = kUnits[unitPower];
+  inMilliseconds_ = unitPower == kInMilliseconds && layout_ >= 2;
+  if (unitPower > kMostUnit && !inMilliseconds_) refuse("its times are in no unit it knows");
+  unit_ = inMilliseconds_ ? 1 : kUnits[unitPower];
   std::uint64_t sizes[kStreams];
   for (auto& size : sizes) size = head.varint();
   for (int i = 0; i < kStreams; ++i) {
@@ -555,7 +580,7 @@ class Writer {
       if (file->bytes) streams_[kBytes] += *file->bytes;
     } else if (const auto end = endOf(line); end && *end >= previous_) {
       kind(Line::End);
-      steps_.push_back(*end - previous_);
+      steps_.emplace_back(previous_, *end);
     } else if (const auto score = finalScoreOf(line);
                score && finalScoreLine(score->first, score->second) == line) {
       kind(Line::FinalScore);
@@ -569,7 +594,7 @@ class Writer {
       layout_ = 2;
     } else if (const auto check = checkOf(line); check && check->at >= previous_) {
       kind(Line::Check);
-      steps_.push_back(check->at - previous_);
+      steps_.emplace_back(previous_, check->at);
       putVarint(streams_[kNumbers], static_cast<std::uint64_t>(check->level));
       putByte(streams_[kCodes], checkCode(check->kind));
       putDigest(streams_[kBytes], check->digest, kCheckDigits / 2);
@@ -583,20 +608,27 @@ class Writer {
     return line.size() + 1;
   }
 
-  // The body, with the last line's newline left out when `cut`.
-  std::string body(bool cut) const {
-    // The longest unit that every time is a whole number of.
+  // The body, with the last line's newline left out when `cut`; its times
+  // in milliseconds and nanoseconds past them (layout 2), or else in the
+  // longest unit that every step is a whole number of.
+  std::string body(bool cut, bool inMilliseconds) const {
     int unitPower = kMostUnit;
-    for (const Nanos s : steps_) {
-      while (unitPower > 0 && s % kUnits[unitPower] != 0) --unitPower;
+    for (const auto& [from, to] : steps_) {
+      while (unitPower > 0 && (to - from) % kUnits[unitPower] != 0) --unitPower;
     }
     std::array<std::string, kStreams> streams = streams_;
-    for (const Nanos s : steps_) {
-      putVarint(streams[kTimes], static_cast<std::uint64_t>(s / kUnits[unitPower]));
+    for (const auto& [from, to] : steps_) {
+      if (inMilliseconds) {
+        putVarint(streams[kTimes],
+                  static_cast<std::uint64_t>(to / kMillisecond - from / kMillisecond));
+        putVarint(streams[kTimes], static_cast<std::uint64_t>(to % kMillisecond));
+      } else {
+        putVarint(streams[kTimes], static_cast<std::uint64_t>((to - from) / kUnits[unitPower]));
+      }
     }
     std::string out;
     putVarint(out, cut ? 1 : 0);
-    putByte(out, static_cast<unsigned>(unitPower));
+    putByte(out, inMilliseconds ? kInMilliseconds : static_cast<unsigned>(unitPower));
     for (const auto& stream : streams) putVarint(out, stream.size());
     for (const auto& stream : streams) out += stream;
     return out;
@@ -615,7 +647,7 @@ class Writer {
 
   void putAction(const Action& a, std::string_view words) {
     putByte(streams_[kLines], static_cast<unsigned>(Line::At) + actionCode(a.kind));
-    steps_.push_back(a.at - previous_);
+    steps_.emplace_back(previous_, a.at);
     previous_ = a.at;
     switch (a.kind) {
       case ActionKind::Key:
@@ -647,7 +679,7 @@ class Writer {
   }
 
   std::array<std::string, kStreams> streams_;
-  std::vector<Nanos> steps_;  // of the times, in ns
+  std::vector<std::pair<Nanos, Nanos>> steps_;  // of the times: from, to
   Nanos previous_ = 0;
   long long x_ = 0, y_ = 0;
   std::uint8_t layout_ = kFirstCompactVersion;
@@ -679,14 +711,24 @@ std::string compactRecording(const std::string& recording) {
     at += writer.add(std::string_view(text).substr(at, lineEnd - at),
                      std::string_view(text).substr(at));
   }
-  const std::string body = writer.body(!text.ends_with('\n'));
-  if (body.size() > kMostScriptBytes) {
-    throw ScriptError("the recording's compact form would be larger than " +
-                      std::to_string(kMostScriptBytes >> 20) + " MiB");
+  // The times in whichever way comes out smaller; in milliseconds, layout 2.
+  std::string deflated;
+  std::uint8_t layout = writer.layout();
+  for (const bool inMilliseconds : {false, true}) {
+    const std::string body = writer.body(!text.ends_with('\n'), inMilliseconds);
+    if (body.size() > kMostScriptBytes) {
+      throw ScriptError("the recording's compact form would be larger than " +
+                        std::to_string(kMostScriptBytes >> 20) + " MiB");
+    }
+    std::string tried = deflateRaw(body);
+    if (deflated.empty() || tried.size() < deflated.size()) {
+      deflated = std::move(tried);
+      layout = inMilliseconds ? std::max<std::uint8_t>(writer.layout(), 2) : writer.layout();
+    }
   }
   std::string compact(kCompactMagic);
-  compact += static_cast<char>(writer.layout());
-  compact += deflateRaw(body);
+  compact += static_cast<char>(layout);
+  compact += deflated;
   // What is written reads back as the very text.
   if (compactRecordingText(compact) != text) {
     throw std::logic_error("the compact form of a recording does not read back as its text");

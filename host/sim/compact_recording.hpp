@@ -2,19 +2,23 @@
 // an input, for recordings that travel (a file handed over, a link).
 //
 // It begins with kCompactMagic and a byte of its layout's version (1, or 2
-// for one that holds made-by or check lines), then the
+// for one that holds made-by or check lines or its times in milliseconds),
+// then the
 // body in raw DEFLATE (no zlib or gzip wrapper, no preset dictionary, so
 // that a browser's own DecompressionStream('deflate-raw') inflates it). The
 // body, inflated:
 //
 //   varint  flags: 1 when the text's last line has no newline
-//   byte    the unit of its times: 10^unit ns, 0 to 6
+//   byte    the unit of its times: 10^unit ns, 0 to 6; or (layout 2) 7,
+//           in milliseconds and the nanoseconds past them
 //   varint  the byte count of each of the six streams below, in turn
 //   the streams, one after the other:
 //     lines    a byte for each line of the text (one for the two lines of
 //              the recorder's note), saying what it is
 //     times    varint time steps, in the unit: an input's from the input
-//              before, the end's and a check's too
+//              before, the end's and a check's too; in milliseconds, two
+//              varints a step: the milliseconds from those of the time
+//              before, then the nanoseconds past its millisecond
 //     moves    zigzag varint steps of the pointer, x then y, from the move
 //              before (the first from 0 0)
 //     codes    bytes: a key's character and scan code, a button, the

@@ -210,7 +210,11 @@ TEST(CompactRecording, ChecksAndWhatMadeItComeBackInTheLayoutThatHoldsThem) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     expectRoundTrip(c.text, c.name);
-    EXPECT_EQ(layoutOf(compactRecording(c.text)), c.layout);
+    // Layout 2 holds the times in milliseconds too, where they take less.
+    const std::string compact = compactRecording(c.text);
+    const bool inMilliseconds =
+        inflateRaw(compact.substr(kCompactHeadBytes), kMostScriptBytes)[1] == '\x07';
+    EXPECT_EQ(layoutOf(compact), inMilliseconds ? 2 : c.layout);
   }
 }
 
@@ -393,8 +397,33 @@ TEST(CompactRecording, RefusesWhatBreaksItsLayoutOrLimitsInOneLine) {
       {"bytes after the streams", withBody([](Body& b) { b.tail = "x"; }),
        "bytes follow its streams"},
       {"unknown flags", withBody([](Body& b) { b.flags = 2; }), "its body has unknown flags"},
-      {"a time unit beyond 1 ms", withBody([](Body& b) { b.unit = 7; }),
-       "its time unit is beyond 1 ms"},
+      {"a time unit beyond 1 ms", withBody([](Body& b) { b.unit = 8; }),
+       "its times are in no unit it knows"},
+      {"times in milliseconds in layout 1", withBody([](Body& b) { b.unit = 7; }),
+       "its times are in no unit it knows"},
+      {"in milliseconds, nanoseconds past the millisecond", Body::laterLayout([](Body& b) {
+         b.unit = 7;
+         b.lines += kQuit;
+         Body::varint(b.times, 5);
+         Body::varint(b.times, 1'000'000);
+       }),
+       "a time's nanoseconds past 1 ms"},
+      {"in milliseconds, a time before the one before", Body::laterLayout([](Body& b) {
+         b.unit = 7;
+         b.lines += std::string(2, kQuit);
+         Body::varint(b.times, 5);
+         Body::varint(b.times, 500);
+         Body::varint(b.times, 0);
+         Body::varint(b.times, 100);
+       }),
+       "a time before the one it steps from"},
+      {"in milliseconds, a step past the latest", Body::laterLayout([](Body& b) {
+         b.unit = 7;
+         b.lines += kQuit;
+         Body::varint(b.times, kLatestMillisecond + 1);
+         Body::varint(b.times, 0);
+       }),
+       "a time past the latest a script may name (" + latest + " ms)"},
       {"a time step past the latest", withBody([](Body& b) {
          b.lines += kQuit;
          Body::varint(b.times, kLatestMillisecond + 1);
