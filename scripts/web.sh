@@ -29,12 +29,14 @@ for f in build-web/*; do
   printf '  %-34s %8d %8d\n' "$f" "$(stat -c %s "$f")" "$zipped"
 done
 printf '  %-34s %8s %8d\n' "all" "" "$total"
-# What a player downloads stays under this, gzipped (256 KiB; 252 kB with
-# the strip that follows the screen and the screen's words). The C++
+# What a player downloads stays under this, gzipped (272 KiB; 265 kB with
+# the strip that follows the screen and the screen's words, and recordings
+# that name what made them, carry the game's checks and keep the pointer's
+# moves the game tells apart). The C++
 # standard library's streams (<sstream>, <fstream>, <iostream>) and <regex>
 # each add about 50 to 60 kB to pelkaronde.wasm: the page's program links
 # neither, and one of them would pass this at once.
-budget=262144
+budget=278528
 if [ "$total" -gt "$budget" ]; then
   echo "scripts/web.sh: the page's files are $total bytes gzipped, over the $budget allowed" >&2
   exit 1
