@@ -389,6 +389,13 @@ EMSCRIPTEN_KEEPALIVE const char* pelkaronde_watch(const char* text, double size,
   });
 }
 
+// The latest layout of a compact recording the program reads: the page
+// inflates those of layouts 1 to this, and hands the others over as they
+// are, for the program to tell why not.
+EMSCRIPTEN_KEEPALIVE int pelkaronde_compact_layout() {
+  return host::sim::kCompactVersion;
+}
+
 // Watches a compact recording that the page has inflated (the browser's
 // DecompressionStream does): its head (host/sim/compact_recording.hpp), then
 // its body inflated, of at most kMostScriptBytes.

@@ -136,7 +136,7 @@ mergeInto(LibraryManager.library, {
         var head = Pelkaronde.compactHead.length;
         if (!Pelkaronde.isCompact(bytes)) return Pelkaronde.watchCopied(bytes, name, 'pelkaronde_watch');
         // Another version's: the program tells which.
-        if (bytes[head - 1] !== Pelkaronde.compactHead[head - 1]) {
+        if (!Pelkaronde.readsLayout(bytes[head - 1])) {
           return Pelkaronde.watchCopied(bytes.subarray(0, head), name, 'pelkaronde_watch_inflated');
         }
         return Pelkaronde.inflate(bytes.subarray(head)).then(function(body) {
@@ -309,9 +309,13 @@ mergeInto(LibraryManager.library, {
       return 'it needs more memory than the page has (' + (_pelkaronde_memory_most() / 1048576) + ' MiB)';
     },
 
-    // The first bytes of a compact recording, its magic and the version of
-    // its layout this program reads (host/sim/compact_recording.hpp).
-    compactHead: [0x89, 0x50, 0x4b, 0x52, 1],
+    // The first bytes of a compact recording: its magic, then the version of
+    // its layout (host/sim/compact_recording.hpp).
+    compactHead: [0x89, 0x50, 0x4b, 0x52, 0],
+    // Whether the program reads a compact recording of that layout.
+    readsLayout: function(version) {
+      return version >= 1 && version <= _pelkaronde_compact_layout();
+    },
     isCompact: function(bytes) {
       for (var i = 0; i < 4; ++i) {
         if (bytes[i] !== Pelkaronde.compactHead[i]) return false;

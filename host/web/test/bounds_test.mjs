@@ -158,7 +158,9 @@ test('hostile recordings handed to watch() end with the reader\'s message', asyn
 test('compact recordings opened from files are watched, or refused with the reader\'s message',
      async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pelkaronde-compact-'));
-  const lines = ['pelkaronde-recording 1', 'start 12:00:00.00', 'at 0 key n'];
+  // Of the layout that holds what made it (2), as every game's recording now is.
+  const lines = ['pelkaronde-recording 2', 'made-by 0.1 rules 1 data 00000000', 'start 12:00:00.00',
+                 'at 0 key n'];
   for (let i = 1; i <= 2000; ++i) lines.push(`at ${13 * i} mouse ${(7 * i) % 640} ${(3 * i) % 200}`);
   fs.writeFileSync(path.join(dir, 'steady.play'), lines.join('\n') + '\nend 30000\n');
   const good = execFileSync(runner, ['--compact', path.join(dir, 'steady.play')]);
@@ -171,8 +173,8 @@ test('compact recordings opened from files are watched, or refused with the read
   const cases = [
     {what: 'a cut one', bytes: good.subarray(0, good.length >> 1),
      told: /^compact recording: its body is no DEFLATE stream, or it is cut short$/},
-    {what: 'one of a later layout', bytes: Buffer.concat([good.subarray(0, 4), Buffer.from([2]), good.subarray(5)]),
-     told: /^compact recording: its layout is of version 2; this program reads version 1$/},
+    {what: 'one of a later layout', bytes: Buffer.concat([good.subarray(0, 4), Buffer.from([3]), good.subarray(5)]),
+     told: /^compact recording: its layout is of version 3; this program reads version 2 and those before$/},
     {what: 'one inflating past 32 MiB',
      bytes: Buffer.concat([head, zlib.deflateRawSync(Buffer.alloc(33 * MiB), {level: 9})]),
      told: /^compact recording: its body inflates past 32 MiB$/},
@@ -301,6 +303,12 @@ test('a long game: 60 000 inputs are recorded, read by recording(), and go on af
     return now && now.startsWith(kept);
   }, 120000);
   assert.equal(await asideText(), '', 'nothing was set aside');
+  // A game reopened stands still until the player acts: a tap wakes it,
+  // and lays nothing.
+  await page.evaluate(() => {
+    Module._pelkaronde_page_button(2, 1);
+    Module._pelkaronde_page_button(2, 0);
+  });
   await stillPlays();
 });
 
