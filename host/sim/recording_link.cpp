@@ -157,4 +157,9 @@ std::string linkedRecordingText(std::string_view link) {
   return compactRecordingText(linkedCompact(link));
 }
 
+Script loadNamedScript(const std::string& named) {
+  if (!isRecordingLink(named)) return loadScript(named);
+  return parseScript(linkedCompact(named), ".");
+}
+
 }  // namespace host::sim

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/sim/script.hpp"
+
 namespace host::sim {
 
 // What stands before the compact form's letters: in a whole link after the
@@ -50,5 +52,10 @@ std::string linkedCompact(std::string_view link);
 // The text of the recording a link carries, read by the compact reader.
 // Throws ScriptError.
 std::string linkedRecordingText(std::string_view link);
+
+// A script named where the programs take a recording's file: a link, read
+// as the compact recording it carries (its folder the current one), or else
+// the file (loadScript). Throws ScriptError.
+Script loadNamedScript(const std::string& named);
 
 }  // namespace host::sim
