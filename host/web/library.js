@@ -139,7 +139,8 @@ mergeInto(LibraryManager.library, {
           return Pelkaronde.filmOf(film, Pelkaronde.watchCopied(bytes, name, 'pelkaronde_watch'));
         }
         // Another version's: the program tells which.
-        if (bytes[head - 1] !== Pelkaronde.compactHead[head - 1]) {
+        var layout = bytes[head - 1];
+        if (!(layout >= 1 && layout <= Pelkaronde.compactHead[head - 1])) {
           return Pelkaronde.watchCopied(bytes.subarray(0, head), name, 'pelkaronde_watch_inflated');
         }
         return Pelkaronde.inflate(bytes.subarray(head)).then(function(body) {
@@ -349,9 +350,11 @@ mergeInto(LibraryManager.library, {
       return 'it needs more memory than the page has (' + (_pelkaronde_memory_most() / 1048576) + ' MiB)';
     },
 
-    // The first bytes of a compact recording, its magic and the version of
-    // its layout this program reads (host/sim/compact_recording.hpp).
-    compactHead: [0x89, 0x50, 0x4b, 0x52, 1],
+    // The first bytes of a compact recording, its magic and the newest
+    // version of its layout this program reads, which reads every one before
+    // (host/sim/compact_recording.hpp, kCompactVersion): the window's and the
+    // page's games, with their made-by and check lines, are of version 2.
+    compactHead: [0x89, 0x50, 0x4b, 0x52, 2],
     isCompact: function(bytes) {
       for (var i = 0; i < 4; ++i) {
         if (bytes[i] !== Pelkaronde.compactHead[i]) return false;

@@ -171,8 +171,8 @@ test('compact recordings opened from files are watched, or refused with the read
   const cases = [
     {what: 'a cut one', bytes: good.subarray(0, good.length >> 1),
      told: /^compact recording: its body is no DEFLATE stream, or it is cut short$/},
-    {what: 'one of a later layout', bytes: Buffer.concat([good.subarray(0, 4), Buffer.from([2]), good.subarray(5)]),
-     told: /^compact recording: its layout is of version 2; this program reads version 1$/},
+    {what: 'one of a later layout', bytes: Buffer.concat([good.subarray(0, 4), Buffer.from([3]), good.subarray(5)]),
+     told: /^compact recording: its layout is of version 3; this program reads version 2 and those before$/},
     {what: 'one inflating past 32 MiB',
      bytes: Buffer.concat([head, zlib.deflateRawSync(Buffer.alloc(33 * MiB), {level: 9})]),
      told: /^compact recording: its body inflates past 32 MiB$/},

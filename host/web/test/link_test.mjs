@@ -179,11 +179,16 @@ test('Share hands the film\'s link to the device, else copies it, else shows it'
 
 test('a kept recording\'s Share makes its link on the page, read back as the very recording',
      async () => {
+  // The page's own game as the page records it (made-by line and all, in
+  // the compact form's newest layout), kept as the table keeps a game's.
   const file = 'ABC-120-L1-20261212-120000.play';
-  await page.evaluate((file, text) => {
+  const kept = await page.evaluate((file) => {
+    const text = window.pelkaronde.recording();
     FS.mkdirTree('/player/replays');
     FS.writeFile('/player/replays/' + file, text);
-  }, file, recording);
+    return text;
+  }, file);
+  assert.match(kept, /^pelkaronde-recording 2\n(#.*\n)*made-by /);
   await page.click('#show-recordings');
   const items = await page.$$eval('#recording-list li', (l) => l.map((i) => i.textContent));
   assert.deepEqual(items, ['ABC 120 L1 Watch Download']);
@@ -194,11 +199,14 @@ test('a kept recording\'s Share makes its link on the page, read back as the ver
   assert.match(got.told, /The link to the game is copied/);
   const copied = got.copied[0];
   assert.ok(copied.startsWith(`${server.url}#watch=`), copied);
-  assert.equal(linkedText(copied), recording);
-  // The page's own compact form, deflated by the browser: as short as the
-  // runner's, near enough.
-  assert.ok(copied.length < server.url.length + link.length * 1.2, `${copied.length} letters`);
-  await page.click('#show-recordings');
+  assert.match(copied, /#watch=iVBLUg[I-L]/, 'the magic and layout 2');
+  assert.equal(linkedText(copied), kept);
+  // The same link opens on the page.
+  assert.equal(await page.evaluate((l) => window.pelkaronde.watchLink(l), copied), '');
+  await waitFor('its film', async () => (await title()).startsWith('PELKARONDE - replay link - '),
+                30000);
+  await page.keyboard.press('Escape');
+  await gameRuns();
 });
 
 test('a link opened over a game left unfinished plays at once, and that game goes on after',
