@@ -33,10 +33,30 @@ int seenPlace(int x, int y) {
   return across * 64 + down;
 }
 
+host::Point placeMiddle(int x, int y, const host::MouseDriver& limits) {
+  // Across, in pixels; the driver's x is twice the pixel (game::mousePixelX
+  // takes an even x to its half).
+  const auto middle = [](int v, int last, int lowest, int highest, auto edge) {
+    const int side = sideOfEdges(v, last, edge);
+    if (side % 2 == 1) return edge(side / 2 + 1);
+    const int from = side == 0 ? lowest : edge(side / 2) + 1;
+    const int to = side == 2 * last ? highest : edge(side / 2 + 1) - 1;
+    return (from + to) / 2;
+  };
+  const host::Point at{
+      2 * middle(game::mousePixelX(x), game::grid::kColumns + 1, 0, host::kScreenWidth - 1,
+                 [](int column) { return game::grid::cellLeft(column); }),
+      middle(y, game::grid::kRows + 1, 0, host::kScreenHeight - 1,
+             [](int row) { return game::grid::cellTop(row); })};
+  const bool within =
+      at.x >= limits.minX && at.x <= limits.maxX && at.y >= limits.minY && at.y <= limits.maxY;
+  if (!within || seenPlace(at.x, at.y) != seenPlace(x, y)) return {x, y};
+  return at;
+}
+
 bool PointerSight::wouldBeSeen() const {
-  if (!held_) return false;
   const auto& mouse = host::machine().mouse;
-  return replayed_ != seenPlace(mouse.x, mouse.y);
+  return !exact_ && replayed_ != seenPlace(mouse.x, mouse.y);
 }
 
 host::Nanos roundestInstant(host::Nanos from, host::Nanos to) {
@@ -46,21 +66,26 @@ host::Nanos roundestInstant(host::Nanos from, host::Nanos to) {
   return to;
 }
 
-void PointerSight::writeHeld(host::Nanos before) {
+void PointerSight::writeMove(host::Nanos before, bool exactly) {
   const host::Nanos after = std::max(lastUse_ ? *lastUse_ + 1 : 0, lastWritten_);
   wrote(roundestInstant(after, before));
-  write_(lastWritten_, *held_);
-  held_.reset();
   const auto& mouse = host::machine().mouse;
+  const host::Point to = exactly ? moved_ : placeMiddle(moved_.x, moved_.y, mouse);
+  write_(lastWritten_, host::Input::pointer(to.x, to.y));
+  exact_ = to.x == moved_.x && to.y == moved_.y;
   replayed_ = seenPlace(mouse.x, mouse.y);
 }
 
 void PointerSight::input(host::Nanos at, const host::Input& input) {
   if (input.kind == host::Input::Kind::Pointer) {
-    held_ = input;
+    // Where the driver will hold it: within its limits.
+    const auto& mouse = host::machine().mouse;
+    moved_ = {std::clamp(input.x, mouse.minX, std::max(mouse.minX, mouse.maxX)),
+              std::clamp(input.y, mouse.minY, std::max(mouse.minY, mouse.maxY))};
+    exact_ = false;
     return;
   }
-  if (wouldBeSeen()) writeHeld(at);
+  if (wouldBeSeen()) writeMove(at, false);
   wrote(at);
   write_(at, input);
 }
@@ -72,16 +97,17 @@ void PointerSight::wrote(host::Nanos at) {
 void PointerSight::used(host::Nanos now, host::PointerUse use) {
   switch (use) {
     case host::PointerUse::Read:
-      if (wouldBeSeen()) writeHeld(now);
+      if (wouldBeSeen()) writeMove(now, false);
       break;
     case host::PointerUse::Set: {
-      held_.reset();
       const auto& mouse = host::machine().mouse;
+      moved_ = {mouse.x, mouse.y};
+      exact_ = true;
       replayed_ = seenPlace(mouse.x, mouse.y);
       break;
     }
     case host::PointerUse::Bounded:
-      if (held_) writeHeld(now);
+      if (!exact_) writeMove(now, true);
       break;
   }
   lastUse_ = now;

@@ -7,7 +7,10 @@
 // the game: its state, its pictures and its sounds go the same way
 // whichever of them it reads. So a move is written down only when a read
 // would otherwise find, in the replay, a position the game tells apart from
-// the player's; and it is written before that read, or before the input
+// the player's, and then as the middle of the place the game would find
+// (the middle of a cell, or of an edge's line), which a move of a cell's
+// width takes the fewest bytes to say; and it is written before that read,
+// or before the input
 // that comes first, and after the program's use of the pointer before it:
 // the replay hands it to the machine in one of the waits between, where
 // the game cannot tell one instant from another. Of those instants it takes
@@ -16,14 +19,15 @@
 // second become the few that cross an edge, at round instants.
 //
 // A position the program sets (its reset, MOUSEPUT) is the same in the
-// replay, so a move held back before it carries nothing; one held back
-// when the program sets new limits is written as it was, since where the
-// pointer was decides where the limits put it.
+// replay, so a move held back before it carries nothing. When the program
+// sets new limits, the player's very position goes in first, since where
+// the pointer was decides where the limits put it.
 #pragma once
 
 #include <functional>
 #include <optional>
 
+#include "host/kit/pointer_map.hpp"
 #include "host/pc/frontend.hpp"
 #include "host/pc/host.hpp"
 
@@ -33,6 +37,9 @@ namespace play {
 // y 0-199) is: two positions have the same number exactly when every read
 // of the game finds the same of them.
 int seenPlace(int x, int y);
+// The middle of the place of (x, y) that seenPlace names, within the
+// driver's limits; (x, y) itself where the middle is beyond them.
+host::Point placeMiddle(int x, int y, const host::MouseDriver& limits);
 
 class PointerSight {
  public:
@@ -41,8 +48,8 @@ class PointerSight {
       : write_(std::move(write)) {}
 
   // An input reaches the machine at host instant `at`, before it acts: a
-  // move is held back; any other input is written, after the move held
-  // back when a read would tell the two positions apart.
+  // move is held back; any other input is written, after a move to where
+  // the player's pointer is when a read would tell the two places apart.
   void input(host::Nanos at, const host::Input& input);
   // The program used the driver's position at host instant `now`.
   void used(host::Nanos now, host::PointerUse use);
@@ -54,12 +61,15 @@ class PointerSight {
   // Whether a read now would find, in the replay, another place than the
   // player's pointer is at.
   bool wouldBeSeen() const;
-  void writeHeld(host::Nanos at);
+  // Writes a move to the middle of the player's place, or to the player's
+  // very position, before `before`.
+  void writeMove(host::Nanos before, bool exactly);
 
   std::function<void(host::Nanos, const host::Input&)> write_;
-  // The latest move not written: while there is none, the replay's driver
-  // holds the player's very position.
-  std::optional<host::Input> held_;
+  // Where the player's moves left the driver, and whether the replay's
+  // driver is there too (else it is in the same place, or a move waits).
+  host::Point moved_;
+  bool exact_ = true;
   // The place of the replay's driver position, once known.
   std::optional<int> replayed_;
   // The instant of the program's last use of the driver's position: a move

@@ -45,10 +45,10 @@ TEST(PointerSight, KeepsTheMovesAReadTellsApartBeforeWhatComesAfterThem) {
        ""},
       {"moves into the next cell: the last goes in at the read",
        {{Step::Move, 5, b - 4, top}, {Step::Move, 9, b, top}, {Step::Use, 20}},
-       "20 mouse\n"},
+       "20 mouse 204 36\n"},
       {"a key after a move into the next cell: the move first, at the key",
        {{Step::Move, 5, b, top}, {Step::Key, 10}, {Step::Use, 10}},
-       "10 mouse\n10 key\n"},
+       "10 mouse 204 36\n10 key\n"},
       {"a key after a move within the cell",
        {{Step::Move, 5, a + 2, top}, {Step::Key, 10}, {Step::Use, 10}},
        "10 key\n"},
@@ -57,25 +57,30 @@ TEST(PointerSight, KeepsTheMovesAReadTellsApartBeforeWhatComesAfterThem) {
        ""},
       {"new limits: the move before goes in as it was, in the same cell too",
        {{Step::Move, 5, a + 2, top}, {Step::Use, 30, a + 2, top, PointerUse::Bounded}},
-       "30 mouse\n"},
+       "30 mouse 148 34\n"},
       {"on a cell's edge, the game tells it apart from either side",
        {{Step::Move, 5, 2 * game::grid::cellLeft(4), top}, {Step::Use, 20}},
-       "20 mouse\n"},
+       "20 mouse 180 36\n"},
       {"a move back to where the replay holds it",
        {{Step::Move, 5, b, top}, {Step::Move, 8, a, top}, {Step::Use, 20}},
        ""},
+      {"new limits after a move written as its place's middle: the very position",
+       {{Step::Move, 5, b + 2, top},
+        {Step::Use, 20},
+        {Step::Use, 40, b + 2, top, PointerUse::Bounded}},
+       "20 mouse 204 36\n40 mouse 198 34\n"},
       {"the roundest instant after the last read",
        {{Step::Use, 1'234}, {Step::Move, 1'240, b, top}, {Step::Use, 1'787}},
-       "1700 mouse\n"},
+       "1700 mouse 204 36\n"},
       {"never before what the recording holds",
        {{Step::Use, 1'234}, {Step::Key, 1'756}, {Step::Move, 1'760, b, top}, {Step::Use, 1'787}},
-       "1756 key\n1780 mouse\n"},
+       "1756 key\n1780 mouse 204 36\n"},
       {"nor before the program's last use",
        {{Step::Move, 5, b, top},
         {Step::Use, 1'234, b, top, PointerUse::Set},
         {Step::Move, 1'240, a, top},
         {Step::Use, 1'251}},
-       "1250 mouse\n"},
+       "1250 mouse 154 36\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.story);
@@ -85,7 +90,9 @@ TEST(PointerSight, KeepsTheMovesAReadTellsApartBeforeWhatComesAfterThem) {
     std::string written;
     PointerSight sight([&written](host::Nanos at, const Input& input) {
       written += std::to_string(at) +
-                 (input.kind == Input::Kind::Pointer ? " mouse\n" : std::string(" key\n"));
+                 (input.kind == Input::Kind::Pointer
+                      ? " mouse " + std::to_string(input.x) + " " + std::to_string(input.y) + "\n"
+                      : std::string(" key\n"));
     });
     sight.used(0, PointerUse::Set);  // the driver's reset: both hold (a, top)
     for (const auto& step : c.steps) {
@@ -108,6 +115,29 @@ TEST(PointerSight, KeepsTheMovesAReadTellsApartBeforeWhatComesAfterThem) {
       }
     }
     EXPECT_EQ(written, c.written);
+  }
+}
+
+TEST(PointerSight, APlaceIsWrittenAsItsMiddleWithinTheLimits) {
+  host::MouseDriver whole;
+  host::MouseDriver narrow;
+  narrow.maxX = 50;
+  const struct {
+    int x, y;
+    const host::MouseDriver& limits;
+    host::Point middle;
+  } cases[] = {
+      {146, 34, whole, {154, 36}},    // cell (3, 2)
+      {180, 34, whole, {180, 36}},    // on column 4's left edge
+      {20, 100, whole, {14, 99}},     // left of the grid
+      {639, 199, whole, {634, 186}},  // right of it and below
+      {40, 100, whole, {54, 99}},
+      {40, 100, narrow, {40, 100}},  // the middle is beyond the limits
+  };
+  for (const auto& c : cases) {
+    const host::Point middle = placeMiddle(c.x, c.y, c.limits);
+    EXPECT_EQ(middle, c.middle) << c.x << " " << c.y;
+    EXPECT_EQ(seenPlace(middle.x, middle.y), seenPlace(c.x, c.y)) << c.x << " " << c.y;
   }
 }
 
