@@ -51,21 +51,6 @@ std::string madeByText(const host::sim::MadeBy& madeBy) {
          host::sim::hexWord(madeBy.data, host::sim::kDataDigits);
 }
 
-bool isInput(host::sim::ActionKind kind) {
-  using host::sim::ActionKind;
-  switch (kind) {
-    case ActionKind::Key:
-    case ActionKind::Mouse:
-    case ActionKind::Click:
-    case ActionKind::Press:
-    case ActionKind::Release:
-    case ActionKind::Quit:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 host::sim::MadeBy thisProgram() {
@@ -130,7 +115,7 @@ void CheckWatch::look() {
 ReplayChecks::ReplayChecks(const host::sim::Script& script) : script_(script) {
   if (!script.checked()) return;
   for (const auto& action : script.actions) {
-    if (isInput(action.kind)) until_ = std::max(until_, action.at);
+    if (host::sim::isInputAction(action.kind)) until_ = std::max(until_, action.at);
   }
   if (!script.checks.empty()) until_ = std::max(until_, script.checks.back().at);
   watch_.emplace([this](const Check& check) { seen(check); });

@@ -36,21 +36,6 @@ constexpr int kLoudestSpeed = 8;
 // Unwinds the program to run it again from its start.
 struct Restart {};
 
-bool isInput(host::sim::ActionKind kind) {
-  using host::sim::ActionKind;
-  switch (kind) {
-    case ActionKind::Key:
-    case ActionKind::Mouse:
-    case ActionKind::Click:
-    case ActionKind::Press:
-    case ActionKind::Release:
-    case ActionKind::Quit:
-      return true;
-    default:
-      return false;
-  }
-}
-
 std::string speedText(int quarters) {
   if (quarters == 1) return "x1/4";
   if (quarters == 2) return "x1/2";
@@ -111,7 +96,8 @@ class ReplayViewer::Film final : public host::Pace {
 
 ReplayIndex indexReplay(const host::sim::Script& script, const std::function<void()>& entry) {
   host::sim::Script inputs = script;
-  std::erase_if(inputs.actions, [](const host::sim::Action& a) { return !isInput(a.kind); });
+  std::erase_if(inputs.actions,
+                [](const host::sim::Action& a) { return !host::sim::isInputAction(a.kind); });
   inputs.outputs.clear();
   inputs.onCopy = true;
   ReplayIndex index;

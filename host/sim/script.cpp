@@ -498,6 +498,20 @@ std::optional<Input> actionInput(const Action& a) {
   }
 }
 
+bool isInputAction(ActionKind kind) {
+  switch (kind) {
+    case ActionKind::Key:
+    case ActionKind::Mouse:
+    case ActionKind::Click:
+    case ActionKind::Press:
+    case ActionKind::Release:
+    case ActionKind::Quit:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool performInput(const Action& a) {
   if (a.kind == ActionKind::Click) {
     // A press and a release at once, as only a mouse driver reports them.

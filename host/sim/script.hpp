@@ -161,6 +161,10 @@ Action inputAction(Nanos at, const Input& input);
 // and a release) and for the actions that write files.
 std::optional<Input> actionInput(const Action& a);
 
+// Whether an action is an input (key, mouse, click, press, release) or the
+// closing (a quit): what a recording holds, not a file a script writes.
+bool isInputAction(ActionKind kind);
+
 // Hands an input action (key, mouse, click, press, release) to the machine
 // (host::deliverInput), a click only where a mouse driver is installed to
 // report it; false for any other action, a quit among them.
