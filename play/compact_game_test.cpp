@@ -1,8 +1,9 @@
 // A game recorded as the program records every game, its pointer moving all
 // the time, as the simulation plays it: the recording keeps the few moves
 // the game could tell apart and replays to the very same state and pictures
-// at every wait; its compact form is the very text, and the runner plays
-// either form to the very same pictures and state.
+// at every wait; its compact form is the very text, its link carries that
+// form byte for byte, and the runner plays the text, the compact form and
+// the link to the very same pictures and state.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "host/pc/host.hpp"
 #include "host/pc/machine.hpp"
 #include "host/sim/compact_recording.hpp"
+#include "host/sim/recording_link.hpp"
 #include "host/sim/simulation.hpp"
 #include "play/played_game_test.hpp"
 #include "play/recording.hpp"
@@ -141,10 +143,21 @@ TEST(CompactGame, APointerAlwaysMovingTravelsCompactAndPlaysTheSame) {
   EXPECT_GE(presses, 39u);
   expectCompactRoundTrip(recording, "the game");
 
+  const std::string compactForm = host::sim::compactRecording(recording);
+  EXPECT_TRUE(host::sim::linkedCompact(host::sim::recordingLink(
+                  compactForm, "https://example.org/pelkaronde/")) == compactForm);
+
   int status = 0;
   runner(dir, "--compact game.play", "game.pkr", status);
   ASSERT_EQ(status, 0) << play::readFile(dir / "game.pkr");
   EXPECT_LT(fs::file_size(dir / "game.pkr") * 4, recording.size());
+  // The runner's link, on one line, is the one made here.
+  std::string link =
+      runner(dir, "--link --page https://example.org/pelkaronde/ game.pkr", "game.link", status);
+  ASSERT_EQ(status, 0) << link;
+  ASSERT_TRUE(link.ends_with('\n'));
+  link.pop_back();
+  EXPECT_EQ(link, host::sim::recordingLink(compactForm, "https://example.org/pelkaronde/"));
   // Either form, played through and stopped midway with its outputs there.
   const struct {
     const char* options;
@@ -160,12 +173,17 @@ TEST(CompactGame, APointerAlwaysMovingTravelsCompactAndPlaysTheSame) {
     ASSERT_EQ(status, 0) << compact;
     EXPECT_EQ(compact.substr(0, compact.find("outputs in")),
               text.substr(0, text.find("outputs in")));
+    const std::string linked = runner(
+        dir, std::string(run.options) + "--output linked '" + link + "'", "linked.out", status);
+    ASSERT_EQ(status, 0) << linked;
+    EXPECT_EQ(linked.substr(0, linked.find("outputs in")), text.substr(0, text.find("outputs in")));
     EXPECT_NE(text.find(run.ended), std::string::npos) << text;
   }
   for (const char* file : {"at.png", "at.vid", "at.txt", "at.json"}) {
     const std::string text = play::readFile(dir / "text" / file);
     EXPECT_FALSE(text.empty()) << file;
     EXPECT_TRUE(play::readFile(dir / "compact" / file) == text) << file << " differs";
+    EXPECT_TRUE(play::readFile(dir / "linked" / file) == text) << file << " differs by the link";
   }
 }
 

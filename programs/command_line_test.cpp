@@ -66,6 +66,18 @@ const Case kCases[] = {
      "pelkaronde-script: --compact and --text go alone, with the recording only"},
     {"runner converting both ways", "./pelkaronde-script --text --compact x.play", 2, "",
      "pelkaronde-script: --compact and --text go alone, with the recording only"},
+    {"runner linking and converting", "./pelkaronde-script --link --text x.play", 2, "",
+     "pelkaronde-script: --compact, --text and --link go alone, with the recording (and --page) "
+     "only"},
+    {"runner linking and running", "./pelkaronde-script --link --output o x.play", 2, "",
+     "pelkaronde-script: --compact, --text and --link go alone, with the recording (and --page) "
+     "only"},
+    {"runner page without a link", "./pelkaronde-script --page https://example.org/ x.play", 2, "",
+     "pelkaronde-script: --page goes with --link only"},
+    {"runner page with a blank", "./pelkaronde-script --link --page 'https://e.org/a b/' x.play", 2,
+     "",
+     "pelkaronde-script: --page: the page's address: position 16: ' ' has no place in a page's "
+     "address"},
     {"tune help", "./pelkaronde-tune --help", 0, "usage: pelkaronde-tune [OPTION]... MUSIC...\n",
      ""},
     {"tune without music", "./pelkaronde-tune", 2, "", "pelkaronde-tune: nothing to play"},
@@ -146,6 +158,74 @@ TEST(CommandLine, TheRunnerWritesARecordingInEitherForm) {
     const std::string command = "cd '" + dir.string() +
                                 "' && '" PELKARONDE_BINARY_DIR "/pelkaronde-script' " + c.command +
                                 " > out 2> err";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.status);
+    EXPECT_EQ(slurp(dir / "out"), c.out);
+    EXPECT_EQ(slurp(dir / "err"), c.err);
+  }
+}
+
+// A recording's link stands for its file: the runner writes one, reads one
+// in each of its shapes back to the very text, and the window and the
+// runner refuse a broken one in one line, before any window opens.
+TEST(CommandLine, ALinkStandsForTheRecordingsFile) {
+  const fs::path dir = fs::path(PELKARONDE_BINARY_DIR) / "test-output" / "command_line_links";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string recording =
+      "pelkaronde-recording 1\nstart 10:00:00.00\nfile PELKAR.SLW -\nat 0 key n\n"
+      "at 13.25 mouse 1 2\nat 30 press\nat 31 release\nend 5000\n# final score 0, level 1\n";
+  std::ofstream(dir / "game.play") << recording;
+  std::ofstream(dir / "plain.script") << "at 0 key n\n";
+  const std::string runner = "'" PELKARONDE_BINARY_DIR "/pelkaronde-script'";
+  const std::string link = "\"$(" + runner + " --link game.play)\"";
+  const std::string wrongLetter =
+      "link: position 11: '*' is not a letter of base64url (A-Z, a-z, 0-9, - and _)\n";
+  const struct {
+    const char* name;
+    std::string command;  // in dir
+    int status;
+    std::string out;  // the whole of standard output
+    std::string err;  // the whole of standard error
+  } cases[] = {
+      {"the fragment alone", runner + " --link game.play | cut -c1-13", 0, "#watch=iVBLUg\n", ""},
+      {"on a page",
+       runner + " --link --page https://example.org/pk/index.html game.play | cut -c1-44", 0,
+       "https://example.org/pk/index.html#watch=iVBL\n", ""},
+      {"a whole link back to the text",
+       runner + " --text \"$(" + runner + " --link --page https://example.org/pk/ game.play)\"", 0,
+       recording, ""},
+      {"the fragment back to the text", runner + " --text " + link, 0, recording, ""},
+      {"watch= back to the text",
+       runner + " --text \"$(" + runner + " --link game.play | cut -c2-)\"", 0, recording, ""},
+      {"a link of a link", runner + " --text \"$(" + runner + " --link " + link + ")\"", 0,
+       recording, ""},
+      {"a link played", runner + " " + link, 0, "final score: 0 level 1\nended: end at 5000 ms\n",
+       ""},
+      {"a play script has none", runner + " --link plain.script", 2, "",
+       "pelkaronde-script: a play script that is no recording (its first line is not "
+       "'pelkaronde-recording 2') has no compact form: only a recording of a game has\n"},
+      {"a broken link converted", runner + " --text 'watch=iVBL*gE'", 2, "",
+       "pelkaronde-script: " + wrongLetter},
+      {"a broken link played", runner + " 'https://example.org/#watch=iVBL*gE'", 2, "",
+       "link: position 32: '*' is not a letter of base64url (A-Z, a-z, 0-9, - and _)\n"},
+      {"a broken link replayed in the window",
+       "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '" PELKARONDE_BINARY_DIR
+       "/pelkaronde' --replay 'watch=iVBL*gE'",
+       2, "", "pelkaronde: " + wrongLetter},
+      // Taken as a recording: only the window is missing.
+      {"a link replayed in the window",
+       "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '" PELKARONDE_BINARY_DIR
+       "/pelkaronde' --replay " +
+           link,
+       1, "",
+       "pelkaronde: cannot open a window: no display found (DISPLAY unset, WAYLAND_DISPLAY "
+       "unset)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string command = "cd '" + dir.string() + "' && " + c.command + " > out 2> err";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), c.status);

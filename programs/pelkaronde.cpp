@@ -15,6 +15,7 @@
 #include "host/sdl/audio.hpp"
 #include "host/sdl/settings.hpp"
 #include "host/sdl/window.hpp"
+#include "host/sim/recording_link.hpp"
 #include "host/sim/scratch.hpp"
 #include "host/sim/script.hpp"
 #include "play/game_grid.hpp"
@@ -131,14 +132,15 @@ class Sound {
 };
 
 // Shows a recording as a film (play/replay_viewer.hpp), the game run again
-// at each going back.
+// at each going back. A link's film is called "link": its text is no name.
 int watch(host::sdl::Window& window, Sound& sound, host::sim::Script& script,
           const host::GameFolders& folders, const std::filesystem::path& file) {
   host::attachFrontEnd(&window);
   host::speaker::setRecording(false);
   sound.start();
   const int status = play::watchFilm(
-      window, script, folders, play::replayName(file),
+      window, script, folders,
+      host::sim::isRecordingLink(file.string()) ? "link" : play::replayName(file),
       [&window, &sound](bool quiet) {
         sound.audio().setVolume(window.settings().volume, window.settings().mute || quiet);
       },
@@ -252,7 +254,7 @@ int main(int argc, char** argv) {
   if (const auto status = programs::readWindowOptions(argc, argv, choices)) return *status;
   try {
     std::optional<host::sim::Script> film;
-    if (choices.replay) film = host::sim::loadScript(*choices.replay);
+    if (choices.replay) film = host::sim::loadNamedScript(choices.replay->string());
     Folders folders;
     if (const auto status = findFolders(choices, argv[0], folders)) return *status;
     std::optional<play::GameStart> start;

@@ -17,6 +17,7 @@
 #include "host/pc/shown_text.hpp"
 #include "host/sim/compact_recording.hpp"
 #include "host/sim/output_folder.hpp"
+#include "host/sim/recording_link.hpp"
 #include "host/sim/simulation.hpp"
 #include "play/final_score.hpp"
 #include "play/game_checks.hpp"
@@ -81,16 +82,20 @@ void stopThere(host::sim::Script& script, host::Nanos t) {
 // The exit status of a replay that parted ways with its recording.
 constexpr int kPartedWays = 3;
 
-// What --compact and --text ask for: a recording in the other form.
-enum class Conversion { none, compact, text };
+// What --compact, --text and --link ask for: a recording in another form.
+enum class Conversion { none, compact, text, link };
 
-// Writes the recording in `file` in the form asked for to standard output.
-int convert(const fs::path& file, Conversion to) {
+// Writes the recording named (a file or a link) in the form asked for to
+// standard output; a link on the page at `page`.
+int convert(const std::string& named, Conversion to, const std::string& page) {
   std::string out;
   try {
-    const std::string bytes = host::sim::readScriptFile(file);
+    const std::string bytes = host::sim::isRecordingLink(named) ? host::sim::linkedCompact(named)
+                                                                : host::sim::readScriptFile(named);
     if (to == Conversion::compact) {
       out = host::sim::compactRecording(bytes);
+    } else if (to == Conversion::link) {
+      out = host::sim::recordingLink(host::sim::compactRecording(bytes), page) + "\n";
     } else {
       out = host::sim::isCompactRecording(bytes) ? host::sim::compactRecordingText(bytes) : bytes;
       // Only what the runner reads.
@@ -118,7 +123,9 @@ int main(int argc, char** argv) {
       "plays on a scratch copy of its folders (or of the folder a `dir` line names);\n"
       "the player's own files are never changed, unless --user-dir names the folder to\n"
       "play in (for a script without `file` lines). Outputs go into a new folder made\n"
-      "for the run in the current folder, or into --output DIR, and never over a file.",
+      "for the run in the current folder, or into --output DIR, and never over a file.\n"
+      "A recording's link (https://.../#watch=..., #watch=... or watch=...) stands for\n"
+      "its file wherever SCRIPT does.",
       1, 1);
   line.options.push_back({"output", "DIR", "write the script's pictures and files into DIR",
                           [&outputFolder](const std::string& value) {
@@ -152,15 +159,47 @@ int main(int argc, char** argv) {
          ++conversions;
          return std::string();
        }});
+  bool linkAsked = false;
+  line.options.push_back(
+      {"link", "",
+       "write the link of the recording SCRIPT: on --page's page, else #watch=... alone",
+       [&](const std::string&) {
+         conversion = Conversion::link;
+         linkAsked = true;
+         ++conversions;
+         return std::string();
+       }});
+  std::optional<std::string> page;
+  line.options.push_back({"page", "URL",
+                          "the game's page, whose address a link begins with (for --link)",
+                          [&page](const std::string& value) {
+                            page = value;
+                            if (value.empty()) return std::string("wants the page's address");
+                            try {
+                              host::sim::recordingLink(host::sim::kCompactMagic, value);
+                            } catch (const host::sim::ScriptError& error) {
+                              return std::string(error.what());
+                            }
+                            return std::string();
+                          }});
   const programs::Reading reading =
       programs::readCommandLine(line, argc, argv, std::cout, std::cerr);
   if (reading.exitStatus) return *reading.exitStatus;
 
-  const fs::path scriptFile = reading.operands.front();
+  const std::string named = reading.operands.front();
+  const bool linked = host::sim::isRecordingLink(named);
+  if (page && conversion != Conversion::link) {
+    std::cerr << "pelkaronde-script: --page goes with --link only\n" << programs::usage(line);
+    return 2;
+  }
   if (conversion != Conversion::none) {
     if (conversions > 1 || !outputFolder.empty() || stopAt || files.dataDir || files.userDir ||
         files.slow) {
-      std::cerr << "pelkaronde-script: --compact and --text go alone, with the recording only\n"
+      std::cerr << "pelkaronde-script: "
+                << (linkAsked
+                        ? "--compact, --text and --link go alone, with the recording (and --page) "
+                          "only\n"
+                        : "--compact and --text go alone, with the recording only\n")
                 << programs::usage(line);
       return 2;
     }
@@ -169,11 +208,11 @@ int main(int argc, char** argv) {
                    "file, not to the terminal\n";
       return 2;
     }
-    return convert(scriptFile, conversion);
+    return convert(named, conversion, page.value_or(""));
   }
   host::sim::Script script;
   try {
-    script = host::sim::loadScript(scriptFile);
+    script = host::sim::loadNamedScript(named);
     if (stopAt) stopThere(script, *stopAt);
   } catch (const host::sim::ScriptError& error) {
     std::cerr << error.what() << "\n";
@@ -229,7 +268,7 @@ int main(int argc, char** argv) {
     if (!outputFolder.empty()) {
       script.outputFolder = outputFolder;
     } else if (!script.outputs.empty()) {
-      fresh = host::sim::OutputFolder::fresh(".", stemOf(scriptFile));
+      fresh = host::sim::OutputFolder::fresh(".", linked ? "link" : stemOf(named));
       script.outputFolder = fresh->path();
     }
   } catch (const std::exception& error) {

@@ -31,6 +31,7 @@
 #include "host/kit/wall_clock.hpp"
 #include "host/pc/shown_text.hpp"
 #include "host/sim/compact_recording.hpp"
+#include "host/sim/recording_link.hpp"
 #include "host/sim/script.hpp"
 #include "host/web/browser.hpp"
 #include "host/web/dom_keys.hpp"
@@ -322,9 +323,11 @@ bool setAsideOverrun() {
 }
 
 // Asks for `film`: the game in progress stops (kept for going on after) or
-// the film shown now closes.
+// the film shown now closes. The player who asked is there: a game
+// reopened no longer waits for a key, which would stop the film too.
 const char* ask(Film film) {
   asked = std::move(film);
+  browser->playerIsBack();
   browser->requestClose();
   return "";
 }
@@ -346,6 +349,31 @@ const char* watch(const char* bytes, double size, const char* name,
     return ask(Film{host::sim::parseScript(text, folders.player), host::shownText(name)});
   } catch (const std::bad_alloc&) {
     asked.reset();
+    told = tooLarge();
+  } catch (const std::exception& error) {
+    told = host::shownText(error.what());
+  }
+  return told.c_str();
+}
+
+// ---- links: a recording in the page's address, #watch=... ----
+// The page deflates and inflates with the browser's own streams; the
+// program lays out the compact form and reads and writes its letters
+// (host/sim/recording_link.hpp). Each call below gives the page why it
+// could not, or "" when it made bytes, which the page then copies from
+// pelkaronde_made().
+
+std::string made;
+
+// `make` run into `made`, its refusal (or running out of memory) told.
+template <typename Make>
+const char* makeBytes(const Make& make) {
+  static std::string told;
+  made = std::string();  // the last call's bytes go first
+  try {
+    made = make();
+    return "";
+  } catch (const std::bad_alloc&) {
     told = tooLarge();
   } catch (const std::exception& error) {
     told = host::shownText(error.what());
@@ -502,6 +530,51 @@ EMSCRIPTEN_KEEPALIVE const char* pelkaronde_keys() {
     return out;
   }();
   return text.c_str();
+}
+
+// ---- links ----
+
+EMSCRIPTEN_KEEPALIVE const char* pelkaronde_made() {
+  return made.data();
+}
+
+EMSCRIPTEN_KEEPALIVE double pelkaronde_made_size() {
+  return static_cast<double>(made.size());
+}
+
+// The compact form of the recording of `size` bytes at `text` (a text of at
+// most kMostScriptBytes), its body not deflated: the page deflates it.
+EMSCRIPTEN_KEEPALIVE const char* pelkaronde_compact_inflated(const char* text, double size) {
+  return makeBytes([text, size] {
+    if (!(size >= 0 && size <= static_cast<double>(host::sim::kMostScriptBytes))) {
+      throw host::sim::ScriptError("the recording is larger than 32 MiB");
+    }
+    return host::sim::inflatedCompactRecording(std::string(text, static_cast<std::size_t>(size)));
+  });
+}
+
+// The link of the compact recording of `size` bytes at `compact`, on the
+// page at `page`.
+EMSCRIPTEN_KEEPALIVE const char* pelkaronde_link(const char* compact, double size,
+                                                 const char* page) {
+  return makeBytes([compact, size, page] {
+    // A link longer than it may be is told by recordingLink.
+    if (!(size >= 0 && size <= static_cast<double>(host::sim::kMostScriptBytes))) {
+      throw host::sim::ScriptError("the recording is larger than 32 MiB");
+    }
+    return host::sim::recordingLink(std::string_view(compact, static_cast<std::size_t>(size)),
+                                    page);
+  });
+}
+
+// The compact recording that the link of `size` bytes at `link` carries.
+EMSCRIPTEN_KEEPALIVE const char* pelkaronde_linked(const char* link, double size) {
+  return makeBytes([link, size] {
+    if (!(size >= 0 && size <= static_cast<double>(host::sim::kMostLinkBytes))) {
+      throw host::sim::ScriptError("link: it is longer than 8 MiB, more than any link carries");
+    }
+    return host::sim::linkedCompact(std::string_view(link, static_cast<std::size_t>(size)));
+  });
 }
 
 // What the program may have of memory at most, in bytes.

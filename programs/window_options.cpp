@@ -73,9 +73,10 @@ std::optional<int> readWindowOptions(int argc, char** argv, WindowChoices& choic
                           setting("pause-when-away", "no")});
   line.options.push_back({"record", "FILE", "write a recording of the games played (a play script)",
                           file(choices.record)});
-  line.options.push_back({"replay", "FILE",
-                          "show a recorded game; the player's files stay as they are",
-                          file(choices.replay)});
+  line.options.push_back(
+      {"replay", "FILE",
+       "show a recorded game (a file or a link); the player's files stay as they are",
+       file(choices.replay)});
   line.options.push_back({"resume", "",
                           "continue the game left unfinished when the window was last closed",
                           [&choices](const std::string&) {

@@ -9,7 +9,8 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(text_files picture music play_script compact_recording file_names whole_game)
+[ ${#targets[@]} -gt 0 ] || targets=(text_files picture music play_script compact_recording recording_link file_names
+  whole_game)
 
 bash scripts/setup.sh --fuzz
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \

@@ -12,4 +12,5 @@ if [ ! -x build/pelkaronde-script ]; then
 fi
 npm ci --prefix host/web/test --no-audit --no-fund --loglevel=error
 node --test --test-concurrency=1 host/web/test/browser_test.mjs host/web/test/phone_test.mjs \
-  host/web/test/recording_test.mjs host/web/test/controller_test.mjs host/web/test/bounds_test.mjs
+  host/web/test/recording_test.mjs host/web/test/controller_test.mjs host/web/test/bounds_test.mjs \
+  host/web/test/link_test.mjs

@@ -32,10 +32,11 @@ printf '  %-34s %8s %8d\n' "all" "" "$total"
 # What a player downloads stays under this, gzipped (272 KiB; 265 kB with
 # the strip that follows the screen and the screen's words, and recordings
 # that name what made them, carry the game's checks and keep the pointer's
-# moves the game tells apart). The C++
-# standard library's streams (<sstream>, <fstream>, <iostream>) and <regex>
-# each add about 50 to 60 kB to pelkaronde.wasm: the page's program links
-# neither, and one of them would pass this at once.
+# moves the game tells apart; 274 kB with links and Share, which link the
+# compact form's writer). The C++ standard library's streams (<sstream>,
+# <fstream>, <iostream>) and <regex> each add about 50 to 60 kB to
+# pelkaronde.wasm: the page's program links neither, and one of them would
+# pass this at once.
 budget=278528
 if [ "$total" -gt "$budget" ]; then
   echo "scripts/web.sh: the page's files are $total bytes gzipped, over the $budget allowed" >&2

@@ -691,49 +691,94 @@ bool isCompactRecording(std::string_view bytes) {
   return bytes.starts_with(kCompactMagic);
 }
 
-std::string compactRecording(const std::string& recording) {
+namespace {
+
+// A recording's lines laid out by the writer, and the text they read back as.
+struct LaidOut {
+  std::string text;
+  Writer writer;
+};
+
+LaidOut layOut(const std::string& recording) {
   if (recording.size() > kMostScriptBytes) {
     throw ScriptError("the recording is larger than " + std::to_string(kMostScriptBytes >> 20) +
                       " MiB");
   }
-  const std::string text =
-      isCompactRecording(recording) ? compactRecordingText(recording) : recording;
+  LaidOut laid;
+  laid.text = isCompactRecording(recording) ? compactRecordingText(recording) : recording;
+  const std::string& text = laid.text;
   // Only what the reader takes, and only a recording.
   if (!parseScript(text, ".").recording) {
     throw ScriptError("a play script that is no recording (its first line is not '" +
                       formatLine(kRecordingVersion) +
                       "') has no compact form: only a recording of a game has");
   }
-  Writer writer;
   std::size_t at = 0;
   while (at < text.size()) {
     const std::size_t lineEnd = std::min(text.find('\n', at), text.size());
-    at += writer.add(std::string_view(text).substr(at, lineEnd - at),
-                     std::string_view(text).substr(at));
+    at += laid.writer.add(std::string_view(text).substr(at, lineEnd - at),
+                          std::string_view(text).substr(at));
   }
+  return laid;
+}
+
+// Its body, with the times in milliseconds or in one unit; the layout that
+// holds it in `layout`.
+std::string bodyOf(const LaidOut& laid, bool inMilliseconds, std::uint8_t& layout) {
+  std::string body = laid.writer.body(!laid.text.ends_with('\n'), inMilliseconds);
+  if (body.size() > kMostScriptBytes) {
+    throw ScriptError("the recording's compact form would be larger than " +
+                      std::to_string(kMostScriptBytes >> 20) + " MiB");
+  }
+  layout = inMilliseconds ? std::max<std::uint8_t>(laid.writer.layout(), 2) : laid.writer.layout();
+  return body;
+}
+
+}  // namespace
+
+std::string compactRecording(const std::string& recording) {
+  const LaidOut laid = layOut(recording);
   // The times in whichever way comes out smaller; in milliseconds, layout 2.
   std::string deflated;
-  std::uint8_t layout = writer.layout();
+  std::uint8_t layout = laid.writer.layout();
   for (const bool inMilliseconds : {false, true}) {
-    const std::string body = writer.body(!text.ends_with('\n'), inMilliseconds);
-    if (body.size() > kMostScriptBytes) {
-      throw ScriptError("the recording's compact form would be larger than " +
-                        std::to_string(kMostScriptBytes >> 20) + " MiB");
-    }
-    std::string tried = deflateRaw(body);
+    std::uint8_t itsLayout = 0;
+    std::string tried = deflateRaw(bodyOf(laid, inMilliseconds, itsLayout));
     if (deflated.empty() || tried.size() < deflated.size()) {
       deflated = std::move(tried);
-      layout = inMilliseconds ? std::max<std::uint8_t>(writer.layout(), 2) : writer.layout();
+      layout = itsLayout;
     }
   }
   std::string compact(kCompactMagic);
   compact += static_cast<char>(layout);
   compact += deflated;
   // What is written reads back as the very text.
-  if (compactRecordingText(compact) != text) {
+  if (compactRecordingText(compact) != laid.text) {
     throw std::logic_error("the compact form of a recording does not read back as its text");
   }
   return compact;
+}
+
+std::string inflatedCompactRecording(const std::string& recording) {
+  const LaidOut laid = layOut(recording);
+  // The page deflates it, and cannot try both ways of writing the times:
+  // it takes the one of fewer bytes before deflating.
+  std::string body;
+  std::uint8_t layout = 0;
+  for (const bool inMilliseconds : {false, true}) {
+    std::uint8_t itsLayout = 0;
+    std::string tried = bodyOf(laid, inMilliseconds, itsLayout);
+    if (body.empty() || tried.size() < body.size()) {
+      body = std::move(tried);
+      layout = itsLayout;
+    }
+  }
+  std::string compact(kCompactMagic);
+  compact += static_cast<char>(layout);
+  if (inflatedRecordingText(compact, body) != laid.text) {
+    throw std::logic_error("the compact form of a recording does not read back as its text");
+  }
+  return compact + body;
 }
 
 std::string compactRecordingText(std::string_view compact) {

@@ -66,6 +66,13 @@ bool isCompactRecording(std::string_view bytes);
 // has a compact form.
 std::string compactRecording(const std::string& recording);
 
+// The same with its body not deflated: the head, then the body as it
+// inflates, for a front end that deflates it with its own (the page, with
+// the browser's CompressionStream('deflate-raw')). Its times are written
+// the way that takes fewer bytes before deflating. Throws as
+// compactRecording does.
+std::string inflatedCompactRecording(const std::string& recording);
+
 // The text of a compact recording, byte for byte as it was written.
 // Throws ScriptError.
 std::string compactRecordingText(std::string_view compact);

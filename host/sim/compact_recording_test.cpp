@@ -59,6 +59,15 @@ void expectRoundTrip(const std::string& text, const std::string& what) {
   EXPECT_TRUE(inflatedRecordingText(compact.substr(0, kCompactHeadBytes),
                                     inflateRaw(compact.substr(kCompactHeadBytes), 1 << 30)) == text)
       << what;
+  // Its body not deflated, for the page to deflate, reads as the text, and
+  // so does it deflated.
+  const std::string inflated = inflatedCompactRecording(text);
+  EXPECT_TRUE(inflatedRecordingText(inflated.substr(0, kCompactHeadBytes),
+                                    inflated.substr(kCompactHeadBytes)) == text)
+      << what;
+  EXPECT_TRUE(compactRecordingText(inflated.substr(0, kCompactHeadBytes) +
+                                   deflateRaw(inflated.substr(kCompactHeadBytes))) == text)
+      << what;
   // A compact form made of the compact form is the same.
   EXPECT_EQ(compactRecording(compact), compact) << what;
   expectSameScript(parseScript(compact, "."), parseScript(text, "."), what);

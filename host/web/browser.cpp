@@ -241,6 +241,13 @@ void Browser::waitForPlayer() {
   stillIfAway(pelkaronde_now());
 }
 
+void Browser::playerIsBack() {
+  if (!waiting_) return;
+  waiting_ = false;
+  stillIfAway(pelkaronde_now());
+  pelkaronde_note("");
+}
+
 void Browser::stillIfAway(double wall) {
   clock_.pause(hidden_ || waiting_, fromMs(wall - startWall_));
 }

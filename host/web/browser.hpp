@@ -101,6 +101,9 @@ class Browser final : public Stage {
   // first key or button, which only wakes it: a game reopened waits for
   // its player. The page's note is cleared then.
   void waitForPlayer();
+  // The player is back without a key or button (a film asked for from the
+  // page): the PC goes on at once, as after that first key.
+  void playerIsBack();
 
   // ---- for replays watched and games resumed (host/stage.hpp) ----
   void setSource(InputSource* source) override { pacer_.setSource(source); }

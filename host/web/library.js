@@ -124,7 +124,7 @@ mergeInto(LibraryManager.library, {
         var size = lengthBytesUTF8(text) + 1, at = _malloc(size);
         if (!at) return Pelkaronde.noMemory();
         stringToUTF8(text, at, size);
-        return Pelkaronde.watchAt(at, size - 1, name);
+        return Pelkaronde.filmOf({text: text}, Pelkaronde.watchAt(at, size - 1, name));
       },
       // The same for the bytes of a file (a Uint8Array), as they are. A
       // recording in compact form is inflated first, by the browser's own
@@ -134,7 +134,10 @@ mergeInto(LibraryManager.library, {
         if (!runtimeInitialized) return 'the game has not started yet';
         if (bytes.length > Pelkaronde.mostScriptBytes) return Pelkaronde.tooLarge();
         var head = Pelkaronde.compactHead.length;
-        if (!Pelkaronde.isCompact(bytes)) return Pelkaronde.watchCopied(bytes, name, 'pelkaronde_watch');
+        var film = {bytes: bytes};
+        if (!Pelkaronde.isCompact(bytes)) {
+          return Pelkaronde.filmOf(film, Pelkaronde.watchCopied(bytes, name, 'pelkaronde_watch'));
+        }
         // Another version's: the program tells which.
         if (!Pelkaronde.readsLayout(bytes[head - 1])) {
           return Pelkaronde.watchCopied(bytes.subarray(0, head), name, 'pelkaronde_watch_inflated');
@@ -143,14 +146,49 @@ mergeInto(LibraryManager.library, {
           var whole = new Uint8Array(head + body.length);
           whole.set(bytes.subarray(0, head));
           whole.set(body, head);
-          return Pelkaronde.watchCopied(whole, name, 'pelkaronde_watch_inflated');
+          return Pelkaronde.filmOf(film, Pelkaronde.watchCopied(whole, name, 'pelkaronde_watch_inflated'));
         }, function(told) { return told; });
+      },
+      // The game a link carries (https://.../#watch=..., #watch=... or
+      // watch=..., host/sim/recording_link.hpp), watched as watchBytes
+      // watches its compact recording, called 'link'. A text longer than a
+      // link may be is refused before any of it is copied to the program.
+      watchLink: function(link) {
+        if (!runtimeInitialized) return 'the game has not started yet';
+        link = String(link);
+        if (lengthBytesUTF8(link) > Pelkaronde.mostLinkBytes) {
+          return 'link: it is longer than ' + (Pelkaronde.mostLinkBytes >> 20) + ' MiB, more than any link carries';
+        }
+        var told = Pelkaronde.call('pelkaronde_linked', [link, lengthBytesUTF8(link)]);
+        if (told === null) return Pelkaronde.noMemory();
+        return told || Module['pelkaronde'].watchBytes(Pelkaronde.made(), 'link');
+      },
+      // The link to a kept recording (file as recordings() names it) or,
+      // without one, to the film shown last, on this page: a promise of it,
+      // or, rejected, of why there is none. A recording kept as text is made
+      // compact by the program and deflated by the browser.
+      link: function(file) {
+        if (!runtimeInitialized) return Promise.reject('the game has not started yet');
+        var film = file === undefined ? Pelkaronde.film : {file: file};
+        var bytes = !film ? null
+                  : film.file !== undefined ? Module['pelkaronde'].recordingFile(film.file)
+                  : film.text !== undefined ? new TextEncoder().encode(film.text) : film.bytes;
+        if (!bytes) return Promise.reject('there is no such recording');
+        var page = location.href.replace(/#.*$/, '');
+        return Pelkaronde.compact(bytes).then(function(compact) {
+          var told = Pelkaronde.withCopy(compact, function(at, size) {
+            return Pelkaronde.call('pelkaronde_link', [at, size, page]);
+          });
+          if (told === null) throw Pelkaronde.noMemory();
+          if (told) throw told;
+          return UTF8ToString(_pelkaronde_made());
+        });
       },
       // The same for a kept recording, by its file name (from recordings()).
       watchKept: function(file) {
         if (!runtimeInitialized) return 'the game has not started yet';
         var told = Pelkaronde.call('pelkaronde_watch_kept', [String(file).slice(0, 4096)]);
-        return told === null ? Pelkaronde.noMemory() : told;
+        return told === null ? Pelkaronde.noMemory() : Pelkaronde.filmOf({file: file}, told);
       },
       // Ends the game in progress, which is not kept, and begins a new one
       // (a film shown is closed first).
@@ -296,9 +334,11 @@ mergeInto(LibraryManager.library, {
       };
     },
 
-    // The most bytes a play script may have (host/sim/script.hpp), and the
-    // most of a setting's text (the settings file's, host/controller_buttons).
+    // The most bytes a play script may have (host/sim/script.hpp), a link's
+    // most (host/sim/recording_link.hpp), and the most of a setting's text
+    // (the settings file's, host/controller_buttons).
     mostScriptBytes: 32 * 1024 * 1024,
+    mostLinkBytes: 8 * 1024 * 1024,
     mostSettingBytes: 64 * 1024,
     asideFolder: '/player/set-aside',
 
@@ -351,6 +391,63 @@ mergeInto(LibraryManager.library, {
       }
       return next().catch(function(e) {
         throw typeof e === 'string' ? e : told('its body is no DEFLATE stream, or it is cut short');
+      });
+    },
+
+    // The recording of the film asked for last, for its link: {text},
+    // {bytes} or {file} (a kept one). filmOf() notes it once the film is
+    // asked for (`told`, or its promise, is ''), and passes `told` on.
+    film: null,
+    filmOf: function(film, told) {
+      Promise.resolve(told).then(function(t) {
+        if (t === '') Pelkaronde.film = film;
+      });
+      return told;
+    },
+
+    // The bytes the program made last (pelkaronde_made), copied out.
+    made: function() {
+      var at = _pelkaronde_made();
+      return HEAPU8.slice(at, at + _pelkaronde_made_size());
+    },
+
+    // Runs use(at, size) with `bytes` copied to the program's memory, and
+    // returns what it returns; null when there is no room for them.
+    withCopy: function(bytes, use) {
+      var at = _malloc(bytes.length + 1);
+      if (!at) return null;
+      try {
+        HEAPU8.set(bytes, at);
+        return use(at, bytes.length);
+      } finally {
+        _free(at);
+      }
+    },
+
+    // A promise of the compact form of a recording's bytes: as they are when
+    // they are one; else laid out by the program and deflated by the
+    // browser's own CompressionStream.
+    compact: function(bytes) {
+      var head = Pelkaronde.compactHead.length;
+      if (Pelkaronde.isCompact(bytes)) return Promise.resolve(bytes);
+      var told = Pelkaronde.withCopy(bytes, function(at, size) {
+        return Pelkaronde.call('pelkaronde_compact_inflated', [at, size]);
+      });
+      if (told === null) return Promise.reject(Pelkaronde.noMemory());
+      if (told) return Promise.reject(told);
+      var inflated = Pelkaronde.made();
+      var deflating;
+      try {
+        deflating = new Response(new Blob([inflated.subarray(head)]).stream()
+                                     .pipeThrough(new CompressionStream('deflate-raw'))).arrayBuffer();
+      } catch (e) {
+        return Promise.reject('this browser cannot make a compact recording');
+      }
+      return deflating.then(function(body) {
+        var compact = new Uint8Array(head + body.byteLength);
+        compact.set(inflated.subarray(0, head));
+        compact.set(new Uint8Array(body), head);
+        return compact;
       });
     },
 

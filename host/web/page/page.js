@@ -183,6 +183,7 @@ var Module = {};
     if (e.key === 'Tab') return true;
     var t = document.activeElement;
     if (!t || t === body || t === canvas || t === typing) return false;
+    if (t.id === 'shared-link') return true;  // selected and copied there
     if (t.tagName === 'BUTTON' || t.tagName === 'A') return e.key === 'Enter' || e.key === ' ';
     if (t.tagName === 'INPUT' && t.type === 'range') {
       return /^(ArrowLeft|ArrowRight|ArrowUp|ArrowDown|Home|End|PageUp|PageDown)$/.test(e.key);
@@ -385,9 +386,10 @@ var Module = {};
   // Notes under the page's tools: the pointer keys on, the controller's
   // mapping not understood.
   var note = document.getElementById('note');
-  var notes = {keys: '', controller: '', film: '', pad: ''};
+  var notes = {keys: '', controller: '', film: '', link: '', pad: '', share: ''};
   function showNotes() {
-    var text = [notes.film, notes.keys, notes.pad, notes.controller].filter(Boolean).join(' ');
+    var text = [notes.film, notes.link, notes.share, notes.keys, notes.pad, notes.controller]
+                   .filter(Boolean).join(' ');
     note.textContent = text;
     note.hidden = !text;
   }
@@ -559,7 +561,12 @@ var Module = {};
       save.textContent = 'Download';
       save.setAttribute('aria-label', 'Download ' + r.name);
       save.addEventListener('click', function() { download(r.file); });
-      item.append(name, ' ', watch, ' ', save);
+      var link = document.createElement('button');
+      link.type = 'button';
+      link.className = 'share';
+      link.setAttribute('aria-label', 'Share ' + r.name);
+      link.addEventListener('click', function() { share(Module.pelkaronde.link(r.file)); });
+      item.append(name, ' ', watch, ' ', save, link);
       list.appendChild(item);
     });
     // The games set aside, to download or forget.
@@ -628,6 +635,79 @@ var Module = {};
     openFile(files[0]);
   });
 
+  // ---- links: a game in the page's address, and shared ----
+  // A link to a game (the page's address with #watch=...) opens the game
+  // as a film once the program has started its own, as a recording opened
+  // from a file does; one that cannot be watched is told, and the game goes
+  // on. The page takes the link out of its address as it reads it: a reload
+  // starts as usual, whatever the link held.
+  var asked = null;     // the link, until the game has started
+  var started = false;
+  function takeLink() {
+    if (!/^#watch=/.test(location.hash)) return;
+    asked = location.hash;
+    history.replaceState(null, '', location.pathname + location.search);
+    if (started) openLink();
+  }
+  function openLink() {
+    var link = asked;
+    asked = null;
+    if (!link || !ready) return;
+    var told = function(why) {
+      notes.link = why ? 'That link cannot be watched: ' + shown(why, 300) : '';
+      showNotes();
+    };
+    Promise.resolve(Module.pelkaronde.watchLink(link)).then(told, told);
+  }
+  takeLink();
+  window.addEventListener('hashchange', takeLink);
+
+  // Share: the link to a recording through the device's own sharing where
+  // it has one; else copied, with a note that says so; else, the copy
+  // refused, shown to be copied by hand.
+  var sharedBox = document.getElementById('shared');
+  var sharedLink = document.getElementById('shared-link');
+  function tellShared(text) {
+    notes.share = text;
+    showNotes();
+    setTimeout(function() { if (notes.share === text) tellShared(''); }, 10000);
+  }
+  function showLink(link) {
+    sharedLink.value = link;
+    sharedBox.hidden = false;
+    if (Module.pelkaronde) Module.pelkaronde.fit();
+    sharedLink.focus({preventScroll: true});
+    sharedLink.select();
+  }
+  function copyLink(link) {
+    var clipboard = navigator.clipboard;
+    if (!clipboard || !clipboard.writeText) return showLink(link);
+    return clipboard.writeText(link).then(function() {
+      tellShared('The link to the game is copied: paste it to share the game.');
+    }, function() { showLink(link); });
+  }
+  function share(made) {
+    tellShared('');
+    Promise.resolve(made).then(function(link) {
+      if (!navigator.share) return copyLink(link);
+      return navigator.share({url: link}).catch(function(e) {
+        if (!e || e.name !== 'AbortError') return copyLink(link);  // else the player chose not to
+      });
+    }, function(why) {
+      tellShared('That recording cannot be shared: ' + shown(why, 300));
+    });
+  }
+  document.getElementById('film-share').addEventListener('click', function() {
+    if (ready) share(Module.pelkaronde.link());
+  });
+  document.getElementById('film-share').addEventListener('mousedown', function(e) { e.preventDefault(); });
+  document.getElementById('shared-close').addEventListener('click', function() {
+    sharedBox.hidden = true;
+    sharedLink.value = '';
+    if (Module.pelkaronde) Module.pelkaronde.fit();
+    canvas.focus({preventScroll: true});
+  });
+
   // Offline play after the first visit (sw.js); a page opened from a file
   // or an insecure address plays without.
   if ('serviceWorker' in navigator && window.isSecureContext) {
@@ -683,6 +763,7 @@ var Module = {};
       document.title = title || 'PELKARONDE';
       body.classList.toggle('watching', !!title);
       if (title) {
+        notes.link = '';
         say('');
         setListing(false);
       }
@@ -697,9 +778,13 @@ var Module = {};
       say(now);
       setTimeout(function() { if (notes.film === now) say(''); }, 10000);
     },
-    // The game is the player's: this start went well.
+    // The game is the player's: this start went well. A link in the page's
+    // address is opened now, once the program is back in its waits.
     onStarted: function() {
       if (!faulted) forget('starting');
+      if (started) return;
+      started = true;
+      setTimeout(openLink, 0);
     },
     // The unfinished game could not go on, for `why`: set aside as `file`
     // in the player's folder ('' when it could not be kept).
