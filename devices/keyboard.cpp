@@ -45,6 +45,7 @@ std::int16_t takePresses(int button) {
   if (!mouse.installed) return 0;
   const int presses = mouse.presses[button];
   mouse.presses[button] = 0;
+  host::pointerUsed(host::PointerUse::Presses);
   return static_cast<std::int16_t>(presses);
 }
 

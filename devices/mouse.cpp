@@ -44,6 +44,7 @@ void MOUSEON(std::int16_t& buttons) {
   mouse.presses = {};
   host::pointerMovedByProgram();
   host::pointerUsed(host::PointerUse::Set);
+  host::pointerUsed(host::PointerUse::Presses);
   buttons = static_cast<std::int16_t>(mouse.buttons);
 }
 

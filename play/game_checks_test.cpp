@@ -58,12 +58,16 @@ std::string moveLine(Cell cell) {
   const std::string click = playscript::clickAt(kLevel2Click, cell);
   return click.substr(0, click.find('\n') + 1);
 }
-const std::string kLevel2Press = "at " + std::to_string(kLevel2Click + 10) + " press\n";
-// The click of level 2 moved to another cell: a move put in before it.
+// The click of level 2 moved to another cell: a move put in before its
+// press, the first after the key that turned the sound off (the recording
+// has it at the roundest instant since the game last read the press
+// counts).
 std::string clickMoved(const std::string& recording, Cell to) {
-  const auto at = recording.find(kLevel2Press);
-  EXPECT_NE(at, std::string::npos) << recording;
-  if (at == std::string::npos) return recording;
+  const auto soundOff = recording.find("at 8000 key s\n");
+  const auto press = recording.find(" press\n", soundOff);
+  EXPECT_NE(press, std::string::npos) << recording;
+  if (soundOff == std::string::npos || press == std::string::npos) return recording;
+  const auto at = recording.rfind('\n', press) + 1;
   return recording.substr(0, at) + moveLine(to) + recording.substr(at);
 }
 

@@ -86,8 +86,13 @@ void PointerSight::input(host::Nanos at, const host::Input& input) {
     return;
   }
   if (wouldBeSeen()) writeMove(at, false);
-  wrote(at);
-  write_(at, input);
+  // A button is seen only through the press counts: anywhere after their
+  // last read or clearing it reaches the next read the same.
+  const host::Nanos when = input.kind == host::Input::Kind::Button && lastPresses_
+                               ? roundestInstant(std::max(*lastPresses_ + 1, lastWritten_), at)
+                               : at;
+  wrote(when);
+  write_(when, input);
 }
 
 void PointerSight::wrote(host::Nanos at) {
@@ -96,6 +101,9 @@ void PointerSight::wrote(host::Nanos at) {
 
 void PointerSight::used(host::Nanos now, host::PointerUse use) {
   switch (use) {
+    case host::PointerUse::Presses:
+      lastPresses_ = now;
+      return;  // not a use of the position
     case host::PointerUse::Read:
       if (wouldBeSeen()) writeMove(now, false);
       break;

@@ -1,4 +1,5 @@
-// Of the pointer's moves, a recording keeps those the game can tell apart.
+// Of the pointer's moves, a recording keeps those the game can tell apart;
+// of the instants of its buttons, the roundest the game cannot tell apart.
 //
 // The game sees the mouse driver's position only when it reads it, and it
 // reads it only to find the cell of the grid under the pointer
@@ -17,6 +18,11 @@
 // the roundest (a whole second, tenth, hundredth of a second and so on),
 // which a recording writes in the fewest digits. A hand's many moves a
 // second become the few that cross an edge, at round instants.
+//
+// The buttons go the same way: the game sees them only through the driver's
+// press counts, which it reads (or clears) at instants of its own, so a
+// press or a release goes in at the roundest instant after the last of
+// those, up to when it came (never before what the recording holds).
 //
 // A position the program sets (its reset, MOUSEPUT) is the same in the
 // replay, so a move held back before it carries nothing. When the program
@@ -49,9 +55,10 @@ class PointerSight {
 
   // An input reaches the machine at host instant `at`, before it acts: a
   // move is held back; any other input is written, after a move to where
-  // the player's pointer is when a read would tell the two places apart.
+  // the player's pointer is when a read would tell the two places apart (a
+  // button at the roundest instant since the press counts' last use).
   void input(host::Nanos at, const host::Input& input);
-  // The program used the driver's position at host instant `now`.
+  // The program used the driver at host instant `now`.
   void used(host::Nanos now, host::PointerUse use);
   // Something else went into the recording at host instant `at`: what is
   // written after it is not written before that instant.
@@ -75,6 +82,8 @@ class PointerSight {
   // The instant of the program's last use of the driver's position: a move
   // written at it would reach the replay's machine before that use.
   std::optional<host::Nanos> lastUse_;
+  // The instant of the program's last read or clearing of the press counts.
+  std::optional<host::Nanos> lastPresses_;
   host::Nanos lastWritten_ = 0;  // the latest instant in the recording
 };
 

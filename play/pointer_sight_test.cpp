@@ -1,6 +1,8 @@
 // What a recording keeps of the pointer's moves: a move goes in only where a
 // read of the game would otherwise find, in the replay, a place it tells
-// apart from the player's, and before whatever the replay must see after it.
+// apart from the player's, and before whatever the replay must see after it;
+// a button goes in at the roundest instant since the game last read the
+// press counts.
 #include "play/pointer_sight.hpp"
 
 #include <gtest/gtest.h>
@@ -29,7 +31,7 @@ TEST(PointerSight, KeepsTheMovesAReadTellsApartBeforeWhatComesAfterThem) {
   // One step of the story: a move (the driver then holds x y), a key, or a
   // use of the driver by the program, at a host instant.
   struct Step {
-    enum { Move, Key, Use } what;
+    enum { Move, Key, Press, Use } what;
     host::Nanos at;
     int x = 0, y = 0;
     PointerUse use = PointerUse::Read;
@@ -81,6 +83,24 @@ TEST(PointerSight, KeepsTheMovesAReadTellsApartBeforeWhatComesAfterThem) {
         {Step::Move, 1'240, a, top},
         {Step::Use, 1'251}},
        "1250 mouse 154 36\n"},
+      {"a press at the roundest instant since the press counts were read",
+       {{Step::Use, 1'234, 0, 0, PointerUse::Presses}, {Step::Press, 1'787}},
+       "1700 press\n"},
+      {"a read of the position is no read of the press counts",
+       {{Step::Use, 1'234, 0, 0, PointerUse::Presses}, {Step::Use, 1'751}, {Step::Press, 1'787}},
+       "1700 press\n"},
+      {"never before the press counts' last read",
+       {{Step::Use, 1'751, 0, 0, PointerUse::Presses}, {Step::Press, 1'787}},
+       "1780 press\n"},
+      {"before any read of the press counts, at its very instant",
+       {{Step::Press, 1'787}},
+       "1787 press\n"},
+      {"a move written before a press goes before it",
+       {{Step::Use, 1'234, 0, 0, PointerUse::Presses},
+        {Step::Use, 1'751},
+        {Step::Move, 1'760, b, top},
+        {Step::Press, 1'787}},
+       "1780 mouse 204 36\n1780 press\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.story);
@@ -92,7 +112,8 @@ TEST(PointerSight, KeepsTheMovesAReadTellsApartBeforeWhatComesAfterThem) {
       written += std::to_string(at) +
                  (input.kind == Input::Kind::Pointer
                       ? " mouse " + std::to_string(input.x) + " " + std::to_string(input.y) + "\n"
-                      : std::string(" key\n"));
+                  : input.kind == Input::Kind::Button ? std::string(" press\n")
+                                                      : std::string(" key\n"));
     });
     sight.used(0, PointerUse::Set);  // the driver's reset: both hold (a, top)
     for (const auto& step : c.steps) {
@@ -105,8 +126,11 @@ TEST(PointerSight, KeepsTheMovesAReadTellsApartBeforeWhatComesAfterThem) {
         case Step::Key:
           sight.input(step.at, Input::typed({'p', 25}));
           break;
+        case Step::Press:
+          sight.input(step.at, Input::buttonChange(0, true));
+          break;
         case Step::Use:
-          if (step.use != PointerUse::Read) {
+          if (step.use == PointerUse::Set || step.use == PointerUse::Bounded) {
             mouse.x = step.x;
             mouse.y = step.y;
           }

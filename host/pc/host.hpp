@@ -49,11 +49,13 @@ void waitForKey();
 // end moves the host's pointer along.
 void pointerMovedByProgram();
 
-// How the program used the mouse driver's position: read it (the position
-// seen), set it (whatever it was is gone), or bounded it (the position kept
-// within new limits, so that where it was decides where it is). Told to the
-// watchers of watchPointerUse (host/pc/frontend.hpp) after the use.
-enum class PointerUse { Read, Set, Bounded };
+// How the program used the mouse driver: read its position (the position
+// seen), set it (whatever it was is gone), bounded it (the position kept
+// within new limits, so that where it was decides where it is), or read or
+// cleared its press counts (the only way the program sees the buttons).
+// Told to the watchers of watchPointerUse (host/pc/frontend.hpp) after the
+// use.
+enum class PointerUse { Read, Set, Bounded, Presses };
 void pointerUsed(PointerUse use);
 
 // ---- the end of the program ----
