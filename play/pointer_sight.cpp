@@ -4,6 +4,7 @@
 
 #include "game/grid.hpp"
 #include "game/placing.hpp"
+#include "host/kit/round_instants.hpp"
 #include "host/pc/machine.hpp"
 
 namespace play {
@@ -59,16 +60,9 @@ bool PointerSight::wouldBeSeen() const {
   return !exact_ && replayed_ != seenPlace(mouse.x, mouse.y);
 }
 
-host::Nanos roundestInstant(host::Nanos from, host::Nanos to) {
-  for (host::Nanos unit = host::kSecond; unit > 1; unit /= 10) {
-    if (const host::Nanos t = to / unit * unit; t >= from) return t;
-  }
-  return to;
-}
-
 void PointerSight::writeMove(host::Nanos before, bool exactly) {
   const host::Nanos after = std::max(lastUse_ ? *lastUse_ + 1 : 0, lastWritten_);
-  wrote(roundestInstant(after, before));
+  wrote(host::roundestInstant(after, before));
   const auto& mouse = host::machine().mouse;
   const host::Point to = exactly ? moved_ : placeMiddle(moved_.x, moved_.y, mouse);
   write_(lastWritten_, host::Input::pointer(to.x, to.y));
@@ -88,9 +82,10 @@ void PointerSight::input(host::Nanos at, const host::Input& input) {
   if (wouldBeSeen()) writeMove(at, false);
   // A button is seen only through the press counts: anywhere after their
   // last read or clearing it reaches the next read the same.
-  const host::Nanos when = input.kind == host::Input::Kind::Button && lastPresses_
-                               ? roundestInstant(std::max(*lastPresses_ + 1, lastWritten_), at)
-                               : at;
+  const host::Nanos when =
+      input.kind == host::Input::Kind::Button && lastPresses_
+          ? host::roundestInstant(std::max(*lastPresses_ + 1, lastWritten_), at)
+          : at;
   wrote(when);
   write_(when, input);
 }

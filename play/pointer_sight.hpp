@@ -87,9 +87,4 @@ class PointerSight {
   host::Nanos lastWritten_ = 0;  // the latest instant in the recording
 };
 
-// The roundest host instant from `from` to `to` (inclusive): the one with
-// the most zeros at the end of its nanoseconds, the latest of those; `to`
-// when `from` is later.
-host::Nanos roundestInstant(host::Nanos from, host::Nanos to);
-
 }  // namespace play

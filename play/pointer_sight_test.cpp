@@ -165,21 +165,5 @@ TEST(PointerSight, APlaceIsWrittenAsItsMiddleWithinTheLimits) {
   }
 }
 
-TEST(PointerSight, TheRoundestInstantIsTheLatestWithTheMostZeros) {
-  const struct {
-    host::Nanos from, to, roundest;
-  } cases[] = {
-      {1, 20, 20},
-      {1'234'567'001, 1'234'567'891, 1'234'567'800},
-      {54'925'402, 109'850'804, 100'000'000},
-      {1, 3'456'000'000, 3'000'000'000},
-      {7, 7, 7},
-      {9, 8, 8},  // nothing between: the latest
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(roundestInstant(c.from, c.to), c.roundest) << c.from << " to " << c.to;
-  }
-}
-
 }  // namespace
 }  // namespace play

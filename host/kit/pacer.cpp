@@ -1,5 +1,7 @@
 #include "host/kit/pacer.hpp"
 
+#include "host/kit/round_instants.hpp"
+
 #include <algorithm>
 
 namespace host {
@@ -14,7 +16,11 @@ void Pacer::sleepUntil(Nanos deadline, const std::function<bool()>& wake) {
     if (!pending_.empty() && earliest <= deadline) {
       const Pending next = pending_.front();
       pending_.pop_front();
-      setNow(std::min(std::max(next.taken, earliest), deadline));
+      // Of the millisecond from when it may go in, its roundest instant:
+      // nobody feels a millisecond, and a recording writes that instant in
+      // the fewest digits.
+      const Nanos from = std::min(std::max(next.taken, earliest), deadline);
+      setNow(firstRoundestInstant(from, std::min(deadline, from + kMillisecond - 1)));
       floor_ = now_;
       deliverInput(next.input);
       continue;

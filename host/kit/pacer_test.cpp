@@ -1,6 +1,7 @@
 // The pacer on a clock of the test's own: while a recording is replayed, the
 // player's input never reaches the machine, only the asking to close does;
-// once the recording is done with, the player's input goes in again.
+// once the recording is done with, the player's input goes in again, at the
+// roundest instant of the millisecond from when it was taken.
 #include "host/kit/pacer.hpp"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,38 @@ TEST(Pacer, WhileARecordingIsReplayedOnlyTheAskingToCloseIsTaken) {
   playing.sleepUntil(10 * kMillisecond, {});
   ASSERT_EQ(machine().keyboard.keys.size(), 1u);
   EXPECT_EQ(machine().keyboard.keys.front().character, 'n');
+}
+
+TEST(Pacer, ThePlayersInputGoesInAtTheRoundestInstantOfItsMillisecond) {
+  const struct {
+    const char* story;
+    Nanos taken, deadline;
+    int keys;
+    Nanos in;
+  } cases[] = {
+      {"taken between two milliseconds: the next", 1'234'567, 10 * kMillisecond, 1, 2'000'000},
+      {"taken on a whole millisecond: then", 5 * kMillisecond, 10 * kMillisecond, 1, 5'000'000},
+      {"the wait ends first: the roundest before its end", 1'234'567, 1'500'000, 1, 1'300'000},
+      {"two taken together go in together", 1'234'567, 10 * kMillisecond, 2, 2'000'000},
+  };
+  Key n;
+  n.character = 'n';
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.story);
+    resetMachine();
+    StillClock clock;
+    Pacer pacer(clock, nullptr);
+    pacer.takingAt(c.taken);
+    for (int i = 0; i < c.keys; ++i) pacer.take(Input::typed(n));
+    Nanos in = -1;
+    const auto& keys = machine().keyboard.keys;
+    pacer.sleepUntil(c.deadline, [&] {
+      if (in < 0 && !keys.empty()) in = pacer.now();
+      return keys.size() == static_cast<std::size_t>(c.keys);
+    });
+    EXPECT_EQ(in, c.in);
+    EXPECT_EQ(pacer.now(), c.in);
+  }
 }
 
 }  // namespace
