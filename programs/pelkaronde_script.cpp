@@ -90,8 +90,7 @@ enum class Conversion { none, compact, text, link };
 int convert(const std::string& named, Conversion to, const std::string& page) {
   std::string out;
   try {
-    const std::string bytes = host::sim::isRecordingLink(named) ? host::sim::linkedCompact(named)
-                                                                : host::sim::readScriptFile(named);
+    const std::string bytes = host::sim::namedRecordingBytes(named);
     if (to == Conversion::compact) {
       out = host::sim::compactRecording(bytes);
     } else if (to == Conversion::link) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 
 #include "host/pc/shown_text.hpp"
 #include "host/sim/compact_recording.hpp"
@@ -157,9 +158,23 @@ std::string linkedRecordingText(std::string_view link) {
   return compactRecordingText(linkedCompact(link));
 }
 
+std::string namedRecordingBytes(const std::string& named) {
+  if (isRecordingLink(named)) return linkedCompact(named);
+  std::string bytes = readScriptFile(named);
+  // A link kept in a file, as --link writes one: a line that begins as a
+  // link does. No recording or play script begins so.
+  std::string_view line(bytes);
+  if (line.ends_with('\n')) line.remove_suffix(1);
+  const bool link = line.starts_with(kLinkMark) || line.starts_with(kLinkWord) ||
+                    line.starts_with("https://") || line.starts_with("http://");
+  if (link && line.find('\n') == std::string_view::npos) return linkedCompact(line);
+  return bytes;
+}
+
 Script loadNamedScript(const std::string& named) {
-  if (!isRecordingLink(named)) return loadScript(named);
-  return parseScript(linkedCompact(named), ".");
+  const std::filesystem::path folder =
+      isRecordingLink(named) ? std::filesystem::path() : std::filesystem::path(named).parent_path();
+  return parseScript(namedRecordingBytes(named), folder.empty() ? "." : folder);
 }
 
 }  // namespace host::sim

@@ -53,9 +53,15 @@ std::string linkedCompact(std::string_view link);
 // Throws ScriptError.
 std::string linkedRecordingText(std::string_view link);
 
-// A script named where the programs take a recording's file: a link, read
-// as the compact recording it carries (its folder the current one), or else
-// the file (loadScript). Throws ScriptError.
+// The bytes of a recording named where the programs take a recording's
+// file: a link's compact recording; else the file's bytes (readScriptFile),
+// or, for a file that holds a link on one line (as `--link` writes it: the
+// way to hand over a link longer than a command line takes), the compact
+// recording that link carries. Throws ScriptError.
+std::string namedRecordingBytes(const std::string& named);
+
+// The script so named, read (its folder the file's, or the current one for
+// a link). Throws ScriptError.
 Script loadNamedScript(const std::string& named);
 
 }  // namespace host::sim

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -156,6 +158,45 @@ TEST(RecordingLink, WhatItCarriesIsReadByTheCompactReader) {
     ADD_FAILURE() << "a cut recording was read";
   } catch (const ScriptError& error) {
     EXPECT_EQ(std::string(error.what()), "compact recording: its body ends early (cut short?)");
+  }
+}
+
+// A link kept in a file (the way past a command line's length) is read as
+// the recording it carries; a file that only looks like one is refused as a
+// link is, and a recording's own file is read as it is.
+TEST(RecordingLink, AFileThatHoldsALinkIsTheRecordingItCarries) {
+  const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "held_links";
+  std::filesystem::create_directories(dir);
+  const std::string link = recordingLink(compactRecording(kRecording), "https://example.org/p/");
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string read;     // the recording's text, or the refusal
+    bool begins = false;  // what is read only begins so
+  } cases[] = {
+      {"whole.link", link + "\n", kRecording},
+      {"fragment.link", link.substr(link.find('#')), kRecording},
+      {"word.link", link.substr(link.find('#') + 1) + "\n", kRecording},
+      {"game.play", kRecording, kRecording},
+      {"broken.link", "#watch=iVBL*gE\n",
+       "link: position 12: '*' is not a letter of base64url (A-Z, a-z, 0-9, - and _)"},
+      // Not one line: no link, and no script either.
+      {"two.link", link + "\n" + link + "\n", "script line 1: unknown command 'https://", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir / c.name, std::ios::binary) << c.bytes;
+    std::string read;
+    try {
+      const std::string bytes = namedRecordingBytes((dir / c.name).string());
+      read = isCompactRecording(bytes) ? compactRecordingText(bytes) : bytes;
+      EXPECT_EQ(loadNamedScript((dir / c.name).string()).actions.size(),
+                parseScript(kRecording, ".").actions.size());
+    } catch (const ScriptError& error) {
+      read = error.what();
+    }
+    EXPECT_EQ(read.substr(0, c.read.size()), c.read);
+    EXPECT_TRUE(c.begins || read.size() == c.read.size()) << read;
   }
 }
 
