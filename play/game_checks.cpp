@@ -140,6 +140,7 @@ void ReplayChecks::ended(host::Nanos at, bool stopped) {
 
 void ReplayChecks::part(int level) {
   partedAt_ = level;
+  if (whenParting_) whenParting_();
 }
 
 std::string ReplayChecks::partingWays() const {

@@ -90,6 +90,8 @@ class ReplayChecks {
   // (recorded by 0.1, rules 1 data 3fa2c1b0; this is 0.1, rules 1 data
   // 3fa2c1b0)".
   std::string partingWays() const;
+  // `then` is called once, as the replay parts ways; it may end the program.
+  void whenParting(std::function<void()> then) { whenParting_ = std::move(then); }
 
  private:
   void seen(const host::sim::Check& check);
@@ -101,6 +103,7 @@ class ReplayChecks {
   std::optional<host::sim::MadeBy> this_;
   std::optional<int> partedAt_;  // the level
   std::optional<CheckWatch> watch_;
+  std::function<void()> whenParting_;
 };
 
 }  // namespace play

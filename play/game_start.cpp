@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/pc/host.hpp"
 #include "host/pc/machine.hpp"
 
 namespace play {
@@ -25,7 +26,18 @@ void GameStart::start(host::Stage& stage, const std::function<host::Nanos()>& ti
   if (taken_) {
     // Replayed at once on the copy, then the player's at the instant it stopped.
     recorded_->stage();
-    resumption_.emplace(stage, taken_->script, [this] { begin_(taken_->begun); });
+    // Checked as it runs up: a game that parts ways with its recording (a
+    // program that plays otherwise now) is not handed over.
+    checks_ = std::make_unique<ReplayChecks>(taken_->script);
+    checks_->starting();
+    checks_->whenParting([this] {
+      failure_ = checks_->partingWays();
+      host::exitProgram(0);
+    });
+    resumption_.emplace(stage, taken_->script, [this] {
+      checks_.reset();
+      begin_(taken_->begun);
+    });
   } else {
     host::machine().timeOfDayOffset = timeOfDay();
     begin_(std::nullopt);
@@ -54,6 +66,7 @@ GameStart::Unfinished GameStart::end() {
     }
   }
   resumption_.reset();
+  checks_.reset();
   return how;
 }
 

@@ -21,6 +21,7 @@
 #include "host/kit/game_folders.hpp"
 #include "host/kit/stage.hpp"
 #include "host/sim/recorded_start.hpp"
+#include "play/game_checks.hpp"
 #include "play/resume.hpp"
 
 namespace play {
@@ -52,8 +53,9 @@ class GameStart {
   void stopped(const std::string& message);
 
   // How a game ended that was taken and never handed over: the player
-  // closed the program while it ran up, or it failed (a run-time error, or
-  // the game ended before the instant it stopped).
+  // closed the program while it ran up, or it failed (a run-time error, the
+  // game ended before the instant it stopped, or it parted ways with its
+  // recording's checks).
   enum class Unfinished { none, closed, failed };
   // Once the game has ended (GameRun::after); the replay is let go.
   Unfinished end();
@@ -71,6 +73,8 @@ class GameStart {
   std::unique_ptr<host::sim::RecordedStart> recorded_;
   std::function<void(const std::optional<std::string>&)> begin_;
   std::optional<Resumption> resumption_;
+  // The recorded part's checks, until it is handed over.
+  std::unique_ptr<ReplayChecks> checks_;
   std::string failure_;
 };
 

@@ -280,12 +280,17 @@ play::GameEnd playGame() {
   };
   run.after = [&] {
     if (kept) kept->finish(browser->now());
-    // Taken and never handed over (the page left while it ran up): it waits
-    // as it was for the next start.
-    if (start && start->end() != play::GameStart::Unfinished::none) {
+    // Taken and never handed over: when the page left (or asked for a film)
+    // while it ran up, it waits as it was for the next start; when it could
+    // not go on, it is set aside, and a new game begins.
+    const auto how = start ? start->end() : play::GameStart::Unfinished::none;
+    if (how == play::GameStart::Unfinished::closed) {
       start->putBack();
       std::error_code ignored;
       if (isFile(play::unfinishedGame(folders.player))) fs::remove(backup, ignored);
+    } else if (how == play::GameStart::Unfinished::failed) {
+      setAside(backup, start->failure());
+      afresh = true;
     }
     recording = nullptr;
     // The kept recordings and the end of the game in progress, in the store.

@@ -435,8 +435,9 @@ TEST(SharedScripts, AnInstantTheRunNeverReachesIsAnError) {
 }
 
 // An unfinished game in the player's folder that `pelkaronde --resume`
-// cannot resume, for a line it does not read or a replay in which the game
-// ends before the instant it stopped at, is set aside with its bytes, the
+// cannot resume, for a line it does not read, a replay in which the game
+// ends before the instant it stopped at or one that parts ways with the
+// recording's checks, is set aside with its bytes, the
 // message says why and where, and the next --resume finds nothing to take.
 TEST(SharedScripts, AGameTheWindowCannotResumeIsSetAside) {
   using namespace screens_scripts;
@@ -447,12 +448,17 @@ TEST(SharedScripts, AGameTheWindowCannotResumeIsSetAside) {
   } cases[] = {
       {"a line it does not read", "pelkaronde-recording 1\nat 0 key n\nat 90 \x1b[2J\n",
        "pelkaronde: the unfinished game cannot be resumed: script line 3: unknown action "
-       "'\\x1b[2J'; it is set aside as "},
+       "'\\x1b[2J'"},
       {"a replay in which the game ends early",
        "pelkaronde-recording 1\n" + kIdleGame + at(kIdlePromptAt, "key n") +
            at(kIdlePromptAt + 1000, "key x") + at(kIdlePromptAt + 9000, "mouse 10 10"),
        "pelkaronde: the unfinished game cannot be resumed: the game ended before where it "
-       "stopped; it is set aside as "},
+       "stopped"},
+      {"a replay that parts ways with its recording's checks",
+       "pelkaronde-recording 2\n" + kIdleGame + "check 100 level 1 start 0123456789abcdef\n" +
+           at(kIdlePromptAt + 9000, "mouse 10 10"),
+       "pelkaronde: the unfinished game cannot be resumed: this recording parts ways at level 1 "
+       "(recorded by a program it does not name; this is "},
   };
   const std::string game = std::string(PELKARONDE_BINARY_DIR) + "/pelkaronde";
   for (const auto& c : cases) {
@@ -467,7 +473,11 @@ TEST(SharedScripts, AGameTheWindowCannotResumeIsSetAside) {
     EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << "control bytes reached the terminal";
     const auto where = run.err.find(c.told);
     ASSERT_NE(where, std::string::npos) << run.err;
-    const std::string rest = run.err.substr(where + std::string(c.told).size());
+    const std::string setAside = "; it is set aside as ";
+    const auto asideAt = run.err.find(setAside, where);
+    ASSERT_NE(asideAt, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\n', where), run.err.find('\n', asideAt)) << "one line";
+    const std::string rest = run.err.substr(asideAt + setAside.size());
     const fs::path aside = rest.substr(0, rest.find('\n'));
     EXPECT_EQ(aside.parent_path(), player);
     EXPECT_EQ(play::readFile(aside), c.game);
