@@ -182,6 +182,14 @@ TEST(CommandLine, ALinkStandsForTheRecordingsFile) {
   const std::string link = "\"$(" + runner + " --link game.play)\"";
   const std::string wrongLetter =
       "link: position 11: '*' is not a letter of base64url (A-Z, a-z, 0-9, - and _)\n";
+  // Runners in build folders of their own, whose settings name the game's
+  // page, or something that is no address.
+  for (const auto& [folder, setting] : {std::pair{"paged", "page = https://example.org/pk/\n"},
+                                        std::pair{"unpaged", "volume = 50\npage = a b\n"}}) {
+    fs::create_directories(dir / folder);
+    fs::copy_file(PELKARONDE_BINARY_DIR "/pelkaronde-script", dir / folder / "pelkaronde-script");
+    std::ofstream(dir / folder / "pelkaronde.conf") << setting;
+  }
   const struct {
     const char* name;
     std::string command;  // in dir
@@ -193,6 +201,15 @@ TEST(CommandLine, ALinkStandsForTheRecordingsFile) {
       {"on a page",
        runner + " --link --page https://example.org/pk/index.html game.play | cut -c1-44", 0,
        "https://example.org/pk/index.html#watch=iVBL\n", ""},
+      {"on the page of the settings", "paged/pelkaronde-script --link game.play | cut -c1-34", 0,
+       "https://example.org/pk/#watch=iVBL\n", ""},
+      {"--page over the settings",
+       "paged/pelkaronde-script --link --page http://e.org/ game.play | cut -c1-24", 0,
+       "http://e.org/#watch=iVBL\n", ""},
+      {"settings that name no page's address",
+       "(unpaged/pelkaronde-script --link game.play | cut -c1-13)", 0, "#watch=iVBLUg\n",
+       "pelkaronde-script: " + (dir / "unpaged" / "pelkaronde.conf").string() +
+           ":2: page = \"a b\" is no page's address; the link is made without it\n"},
       {"a whole link back to the text",
        runner + " --text \"$(" + runner + " --link --page https://example.org/pk/ game.play)\"", 0,
        recording, ""},

@@ -261,7 +261,7 @@ int main(int argc, char** argv) {
     if (!film) {
       if (const auto status = chooseGame(choices, folders, start)) return *status;
     }
-    host::sdl::SettingsKeeper kept(host::sdl::settingsPath(folders.game), tellSettingsWarning);
+    host::sdl::SettingsKeeper kept(host::settingsPath(folders.game), tellSettingsWarning);
     const host::sdl::Settings settings = settingsOfRun(choices, kept);
     host::sdl::Window window(settings);
     dressWindow(window, kept);

@@ -13,7 +13,11 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "host/kit/setting_lines.hpp"
+#include "host/kit/settings_file.hpp"
 #include "host/pc/shown_text.hpp"
 #include "host/sim/compact_recording.hpp"
 #include "host/sim/output_folder.hpp"
@@ -111,6 +115,32 @@ int convert(const std::string& named, Conversion to, const std::string& page) {
   return 0;
 }
 
+// The game's page as the player's settings name it (`page = URL`, which
+// the window keeps), for a link made without --page; a page that is no
+// address is told and left out.
+std::optional<std::string> settingsPage(const char* argv0) {
+  host::GameFolders folders;
+  if (!programs::findGameFolders({}, argv0, folders, false).empty()) return std::nullopt;
+  const auto path = host::settingsPath(folders);
+  if (!path) return std::nullopt;
+  std::vector<std::string> warnings;
+  std::optional<std::string> page;
+  host::readSettingLines(host::readSettingsFile(*path, warnings), path->string(), warnings,
+                         [&page](std::string_view key, std::string_view value) {
+                           if (key != "page" || value == "none") return std::string();
+                           if (const std::string why = host::pageAddressProblem(value);
+                               !why.empty() || value.empty()) {
+                             page.reset();
+                             return "page = \"" + host::quotedSetting(value) +
+                                    "\" is no page's address; the link is made without it";
+                           }
+                           page = std::string(value.substr(0, value.find('#')));
+                           return std::string();
+                         });
+  for (const std::string& warning : warnings) std::cerr << "pelkaronde-script: " << warning << "\n";
+  return page;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,7 +191,8 @@ int main(int argc, char** argv) {
   bool linkAsked = false;
   line.options.push_back(
       {"link", "",
-       "write the link of the recording SCRIPT: on --page's page, else #watch=... alone",
+       "write the link of the recording SCRIPT: on --page's page (or the settings'), else "
+       "#watch=... alone",
        [&](const std::string&) {
          conversion = Conversion::link;
          linkAsked = true;
@@ -207,6 +238,7 @@ int main(int argc, char** argv) {
                    "file, not to the terminal\n";
       return 2;
     }
+    if (conversion == Conversion::link && !page) page = settingsPage(argv[0]);
     return convert(named, conversion, page.value_or(""));
   }
   host::sim::Script script;

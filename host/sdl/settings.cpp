@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/kit/setting_lines.hpp"
+#include "host/kit/settings_file.hpp"
 #include "host/pc/shown_text.hpp"
 
 namespace host::sdl {
@@ -164,6 +165,20 @@ const std::vector<Field>& fields() {
            return on.has_value();
          },
          [](const Settings& s) { return std::string(yesNoName(s.pauseWhenAway)); }},
+        {"page",
+         "the game's page on the web, for the links to recordings (pelkaronde-script --link); "
+         "none: a link is its #watch=... alone",
+         "none or an address such as https://example.org/pelkaronde/",
+         [](std::string_view v, Settings& s) {
+           if (v == "none") {
+             s.page.clear();
+             return true;
+           }
+           if (!pageAddressProblem(v).empty()) return false;
+           s.page = std::string(v);
+           return true;
+         },
+         [](const Settings& s) { return s.page.empty() ? std::string("none") : s.page; }},
     }};
     addControllerFields(base);
     return base;
@@ -247,61 +262,10 @@ std::string formatSettings(const Settings& settings) {
   return out;
 }
 
-std::optional<std::filesystem::path> settingsPath(const GameFolders& folders) {
-  if (folders.built) {
-    return (folders.data.empty() ? folders.player : folders.data) / kFileName;
-  }
-  std::filesystem::path base;
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  const char* home = std::getenv("HOME");
-  // A relative XDG_CONFIG_HOME is invalid and is ignored, as the XDG rules say.
-  if (config != nullptr && config[0] == '/') {
-    base = config;
-  } else if (home != nullptr && home[0] != '\0') {
-    base = std::filesystem::path(home) / ".config";
-  } else {
-    return std::nullopt;
-  }
-  return base / "pelkaronde" / kFileName;
-}
-
 Settings loadSettings(const std::filesystem::path& path, std::vector<std::string>& warnings,
                       bool* isFolder) {
-  const std::string name = path.string();
-  // Only a regular file is read: a pipe would block the opening or the
-  // reading, a device may never end. So nothing blocks, and what was opened
-  // is looked at before it is read.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    // A file that is not there, also below a folder that is not there or
-    // is a file, is no file: the caller looks at the folder.
-    if (errno != ENOENT && errno != ENOTDIR) {
-      warnings.push_back(name + ": " + std::strerror(errno) + "; using the default settings");
-    }
-    return Settings{};
-  }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    const bool folder = S_ISDIR(info.st_mode);
-    ::close(fd);
-    if (isFolder != nullptr) *isFolder = folder;
-    warnings.push_back(name + (folder ? " is a folder" : " is not a regular file") +
-                       ", not a settings file; using the default settings" +
-                       (folder ? ", and none can be kept" : ""));
-    return Settings{};
-  }
-  // One byte more than is read tells a file that is too long.
-  std::string text(kLargestFile + 1, '\0');
-  std::size_t have = 0;
-  while (have < text.size()) {
-    const ssize_t n = ::read(fd, text.data() + have, text.size() - have);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    have += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  text.resize(have);
-  Settings settings = parseSettings(text, name, warnings);
+  const std::string text = readSettingsFile(path, warnings, isFolder);
+  Settings settings = parseSettings(text, path.string(), warnings);
   return settings;
 }
 

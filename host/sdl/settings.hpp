@@ -16,12 +16,13 @@
 #include "host/kit/controller_buttons.hpp"
 #include "host/kit/game_folders.hpp"
 #include "host/kit/setting_lines.hpp"
+#include "host/kit/settings_file.hpp"
 #include "host/kit/volume.hpp"
 
 namespace host::sdl {
 
 // The settings file's name.
-constexpr const char* kFileName = "pelkaronde.conf";
+constexpr const char* kFileName = kSettingsFileName;
 // The most of a settings file that is read (the file the game writes is
 // under 1 KiB), its longest line and the most warnings about it: those of
 // every `key = value` reader (host/setting_lines.hpp).
@@ -60,6 +61,9 @@ struct Settings {
   bool pauseWhenAway = true;
   // What each game controller button does, as `controller-b = n` lines.
   ButtonUses controller = defaultButtonUses();
+  // The game's page on the web, whose address a recording's link begins
+  // with (pelkaronde-script --link); none: the link is the part after it.
+  std::string page;
 
   bool operator==(const Settings&) const = default;
 };
@@ -104,12 +108,6 @@ Settings withChanges(Settings saved, const Settings& now, unsigned what);
 
 // The text of a settings file holding every setting, with a short comment.
 std::string formatSettings(const Settings& settings);
-
-// Where the settings file of a game run from `folders` lives: in its build
-// folder for a game run from there, else
-// $XDG_CONFIG_HOME/pelkaronde/pelkaronde.conf, or
-// ~/.config/pelkaronde/pelkaronde.conf; none without either variable.
-std::optional<std::filesystem::path> settingsPath(const GameFolders& folders);
 
 // Reads the file, as the game's files are read: only a regular file, opened
 // without blocking, and no more than kLargestFile of it (one warning when

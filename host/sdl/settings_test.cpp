@@ -110,6 +110,12 @@ TEST(Settings, GoodLines) {
          s.pauseWhenAway = false;
          return s;
        }},
+      {"page = https://example.org/pk/",
+       [] {
+         Settings s;
+         s.page = "https://example.org/pk/";
+         return s;
+       }},
       {"controller-b = Q",
        [] {
          Settings s;
@@ -165,6 +171,9 @@ TEST(Settings, EachBadLineGivesOneWarningAndTheDefault) {
       {"aspect = 16:9", "p.conf:3: aspect = \"16:9\" is not 4:3 or 1:1; using 4:3"},
       {"mute = 2", "p.conf:3: mute = \"2\" is not yes or no; using no"},
       {"pause-when-away = y", "p.conf:3: pause-when-away = \"y\" is not yes or no; using yes"},
+      {"page = https://e.org/a b/",
+       "p.conf:3: page = \"https://e.org/a b/\" is not none or an address such as "
+       "https://example.org/pelkaronde/; using none"},
       {"controller-start = pause",
        "p.conf:3: controller-start = \"pause\" is not click, none, a letter, a digit or a key "
        "such as enter; using enter"},

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "host/kit/settings_file.hpp"
 #include "host/pc/shown_text.hpp"
 #include "host/sim/compact_recording.hpp"
 #include "host/sim/script.hpp"
@@ -97,17 +98,6 @@ std::string decoded(std::string_view letters, std::size_t offset) {
 
 // What is wrong with a page's address: a blank or a control byte, which no
 // address has ("" when none is there).
-std::string addressProblem(std::string_view address) {
-  for (std::size_t i = 0; i < address.size(); ++i) {
-    const auto c = static_cast<unsigned char>(address[i]);
-    if (c <= ' ' || c == 127) {
-      return "position " + std::to_string(i + 1) + ": '" + host::shownText(address.substr(i, 1)) +
-             "' has no place in a page's address";
-    }
-  }
-  return "";
-}
-
 }  // namespace
 
 bool isRecordingLink(std::string_view argument) {
@@ -116,7 +106,7 @@ bool isRecordingLink(std::string_view argument) {
 
 std::string recordingLink(std::string_view compact, std::string_view page) {
   page = page.substr(0, page.find('#'));
-  if (const std::string why = addressProblem(page); !why.empty()) {
+  if (const std::string why = host::pageAddressProblem(page); !why.empty()) {
     throw ScriptError("the page's address: " + why);
   }
   // Measured before it is written: four letters for three bytes.
@@ -146,7 +136,8 @@ std::string linkedCompact(std::string_view link) {
     if (!link.substr(hash).starts_with(kLinkMark)) {
       refuse("it is no link to a game: its part after '#' does not begin with 'watch='");
     }
-    if (const std::string why = addressProblem(link.substr(0, hash)); !why.empty()) refuse(why);
+    if (const std::string why = host::pageAddressProblem(link.substr(0, hash)); !why.empty())
+      refuse(why);
     from = hash + kLinkMark.size();
   }
   std::string compact = decoded(link.substr(from), from);
