@@ -337,10 +337,19 @@ bool Browser::takeEvents(bool force) {
 
 void Browser::sleepOnClock(Nanos target) {
   presentIfDue();
-  const Nanos until = nextWake(target);
-  const Nanos read = pacingClock(pelkaronde_now());
+  const double wall = pelkaronde_now();
+  // A film shows a picture at most once a frame of the page's clock
+  // (presentIfDue): a picture held back by that wakes the wait once the
+  // frame has gone by, never sooner, or the wait would end at once, again
+  // and again, for a picture it may not show yet.
+  const bool held = pace_ != nullptr && wall - lastShownWall_ < kFrameMs;
+  const Nanos until = nextWake(target, !held);
+  const Nanos read = pacingClock(wall);
   double ms = std::max(
       0.0, toMs(pace_ != nullptr ? pace_->until(until, read, pacer_.now()) : until - read));
+  if (held && shownPicture_.changed(machine(), blinkOn(pacer_.now()))) {
+    ms = std::min(ms, lastShownWall_ + kFrameMs - wall);
+  }
   if (dozing_ && ms > 0) ms += toMs(kDoze);
   if (clock_.paused()) ms = kHiddenWaitMs;
   if (events_.empty()) pelkaronde_wait(ms);
@@ -359,7 +368,7 @@ void Browser::idle(Nanos deadline) {
   lastIdle_ = pacer_.now();
 }
 
-Nanos Browser::nextWake(Nanos deadline) const {
+Nanos Browser::nextWake(Nanos deadline, bool frames) const {
   const Nanos now = pacer_.now();
   Nanos until = std::min(deadline, keyboard_.nextRepeat());
   if (displayBlinks(machine())) {
@@ -368,7 +377,7 @@ Nanos Browser::nextWake(Nanos deadline) const {
   // A change not shown yet goes out with the next frame; the picture is only
   // compared when that frame would come before the wait ends anyway.
   const Nanos frame = lastLook_ + kFramePeriod;
-  if (frame < until && shownPicture_.changed(machine(), blinkOn(now))) until = frame;
+  if (frames && frame < until && shownPicture_.changed(machine(), blinkOn(now))) until = frame;
   return std::max(until, now);
 }
 

@@ -133,7 +133,10 @@ class Browser final : public Stage {
   // An entry for the speaker: the sound no longer rests.
   void wakeAudio();
   void present(bool blinkOn);
-  Nanos nextWake(Nanos deadline) const;
+  // The host instant the next wait ends at the latest: `deadline`, or
+  // sooner for a key's repeat, the cursor's blink or (with `frames`) a
+  // picture to show.
+  Nanos nextWake(Nanos deadline, bool frames) const;
   // Input of the gamepads and the pointer keys, posted as the page's own.
   void postKit(const Input& input);
 
