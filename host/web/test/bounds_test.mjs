@@ -351,7 +351,7 @@ async function downloadedFromBox(bytes, name = 'unfinished-') {
   return got.name;
 }
 
-test('an unfinished game too large or unreadable, a mapping or setting not taken: set aside, told',
+test('an unfinished game too large, unreadable or parting ways, a mapping or setting not taken: set aside, told',
      async () => {
   const huge = 'pelkaronde-recording 1\nstart 12:00:00.00\n' + 'at 100 mouse 1 1\n'.repeat(2 * MiB);
   assert.ok(huge.length > 32 * MiB);
@@ -361,6 +361,11 @@ test('an unfinished game too large or unreadable, a mapping or setting not taken
     // A volume kept by an earlier page is taken as it is: the same number,
     // heard at the window's level for it.
     {what: 'line 2', game: 'pelkaronde-recording 1\nat 5 key \x1b[2J\n', volume: '80'},
+    // Its checks say the game went otherwise when it was played: it is not
+    // handed over changed.
+    {what: 'this recording parts ways at level 1',
+     game: 'pelkaronde-recording 2\nstart 12:00:40.00\nat 0 key n\n' +
+           'check 100 level 1 start 0123456789abcdef\nat 49000 mouse 10 10\n'},
   ];
   for (const c of cases) {
     await keepUnfinished(c.game);
@@ -401,7 +406,7 @@ test('an unfinished game too large or unreadable, a mapping or setting not taken
   }
   // Forgotten from the list: gone from the store.
   const before = await page.evaluate(() => window.pelkaronde.setAside().length);
-  assert.equal(before, 2);
+  assert.equal(before, cases.length);
   page.once('dialog', (d) => d.accept());
   await page.click('#show-recordings');
   await page.click('#recording-list button[aria-label^="Forget"]');
