@@ -1,6 +1,8 @@
 // Links to games in the page: a game's link, made by pelkaronde-script
 // --link, opens as a film when the page is opened with it, and ends on the
-// simulation's picture of its last instant, pixel for pixel; a broken link
+// simulation's picture of its last instant, pixel for pixel; the link of a
+// game played in the window, run to its end, ends on the window's own last
+// picture (tests/recordings/window-end.png); a broken link
 // is told and the page starts as usual, again after a reload. Share hands
 // the film's link, and a kept recording's, to the device's own sharing,
 // else copies it, else shows it to be copied; read back by pelkaronde-script
@@ -15,7 +17,7 @@ import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {freshGame, launch, newPage, readPng, runUntil, runner, serve, simulate, site}
+import {freshGame, launch, newPage, readPng, root, runUntil, runner, serve, simulate, site}
   from './support.mjs';
 
 const port = Number(process.env.PELKARONDE_LINK_PORT || 8721);
@@ -207,6 +209,29 @@ test('a kept recording\'s Share makes its link on the page, read back as the ver
                 30000);
   await page.keyboard.press('Escape');
   await gameRuns();
+});
+
+test('a window game\'s link, run to its end, ends on the window\'s last picture', async () => {
+  // A game played in the window, closed at PLAY AGAIN?, and the window's
+  // own screenshot (F12) of that prompt just before it closed, at the
+  // game's 320 x 200.
+  const kept = path.join(root, 'tests/recordings');
+  const last = readPng(path.join(kept, 'window-end.png'));
+  const windowLink = execFileSync(runner, ['--link', path.join(kept, 'window-end.play')]).toString().trimEnd();
+  assert.equal(await page.evaluate((l) => window.pelkaronde.watchLink(l), windowLink), '');
+  await waitFor('its film', async () => (await title()).startsWith('PELKARONDE - replay link - '), 30000);
+  // Played through at its own pace, on the page's clock: the game lasted
+  // some 100 s, and its film takes some 150 s of the page's clock (the
+  // film's last seconds, at the game's prompts, go slower).
+  await runUntil(page, 'the film\'s end', async () => (await title()).includes('(ended'), 400000,
+                 {stepMs: 200});
+  const shown = await page.evaluate(() => window.pelkaronde.picture());
+  // Closed, the game goes on, whatever the picture was.
+  await page.keyboard.press('Escape');
+  await gameRuns();
+  assert.deepEqual([shown.width, shown.height], [last.width, last.height]);
+  const wrong = last.pixels.filter((p, i) => p !== shown.pixels[i]).length;
+  assert.equal(wrong, 0, `${wrong} pixels of the film's end differ from the window's last picture`);
 });
 
 test('a link opened over a game left unfinished plays at once, and that game goes on after',
