@@ -22,9 +22,6 @@ using host::kForever;
 using host::kSecond;
 using host::Nanos;
 
-// How far host time may fall behind the film before the film goes on from
-// where host time is, instead of hurrying after it.
-constexpr Nanos kMostBehind = 250 * host::kMillisecond;
 // While the film stands still, the window looks for events this often.
 constexpr Nanos kStandWait = 100 * host::kMillisecond;
 constexpr Nanos kShortJump = 10 * kSecond, kLongJump = 60 * kSecond;
@@ -63,21 +60,22 @@ class ReplayViewer::Film final : public host::Pace {
     host0_ = t;
   }
 
-  Nanos reached(Nanos clock, Nanos now) override {
+  Nanos reached(Nanos clock, Nanos /*now*/) override {
     if (runUp_) return kForever;
     if (!anchored_) {
       clock0_ = clock;
       anchored_ = true;
     }
-    Nanos t = host0_ + (clock - clock0_) * quarters_ / 4;
-    if (t - now > kMostBehind) {
-      host0_ = now + kMostBehind;
-      clock0_ = clock;
-      t = host0_;
-    }
+    const Nanos t = host0_ + (clock - clock0_) * quarters_ / 4;
     lastClock_ = clock;
     lastReached_ = t;
     return t;
+  }
+
+  // Only where host time fell behind as the program ran (the pacer tells):
+  // a wait that lasted, at a prompt that stands still, loses nothing.
+  void holdBack(Nanos ns) override {
+    if (!runUp_ && anchored_) host0_ -= ns;
   }
 
   Nanos until(Nanos t, Nanos clock, Nanos now) override {

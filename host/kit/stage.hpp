@@ -25,6 +25,9 @@ class Pace {
   virtual Nanos reached(Nanos clock, Nanos now) = 0;
   // The clock time until host instant t is reached.
   virtual Nanos until(Nanos t, Nanos clock, Nanos now) = 0;
+  // Host time fell behind by more than it may (a stall, a slow machine):
+  // the pace lets `ns` of its time go by unplayed, rather than fast-forward.
+  virtual void holdBack(Nanos /*ns*/) {}
 };
 
 // A key pressed while a film is shown, in the front ends' common terms; or

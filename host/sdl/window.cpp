@@ -81,9 +81,13 @@ class Window::Pacing final : public Pacer::Clock {
  public:
   explicit Pacing(Window& window) : w_(window) {}
   Nanos reached() override { return w_.reached(); }
-  // A pace of a replay watched keeps its own time: nothing is held back then.
+  // A pace of a replay watched keeps its own time, and is held back itself.
   void holdBack(Nanos ns) override {
-    if (w_.pace_ == nullptr) w_.away_.holdBack(ns);
+    if (w_.pace_ != nullptr) {
+      w_.pace_->holdBack(ns);
+    } else {
+      w_.away_.holdBack(ns);
+    }
     w_.publishWall();
   }
   bool away() override { return w_.away_.paused(); }

@@ -177,9 +177,13 @@ class Browser::Pacing final : public Pacer::Clock {
     const Nanos read = b_.pacingClock(pelkaronde_now());
     return b_.pace_ != nullptr ? b_.pace_->reached(read, b_.pacer_.now()) : read;
   }
-  // A pace of a film keeps its own time: nothing is held back then.
+  // A pace of a film keeps its own time, and is held back itself.
   void holdBack(Nanos ns) override {
-    if (b_.pace_ == nullptr) b_.clock_.holdBack(ns);
+    if (b_.pace_ != nullptr) {
+      b_.pace_->holdBack(ns);
+    } else {
+      b_.clock_.holdBack(ns);
+    }
   }
   bool away() override { return b_.clock_.paused(); }
   void sleep(Nanos target) override { b_.sleepOnClock(target); }
@@ -350,6 +354,10 @@ void Browser::sleepOnClock(Nanos target) {
   if (held && shownPicture_.changed(machine(), blinkOn(pacer_.now()))) {
     ms = std::min(ms, lastShownWall_ + kFrameMs - wall);
   }
+  // A wait is of whole milliseconds, as the browser's timers are: one of a
+  // few nanoseconds would end with the page's clock where it stood, again
+  // and again (on the page tests' clock for ever).
+  ms = std::ceil(ms);
   if (dozing_ && ms > 0) ms += toMs(kDoze);
   if (clock_.paused()) ms = kHiddenWaitMs;
   if (events_.empty()) pelkaronde_wait(ms);

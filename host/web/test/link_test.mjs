@@ -221,9 +221,8 @@ test('a window game\'s link, run to its end, ends on the window\'s last picture'
   assert.equal(await page.evaluate((l) => window.pelkaronde.watchLink(l), windowLink), '');
   await waitFor('its film', async () => (await title()).startsWith('PELKARONDE - replay link - '), 30000);
   // Played through at its own pace, on the page's clock: the game lasted
-  // some 100 s, and its film takes some 150 s of the page's clock (the
-  // film's last seconds, at the game's prompts, go slower).
-  await runUntil(page, 'the film\'s end', async () => (await title()).includes('(ended'), 400000,
+  // some 100 s, and so does its film, prompts that stand still and all.
+  await runUntil(page, 'the film\'s end', async () => (await title()).includes('(ended'), 103000,
                  {stepMs: 200});
   const shown = await page.evaluate(() => window.pelkaronde.picture());
   // Closed, the game goes on, whatever the picture was.
