@@ -66,7 +66,10 @@ moves=$(grep -c '^mousemove' "$work/hand.xdo")
 started=$(date +%s.%N)
 xdotool "$work/hand.xdo"
 took=$(awk -v a="$started" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
-xdotool windowclose "$window" 2>/dev/null || kill "$game_pid" 2>/dev/null || true
+# Closed as the player closes it (SIGTERM is SDL's quit), so that the
+# recording ends as a game's does; xdotool's windowclose would pull the
+# window from under it.
+kill "$game_pid" 2>/dev/null || true
 for _ in $(seq 100); do kill -0 "$game_pid" 2>/dev/null || break; sleep 0.1; done
 
 build/pelkaronde-script --compact "$work/game.play" >"$work/game.pkr"
