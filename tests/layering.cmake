@@ -14,6 +14,8 @@ cmake_minimum_required(VERSION 3.20)
 set(layers
   # path                 may include
   "programs            : programs play screens game windows devices services data host/pc host/kit host/sdl host/sim host/web"
+  # The hall of fame: games sent to it, played again for what they reached.
+  "hall                : hall play screens game windows devices services host/pc host/kit host/sim"
   # How the programs run the game: its recordings, replays and resume.
   "play                : play screens game windows devices services host/pc host/kit host/sdl host/sim host/web"
   "screens             : screens game windows devices services"
