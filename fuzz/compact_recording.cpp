@@ -9,19 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/support.hpp"
 #include "host/sim/compact_recording.hpp"
 #include "host/sim/script.hpp"
 
 namespace {
-
-// A message of the reader: one line of text that shows, never empty.
-void checkMessage(const char* message) {
-  const std::string_view text(message);
-  if (text.empty()) std::abort();
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) < ' ' || c == 127) std::abort();
-  }
-}
 
 // A text the reader made: within the limits, and lossless both ways.
 void checkText(const std::string& text) {
@@ -30,7 +22,7 @@ void checkText(const std::string& text) {
   try {
     script = host::sim::parseScript(text, ".");
   } catch (const host::sim::ScriptError& error) {
-    checkMessage(error.what());
+    fuzz::checkMessage(error.what());
     return;
   }
   if (!script.recording || script.actions.size() > host::sim::kMostActions) std::abort();
@@ -57,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         text = host::sim::compactRecordingText(bytes);
       }
     } catch (const host::sim::ScriptError& error) {
-      checkMessage(error.what());
+      fuzz::checkMessage(error.what());
       continue;
     }
     checkText(text);

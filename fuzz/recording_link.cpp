@@ -9,20 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/support.hpp"
 #include "host/sim/compact_recording.hpp"
 #include "host/sim/recording_link.hpp"
 #include "host/sim/script.hpp"
 
 namespace {
-
-// A message of the reader: one line of text that shows, never empty.
-void checkMessage(const char* message) {
-  const std::string_view text(message);
-  if (text.empty()) std::abort();
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) < ' ' || c == 127) std::abort();
-  }
-}
 
 // The link's text read: refused, or a compact recording whose link is the
 // very letters it was read from.
@@ -31,7 +23,7 @@ void readLink(std::string_view link) {
   try {
     compact = host::sim::linkedCompact(link);
   } catch (const host::sim::ScriptError& error) {
-    checkMessage(error.what());
+    fuzz::checkMessage(error.what());
     return;
   }
   if (!host::sim::isCompactRecording(compact)) std::abort();
@@ -41,7 +33,7 @@ void readLink(std::string_view link) {
   try {
     text = host::sim::compactRecordingText(compact);
   } catch (const host::sim::ScriptError& error) {
-    checkMessage(error.what());
+    fuzz::checkMessage(error.what());
     return;
   }
   if (text.size() > host::sim::kMostScriptBytes) std::abort();

@@ -19,6 +19,14 @@ std::map<std::string, std::filesystem::path, std::less<>> made;
 
 }  // namespace
 
+void checkMessage(const char* message) {
+  const std::string_view text(message);
+  if (text.empty()) std::abort();
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) < ' ' || c == 127) std::abort();
+  }
+}
+
 const std::filesystem::path& workDirectory(std::string_view target) {
   const auto found = made.find(target);
   if (found != made.end()) return found->second;

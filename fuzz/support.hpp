@@ -14,6 +14,10 @@ namespace fuzz {
 // made on the first call and the same on every later one.
 const std::filesystem::path& workDirectory(std::string_view target);
 
+// Aborts unless `message`, a reader's refusal, is one line of text that
+// shows, never empty.
+void checkMessage(const char* message);
+
 void writeFile(const std::filesystem::path& path, const std::uint8_t* data, std::size_t size);
 
 // Runs body as a freshly started program with the game directory given; a

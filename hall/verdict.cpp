@@ -1,6 +1,5 @@
 #include "hall/verdict.hpp"
 
-#include <algorithm>
 #include <exception>
 #include <optional>
 #include <string>
@@ -48,10 +47,7 @@ Verdict judge(std::string_view bytes, const std::filesystem::path& dataFolder) {
     return refused("it would play for longer than 4 hours");
   }
   // Its inputs only: a recording writes nothing, wherever its lines say.
-  std::erase_if(script.actions,
-                [](const host::sim::Action& a) { return !host::sim::isInputAction(a.kind); });
-  script.outputs.clear();
-  script.keepsTones = false;
+  host::sim::keepInputsOnly(script);
   script.directory = dataFolder;
   script.directoryNamed = false;
   script.dataDirectory.clear();

@@ -94,9 +94,7 @@ class ReplayViewer::Film final : public host::Pace {
 
 ReplayIndex indexReplay(const host::sim::Script& script, const std::function<void()>& entry) {
   host::sim::Script inputs = script;
-  std::erase_if(inputs.actions,
-                [](const host::sim::Action& a) { return !host::sim::isInputAction(a.kind); });
-  inputs.outputs.clear();
+  host::sim::keepInputsOnly(inputs);
   inputs.onCopy = true;
   ReplayIndex index;
   int level = 0;

@@ -512,6 +512,12 @@ bool isInputAction(ActionKind kind) {
   }
 }
 
+void keepInputsOnly(Script& script) {
+  std::erase_if(script.actions, [](const Action& a) { return !isInputAction(a.kind); });
+  script.outputs.clear();
+  script.keepsTones = false;
+}
+
 bool performInput(const Action& a) {
   if (a.kind == ActionKind::Click) {
     // A press and a release at once, as only a mouse driver reports them.

@@ -164,6 +164,9 @@ std::optional<Input> actionInput(const Action& a);
 // Whether an action is an input (key, mouse, click, press, release) or the
 // closing (a quit): what a recording holds, not a file a script writes.
 bool isInputAction(ActionKind kind);
+// Leaves the script its input only: no action that writes an output (a
+// picture, a file, a state), so that running it writes nothing.
+void keepInputsOnly(Script& script);
 
 // Hands an input action (key, mouse, click, press, release) to the machine
 // (host::deliverInput), a click only where a mouse driver is installed to
