@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -104,6 +105,20 @@ class BoundedStream : public httplib::Stream {
 
 }  // namespace
 
+BoundedServer::BoundedServer(const ConnectionBounds& bounds) : bounds_(bounds) {
+  // Threads enough for every address's share of a few addresses, so that
+  // one address's connections never hold all of them.
+  const std::size_t threads = std::max(32, 4 * bounds.perAddress);
+  new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+}
+
+int BoundedServer::connectionsOpen() {
+  std::lock_guard lock(mutex_);
+  int open = 0;
+  for (const auto& [address, n] : open_) open += n;
+  return open;
+}
+
 bool BoundedServer::process_and_close_socket(socket_t sock) {
   BoundedStream stream(sock, Clock::now() + std::chrono::seconds(bounds_.seconds),
                        bounds_.mostBytes);
@@ -131,7 +146,21 @@ bool BoundedServer::process_and_close_socket(socket_t sock) {
         std::to_string(why.size()) + "\r\n\r\n" + why;
     stream.write(answer.data(), answer.size());
   }
-  ::shutdown(sock, SHUT_RDWR);
+  // A lingering close: what the sender still sends (a body refused before
+  // it was read) is read and dropped for a moment, so that the answer
+  // reaches it rather than a reset.
+  ::shutdown(sock, SHUT_WR);
+  const auto until = Clock::now() + std::chrono::seconds(2);
+  char drop[16384];
+  for (std::size_t left = bounds_.mostBytes; left > 0;) {
+    const auto wait =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+    pollfd p{sock, POLLIN, 0};
+    if (wait <= 0 || ::poll(&p, 1, static_cast<int>(wait)) <= 0) break;
+    const ssize_t n = ::recv(sock, drop, std::min(sizeof drop, left), 0);
+    if (n <= 0) break;
+    left -= static_cast<std::size_t>(n);
+  }
   ::close(sock);
   return ok;
 }

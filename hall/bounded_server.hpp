@@ -22,7 +22,10 @@ struct ConnectionBounds {
 
 class BoundedServer : public httplib::Server {
  public:
-  explicit BoundedServer(const ConnectionBounds& bounds) : bounds_(bounds) {}
+  explicit BoundedServer(const ConnectionBounds& bounds);
+
+  // The connections being read or answered now.
+  int connectionsOpen();
 
  private:
   bool process_and_close_socket(socket_t sock) override;

@@ -38,7 +38,7 @@ void Metrics::verified(const std::string& refusal, double cpuSeconds, double wai
   wait_.add(waitSeconds);
 }
 
-std::string Metrics::text(long long queueLength) const {
+std::string Metrics::text(long long queueLength, int connectionsOpen) const {
   std::lock_guard lock(mutex_);
   std::string out;
   out +=
@@ -69,6 +69,11 @@ std::string Metrics::text(long long queueLength) const {
       "# TYPE pelkaronde_hall_queue_length gauge\n"
       "pelkaronde_hall_queue_length " +
       std::to_string(queueLength) + "\n";
+  out +=
+      "# HELP pelkaronde_hall_connections_open Connections being read or answered.\n"
+      "# TYPE pelkaronde_hall_connections_open gauge\n"
+      "pelkaronde_hall_connections_open " +
+      std::to_string(connectionsOpen) + "\n";
   verifyCpu_.write(out, "pelkaronde_hall_verify_seconds", "Processor time of a game's replay.");
   wait_.write(out, "pelkaronde_hall_verdict_wait_seconds",
               "Time from a game's sending to its verdict.");

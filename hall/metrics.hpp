@@ -18,7 +18,7 @@ class Metrics {
   // the game's sending; `refusal` is the refusal's kind, "" when taken.
   void verified(const std::string& refusal, double cpuSeconds, double waitSeconds);
 
-  std::string text(long long queueLength) const;
+  std::string text(long long queueLength, int connectionsOpen) const;
 
  private:
   static constexpr std::array<double, 10> kBuckets = {0.005, 0.01, 0.02, 0.05, 0.1,

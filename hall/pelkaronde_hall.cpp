@@ -46,6 +46,12 @@ constexpr const char* kUsage =
     "  --cpu-seconds N           processor time a replay may take (default 10)\n"
     "  --memory-bytes N          memory a replay may take (default 1073741824)\n"
     "  --wall-seconds N          time a replay may take (default 60)\n"
+    "  --request-seconds N       time to send a whole request (default 20)\n"
+    "  --connections-per-address N  connections open at once (default 8)\n"
+    "  --judge PROGRAM           the program that replays a game (default: this\n"
+    "                            one); it is run as this one is, with `judge` and\n"
+    "                            the limits, the game on its standard input: a\n"
+    "                            sandbox's wrapper, say\n"
     "\n"
     "send: sends the recording FILE (either form, or a link to one) to the hall at\n"
     "URL (http://host:port) and tells what became of it. NAME is the name shown\n"
@@ -120,6 +126,8 @@ int serveCommand(int argc, char** argv) {
     const auto count = [&](long long most) { return number(value, 0, most); };
     if (option == "--db") {
       store = value;
+    } else if (option == "--judge") {
+      s.program = value;
     } else if (option == "--site") {
       site = value;
     } else if (option == "--listen") {
@@ -151,6 +159,10 @@ int serveCommand(int argc, char** argv) {
            [&](long long v) { s.limits.cpuSeconds = static_cast<int>(v); }},
           {"--memory-bytes", 64LL << 20, 1LL << 40,
            [&](long long v) { s.limits.memoryBytes = static_cast<std::size_t>(v); }},
+          {"--request-seconds", 1, 3600,
+           [&](long long v) { s.requestSeconds = static_cast<int>(v); }},
+          {"--connections-per-address", 1, 1000,
+           [&](long long v) { s.connectionsPerAddress = static_cast<int>(v); }},
           {"--wall-seconds", 1, 3600,
            [&](long long v) { s.limits.wallSeconds = static_cast<int>(v); }},
       };

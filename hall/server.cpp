@@ -325,7 +325,7 @@ void Hall::Inside::routes() {
       waiting = store.waiting();
     } catch (const StoreError&) {
     }
-    res.set_content(metrics.text(waiting), "text/plain; version=0.0.4");
+    res.set_content(metrics.text(waiting, server.connectionsOpen()), "text/plain; version=0.0.4");
   });
 }
 

@@ -48,6 +48,13 @@ Verdict judge(std::string_view bytes, const std::filesystem::path& dataFolder) {
   }
   // Its inputs only: a recording writes nothing, wherever its lines say.
   host::sim::keepInputsOnly(script);
+  // Every check it carries is reached, the last too: a recording that
+  // stops as its game ends would otherwise leave that game's last check
+  // (at the instant of its last key) untried.
+  if (!script.checks.empty()) {
+    const host::Nanos due = script.checks.back().at + host::kMillisecond;
+    if (!script.end || *script.end < due) script.end = due;
+  }
   script.directory = dataFolder;
   script.directoryNamed = false;
   script.dataDirectory.clear();
