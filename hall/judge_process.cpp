@@ -18,7 +18,6 @@
 
 #include "hall/digest.hpp"
 #include "hall/verdict.hpp"
-#include "host/sim/compact_recording.hpp"
 
 extern char** environ;
 
@@ -60,15 +59,6 @@ Judgement refusedFor(std::string why) {
   Judgement j;
   j.refusal = std::move(why);
   return j;
-}
-
-// The digest of the game a recording holds, whichever form it came in: the
-// digest of its text.
-std::string gameDigest(const std::string& bytes) {
-  if (host::sim::isCompactRecording(bytes)) {
-    return sha256Hex(host::sim::compactRecordingText(bytes));
-  }
-  return sha256Hex(bytes);
 }
 
 }  // namespace
@@ -131,7 +121,7 @@ int judgeHere(const std::filesystem::path& dataFolder, const JudgeLimits& limits
   j.score = verdict.score;
   j.level = verdict.level;
   j.initials = verdict.initials;
-  if (verdict.taken) j.game = gameDigest(bytes);
+  if (verdict.taken) j.game = sha256Hex(verdict.game);
   std::cout << judgementLine(j) << std::flush;
   return 0;
 }

@@ -198,8 +198,12 @@ TEST(HallServer, TakesGamesAndRanksWhatTheirReplaysReached) {
   const auto again = hall.send(games[1].bytes);
   EXPECT_EQ(again->status, 200);
   EXPECT_EQ(idOf(again), ids[1]);
-  const auto otherForm = hall.send(kept("page-mouse.pkr"));
-  EXPECT_EQ(hall.verdict(idOf(otherForm)).value("reason", ""), "it is the same game as " + ids[1]);
+  for (const std::string& sameGame :
+       {kept("page-mouse.pkr"), kept("page-mouse.play") + "# mine\n"}) {
+    const auto r = hall.send(sameGame);
+    EXPECT_EQ(r->status, 202);
+    EXPECT_EQ(hall.verdict(idOf(r)).value("reason", ""), "it is the same game as " + ids[1]);
+  }
 
   const struct {
     std::string path;
@@ -216,8 +220,8 @@ TEST(HallServer, TakesGamesAndRanksWhatTheirReplaysReached) {
       {"/play/", 200, "the page"},
       {"/play/../hall.sqlite", 404, ""},
       {"/healthz", 200, "ok"},
-      {"/metrics", 200, "pelkaronde_hall_submissions_total 5\n"},
-      {"/metrics", 200, "pelkaronde_hall_refusals_total{reason=\"same\"} 1\n"},
+      {"/metrics", 200, "pelkaronde_hall_submissions_total 6\n"},
+      {"/metrics", 200, "pelkaronde_hall_refusals_total{reason=\"same\"} 2\n"},
       {"/g/" + ids[1] + ".play", 200, kept("page-mouse.play")},
       {"/g/" + ids[0] + ".play", 200, kept("levels-ten.play")},
   };

@@ -1,5 +1,7 @@
 #include "hall/store.hpp"
 
+#include "hall/board.hpp"
+
 #include <sqlite3.h>
 
 #include <chrono>
@@ -96,8 +98,6 @@ CREATE TABLE IF NOT EXISTS games(
   game TEXT NOT NULL DEFAULT '',
   same_as TEXT NOT NULL DEFAULT '',
   verified_at INTEGER NOT NULL DEFAULT 0);
-CREATE INDEX IF NOT EXISTS board_all ON games(score DESC, level DESC, seq) WHERE state = 2;
-CREATE INDEX IF NOT EXISTS board_time ON games(sent_at) WHERE state = 2;
 CREATE INDEX IF NOT EXISTS queue ON games(turn, seq) WHERE state = 0;
 CREATE INDEX IF NOT EXISTS waiting ON games(sender, turn) WHERE state < 2;
 CREATE INDEX IF NOT EXISTS same_game ON games(game) WHERE state = 2;
@@ -168,7 +168,8 @@ std::int64_t periodStart(Period period, std::int64_t now) {
   return 0;
 }
 
-Store::Store(const std::filesystem::path& file, std::string& told) {
+Store::Store(const std::filesystem::path& file, std::string& told)
+    : board_(std::make_unique<Board>()) {
   std::error_code ec;
   if (std::filesystem::exists(file, ec) && !std::filesystem::is_regular_file(file, ec)) {
     throw StoreError(file.string() + " is not a file");
@@ -219,6 +220,14 @@ Store::Store(const std::filesystem::path& file, std::string& told) {
   t.commit();
   Statement first(db_, "SELECT coalesce(min(turn), 0) FROM games WHERE state = 0");
   if (first.step()) turn_ = first.integer(0);
+  Statement onBoard(db_,
+                    "SELECT id, shown_name, score, level, sent_at, seq FROM games WHERE state = 2 "
+                    "ORDER BY score DESC, level DESC, seq");
+  while (onBoard.step()) {
+    board_->add(BoardEntry{0, onBoard.text(0), onBoard.text(1), onBoard.integer(2),
+                           static_cast<int>(onBoard.integer(3)), onBoard.integer(4)},
+                onBoard.integer(5));
+  }
 }
 
 Store::~Store() {
@@ -312,6 +321,15 @@ std::string Store::judge(const std::string& id, const Judgement& j, std::int64_t
       .bind(9, static_cast<long long>(now))
       .bind(10, id);
   update.step();
+  if (onBoard) {
+    Statement row(db_, "SELECT shown_name, sent_at, seq FROM games WHERE id = ? AND state = 2");
+    row.bind(1, id);
+    if (row.step()) {
+      t.commit();
+      board_->add(BoardEntry{0, id, row.text(0), j.score, j.level, row.integer(1)}, row.integer(2));
+      return reason;
+    }
+  }
   t.commit();
   return reason;
 }
@@ -339,14 +357,7 @@ std::optional<GameRecord> Store::game(const std::string& id) {
   g.name = g.state == GameState::board ? row.text(5) : row.text(6);
   g.sentAt = row.integer(7);
   g.sameAs = row.text(8);
-  if (g.state == GameState::board) {
-    Statement above(db_,
-                    "SELECT count(*) FROM games WHERE state = 2 AND (score > ?1 OR "
-                    "(score = ?1 AND (level > ?2 OR (level = ?2 AND seq < ?3))))");
-    above.bind(1, g.score).bind(2, static_cast<long long>(g.level)).bind(3, row.integer(9));
-    above.step();
-    g.rank = above.integer(0) + 1;
-  }
+  if (g.state == GameState::board) g.rank = board_->rankOf(g.score, g.level, row.integer(9));
   return g;
 }
 
@@ -359,34 +370,7 @@ std::optional<std::string> Store::bytes(const std::string& id) {
 }
 
 BoardPage Store::board(Period period, std::int64_t now, long long first, int count) {
-  std::lock_guard lock(mutex_);
-  BoardPage page;
-  const long long since = periodStart(period, now);
-  const char* countSql = period == Period::all
-                             ? "SELECT count(*) FROM games WHERE state = 2"
-                             : "SELECT count(*) FROM games WHERE state = 2 AND sent_at >= ?";
-  Statement total(db_, countSql);
-  if (period != Period::all) total.bind(1, since);
-  total.step();
-  page.total = total.integer(0);
-  const char* rowsSql =
-      period == Period::all
-          ? "SELECT id, shown_name, score, level, sent_at FROM games INDEXED BY board_all "
-            "WHERE state = 2 ORDER BY score DESC, level DESC, seq LIMIT ? OFFSET ?"
-          : "SELECT id, shown_name, score, level, sent_at FROM games "
-            "WHERE state = 2 AND sent_at >= ? ORDER BY score DESC, level DESC, seq LIMIT ? OFFSET "
-            "?";
-  Statement rows(db_, rowsSql);
-  const int limitAt = period == Period::all ? 1 : 2;
-  if (period != Period::all) rows.bind(1, since);
-  rows.bind(limitAt, static_cast<long long>(count));
-  rows.bind(limitAt + 1, first);
-  long long rank = first;
-  while (rows.step()) {
-    page.entries.push_back(BoardEntry{++rank, rows.text(0), rows.text(1), rows.integer(2),
-                                      static_cast<int>(rows.integer(3)), rows.integer(4)});
-  }
-  return page;
+  return board_->page(period, now, first, count);
 }
 
 long long Store::waiting() {

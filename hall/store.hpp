@@ -99,6 +99,8 @@ struct Judgement {
   std::string game;      // the digest of the game it holds, whatever its form
 };
 
+class Board;
+
 class Store {
  public:
   // Opens or makes the store at `file`. A file that is no SQLite database is
@@ -125,7 +127,8 @@ class Store {
 
   std::optional<GameRecord> game(const std::string& id);
   std::optional<std::string> bytes(const std::string& id);
-  // The board of a period, best first, `count` entries from `first` (0 on).
+  // The board of a period, best first, `count` entries from `first` (0 on),
+  // from memory: never waits for the file.
   BoardPage board(Period period, std::int64_t now, long long first, int count);
   long long waiting();
   bool healthy();
@@ -133,6 +136,7 @@ class Store {
  private:
   sqlite3* db_ = nullptr;
   std::mutex mutex_;
+  std::unique_ptr<Board> board_;
   long long turn_ = 0;  // the turn of the game claimed last
 };
 

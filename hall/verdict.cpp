@@ -6,6 +6,7 @@
 
 #include "host/pc/host.hpp"
 #include "host/pc/shown_text.hpp"
+#include "host/sim/recorder.hpp"
 #include "host/sim/script.hpp"
 #include "host/sim/script_words.hpp"
 #include "host/sim/simulation.hpp"
@@ -87,6 +88,11 @@ Verdict judge(std::string_view bytes, const std::filesystem::path& dataFolder) {
   if (const std::string parted = checks.partingWays(); !parted.empty()) return refused(parted);
   if (verdict.games == 0) return refused("no game in it came to its end");
   verdict.taken = true;
+  verdict.game = host::sim::startLine(script.start);
+  for (const host::sim::StartFile& file : script.files) verdict.game += host::sim::fileLine(file);
+  for (const host::sim::Action& a : script.actions) {
+    verdict.game += host::sim::atLine(a.at, host::sim::inputWords(a));
+  }
   return verdict;
 }
 

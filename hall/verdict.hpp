@@ -30,6 +30,10 @@ struct Verdict {
   int level = 0;
   std::string initials;
   int games = 0;  // the games that came to their end
+  // What decides the game, whatever the form and comments of its
+  // recording: its start, the player's files and its inputs, as lines.
+  // Two recordings of one game have the same.
+  std::string game;
 };
 
 // The verdict on the recording `bytes` (either form), played on a scratch

@@ -1,0 +1,174 @@
+#!/usr/bin/env python3
+"""The hall of fame's benchmark (not a test), run by bench/hall.sh.
+
+  hall_load.py verify HALL RECORDING RUNS
+      The processor time of one game's verification as the server has it
+      done: `pelkaronde-hall judge` on the recording, RUNS times; prints the
+      median and the least, in ms.
+  hall_load.py sends URL RATE SECONDS RECORDING...
+      Sends RATE games a second for SECONDS over loopback, each a real
+      recording made distinct by a comment line at its end (so the hall
+      verifies each in full; a game sent before in other bytes is refused
+      as the same game after its replay), and asks each one's state every
+      20 ms until its verdict; prints the time from sending to the verdict
+      (p50, p99, the most) and the verdicts.
+  hall_load.py seed STORE ENTRIES
+      Writes ENTRIES games on the board into a new store.
+  hall_load.py board URL REQUESTS
+      Asks for REQUESTS pages of the board, at random through the whole of
+      it, as a page and as JSON, one connection each; prints p50 and p99 in ms.
+"""
+import concurrent.futures
+import http.client
+import json
+import os
+import random
+import resource
+import sqlite3
+import statistics
+import subprocess
+import sys
+import threading
+import time
+import urllib.parse
+
+
+def percentile(values, p):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(len(ordered) * p / 100))]
+
+
+def request(url, method, path, body=None):
+    parts = urllib.parse.urlsplit(url)
+    conn = http.client.HTTPConnection(parts.hostname, parts.port, timeout=60)
+    try:
+        conn.request(method, path, body=body,
+                     headers={"Content-Type": "application/octet-stream"} if body else {})
+        response = conn.getresponse()
+        return response.status, response.read()
+    finally:
+        conn.close()
+
+
+def verify(hall, recording, runs):
+    data = open(recording, "rb").read()
+    times = []
+    for _ in range(runs):
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
+        out = subprocess.run([hall, "judge", "--cpu-seconds", "60", "--memory-bytes",
+                              str(1 << 30), "--most-bytes", str(len(data))],
+                             input=data, capture_output=True, check=True).stdout
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        times.append((after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime) * 1000)
+    verdict = json.loads(out)
+    print(f"  {os.path.basename(recording)}: score {verdict['score']} level {verdict['level']}"
+          f" ({'taken' if verdict['taken'] else 'refused: ' + verdict['refusal']});"
+          f" processor time per verification, median {statistics.median(times):.1f} ms,"
+          f" least {min(times):.1f} ms, of {runs}")
+
+
+def sends(url, rate, seconds, recordings):
+    games = [open(r, "rb").read() for r in recordings]
+    total = int(rate * seconds)
+    waits, verdicts, failures = [], {}, []
+    lock = threading.Lock()
+
+    def one(n):
+        game = games[n % len(games)]
+        # A comment line: the same game in other bytes. The compact form
+        # takes no comment, so those go as text (the hall reads both).
+        body = game + f"# bench {os.getpid()} {n}\n".encode()
+        sent = time.monotonic()
+        status, answer = request(url, "POST", "/api/games", body)
+        if status not in (200, 202):
+            with lock:
+                failures.append(f"{status} {answer[:200]!r}")
+            return
+        gid = json.loads(answer)["id"]
+        while True:
+            status, answer = request(url, "GET", f"/api/games/{gid}")
+            state = json.loads(answer)
+            if state["state"] in ("board", "refused"):
+                break
+            time.sleep(0.02)
+        with lock:
+            waits.append(time.monotonic() - sent)
+            kind = "on the board" if state["state"] == "board" else \
+                "refused: " + state.get("reason", "")[:40]
+            verdicts[kind] = verdicts.get(kind, 0) + 1
+
+    begun = time.monotonic()
+    with concurrent.futures.ThreadPoolExecutor(max_workers=64) as pool:
+        futures = []
+        for n in range(total):
+            due = begun + n / rate
+            time.sleep(max(0.0, due - time.monotonic()))
+            futures.append(pool.submit(one, n))
+        for f in futures:
+            f.result()
+    took = time.monotonic() - begun
+    print(f"  sent {total} games in {took:.1f} s ({total / took:.1f} a second)")
+    if waits:
+        print(f"  sending to verdict: p50 {percentile(waits, 50) * 1000:.0f} ms,"
+              f" p99 {percentile(waits, 99) * 1000:.0f} ms, most {max(waits) * 1000:.0f} ms")
+    for kind, n in sorted(verdicts.items()):
+        print(f"    {n} {kind}")
+    for f in failures[:5]:
+        print(f"    not taken: {f}")
+    if failures:
+        print(f"  {len(failures)} sends not taken")
+
+
+def seed(store, entries):
+    db = sqlite3.connect(store)
+    db.execute("PRAGMA journal_mode=WAL")
+    # The hall makes its tables; these rows are as it writes games on the board.
+    rows = []
+    now = int(time.time())
+    for n in range(entries):
+        digest = f"{n:064x}"
+        rows.append((digest[-16:], digest, b"", "192.0.2.1", "SED", now - n * 60, n, 2,
+                     1, random.randrange(100, 20000), random.randrange(1, 30),
+                     "".join(random.choice("ABCDEFGHIJKLMNOPQRSTUVWXYZ") for _ in range(3)),
+                     f"g{n}", now - n * 60))
+    db.executemany("INSERT INTO games(id, digest, bytes, sender, name, sent_at, turn, state,"
+                   " attempts, score, level, shown_name, game, verified_at)"
+                   " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", rows)
+    db.commit()
+    db.close()
+
+
+def board(url, requests):
+    status, answer = request(url, "GET", "/api/board?per=50")
+    pages = json.loads(answer)["pages"]
+    times = {"page": [], "json": []}
+    for n in range(requests):
+        page = random.randrange(1, pages + 1)
+        period = random.choice(["all", "all", "month", "week"])
+        kind = "page" if n % 2 == 0 else "json"
+        path = (f"/board?period={period}&page={page}" if kind == "page"
+                else f"/api/board?period={period}&page={page}&per=50")
+        begun = time.perf_counter()
+        status, _ = request(url, "GET", path)
+        times[kind].append(time.perf_counter() - begun)
+        assert status == 200, status
+    for kind, values in times.items():
+        print(f"  board {kind} of {pages * 50} entries, {len(values)} asked:"
+              f" p50 {percentile(values, 50) * 1000:.2f} ms,"
+              f" p99 {percentile(values, 99) * 1000:.2f} ms")
+
+
+def main():
+    what = sys.argv[1]
+    if what == "verify":
+        verify(sys.argv[2], sys.argv[3], int(sys.argv[4]))
+    elif what == "sends":
+        sends(sys.argv[2], float(sys.argv[3]), float(sys.argv[4]), sys.argv[5:])
+    elif what == "seed":
+        seed(sys.argv[2], int(sys.argv[3]))
+    elif what == "board":
+        board(sys.argv[2], int(sys.argv[3]))
+
+
+if __name__ == "__main__":
+    main()
