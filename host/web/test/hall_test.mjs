@@ -5,7 +5,8 @@
 // game played in the page served by the hall, entering the table, is sent
 // when the player asks and shown ranked with its score; the page of another
 // server, told of the hall in its settings, sends a kept game the hall
-// refuses and shows the hall's reason as text. The page runs on the test's
+// refuses and shows the hall's reason as text. The page's control is
+// worked by keyboard, touch and mouse. The page runs on the test's
 // clock (support.mjs, useTestClock); the hall answers in real time, waited
 // for with generous limits.
 //
@@ -30,9 +31,11 @@ const problems = [];
 
 // A hall of its own for test `t`: a fresh store in a folder of its own, the
 // page served at /play/, on the port the hall picks and says on its first
-// line. Ended, and its folder removed, once the test is over, whatever
-// became of it.
+// line. Once the test is over, whatever became of it, the browser's page
+// leaves it (no request of the page's then finds it gone) and it is ended,
+// its folder removed.
 async function startHall(t) {
+  t.after(() => page.goto('about:blank'));
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'pelkaronde-hall-'));
   const hall = spawn(hallProgram, ['serve', '--db', path.join(dir, 'hall.sqlite'),
                                    '--listen', '127.0.0.1:0', '--site', site],
@@ -178,6 +181,8 @@ test('a page elsewhere sends to the hall set in its settings, and shows a refusa
   const hall = await startHall(t);
   const server = await serve(pagePort);
   t.after(server.stop);
+  // A phone's: the player taps.
+  await page.setViewport({width: 390, height: 844, isMobile: true, hasTouch: true});
   await page.goto(server.url);
   await runUntil(page, 'the game to start', () => page.evaluate(() =>
     Boolean(window.pelkaronde && window.pelkaronde.recording() !== '')), 30000);
@@ -199,7 +204,7 @@ test('a page elsewhere sends to the hall set in its settings, and shows a refusa
                'it does not begin with http:// or https://');
   assert.equal(await page.evaluate((h) => window.pelkaronde.hall(h), hall), '');
   assert.equal(await page.evaluate(() => localStorage.getItem('pelkaronde-hall')), hall);
-  await page.click(send);
+  await (await page.$(send)).tap();
   const refused = await hallSays('the refusal', /refused/);
   assert.equal((await (await fetch(`${hall}api/board`)).json()).total, 0);
   // The reason, in the hall's own words, as text.
@@ -209,12 +214,14 @@ test('a page elsewhere sends to the hall set in its settings, and shows a refusa
   assert.match(g.reason, /parts ways at level 1/);
   assert.deepEqual(refused, {shown: true, text: `The hall of fame refused END 685 L2: ${g.reason}`,
                              elements: 0, link: ''});
+  // OK, by the mouse, closes the box; the keyboard is the game's.
+  await page.click('#hall-close');
+  assert.deepEqual(await page.evaluate(() => [document.getElementById('hall').hidden,
+                                              document.activeElement.id]), [true, 'canvas']);
   // Forgotten, the hall is offered no more.
   assert.equal(await page.evaluate(() => window.pelkaronde.hall('')), '');
   assert.equal(await page.$(send), null);
-  assert.equal(await page.evaluate(() => document.getElementById('hall').hidden), true);
   await page.click('#show-recordings');
-  await page.goto('about:blank');
 });
 
 test('no error in the browser\'s console', () => {
