@@ -28,6 +28,7 @@
 
 #include "game/keys_read.hpp"
 #include "host/kit/pointer_keys.hpp"
+#include "host/kit/settings_file.hpp"
 #include "host/kit/wall_clock.hpp"
 #include "host/pc/shown_text.hpp"
 #include "host/sim/compact_recording.hpp"
@@ -50,6 +51,7 @@ void pelkaronde_note(const char* text);
 int pelkaronde_start_trouble(char* out, int size);
 void pelkaronde_started();
 void pelkaronde_set_aside(const char* file, const char* why);
+void pelkaronde_kept(const char* file);
 }
 
 namespace {
@@ -98,6 +100,19 @@ void keepGameInProgress() {
   if (recording == nullptr || recording->text().size() == keptBytes) return;
   if (host::web::pageClock() - keptWall < kKeepEveryMs) return;
   pelkaronde_keep_files(static_cast<double>(flushGameInProgress()));
+}
+
+// The recordings the game in progress has kept so far (it entered the
+// table), each told to the page once: the page offers to send it to a hall
+// of fame. Told at the program's next wait, with the table on the screen.
+std::size_t keptTold = 0;
+
+void tellKept() {
+  if (recording == nullptr) return;
+  const auto& kept = recording->kept();
+  for (; keptTold < kept.size(); ++keptTold) {
+    pelkaronde_kept(kept[keptTold].filename().string().c_str());
+  }
 }
 
 fs::path keptFolder() {
@@ -260,6 +275,7 @@ play::GameEnd playGame() {
                  continuing);
     recording = &*kept;
     keptBytes = 0;
+    keptTold = 0;
     // The game is the player's: the start went well.
     std::error_code ignored;
     fs::remove(backup, ignored);
@@ -280,6 +296,7 @@ play::GameEnd playGame() {
   };
   run.after = [&] {
     if (kept) kept->finish(browser->now());
+    tellKept();
     // Taken and never handed over: when the page left (or asked for a film)
     // while it ran up, it waits as it was for the next start; when it could
     // not go on, it is set aside, and a new game begins.
@@ -296,7 +313,10 @@ play::GameEnd playGame() {
     // The kept recordings and the end of the game in progress, in the store.
     pelkaronde_keep_files(0);
   };
-  const host::Subscription keeping = host::watchWaits([] { keepGameInProgress(); });
+  const host::Subscription keeping = host::watchWaits([] {
+    keepGameInProgress();
+    tellKept();
+  });
   return play::runGame(*browser, run);
 }
 
@@ -580,6 +600,14 @@ EMSCRIPTEN_KEEPALIVE const char* pelkaronde_linked(const char* link, double size
     }
     return host::sim::linkedCompact(std::string_view(link, static_cast<std::size_t>(size)));
   });
+}
+
+// Why `address` cannot be the address of a hall of fame the page sends
+// games to, or "".
+EMSCRIPTEN_KEEPALIVE const char* pelkaronde_hall_problem(const char* address) {
+  static std::string told;
+  told = host::hallAddressProblem(address);
+  return told.c_str();
 }
 
 // What the program may have of memory at most, in bytes.

@@ -70,13 +70,45 @@ std::string readSettingsFile(const std::filesystem::path& path, std::vector<std:
   return text;
 }
 
-std::string pageAddressProblem(std::string_view address) {
+namespace {
+
+// Why `address` cannot be `what`: a blank or a control byte, told with its
+// position from 1; or "".
+std::string blankInAddress(std::string_view address, const char* what) {
   for (std::size_t i = 0; i < address.size(); ++i) {
     const auto c = static_cast<unsigned char>(address[i]);
     if (c <= ' ' || c == 127) {
       return "position " + std::to_string(i + 1) + ": '" + shownText(address.substr(i, 1)) +
-             "' has no place in a page's address";
+             "' has no place in " + what;
     }
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string pageAddressProblem(std::string_view address) {
+  return blankInAddress(address, "a page's address");
+}
+
+std::string hallAddressProblem(std::string_view address) {
+  if (address.size() > kMostHallAddressBytes) {
+    return "it is longer than " + std::to_string(kMostHallAddressBytes) + " bytes";
+  }
+  if (std::string why = blankInAddress(address, "a hall's address"); !why.empty()) return why;
+  std::optional<std::string_view> rest;
+  for (const std::string_view scheme : {"http://", "https://"}) {
+    if (address.starts_with(scheme)) rest = address.substr(scheme.size());
+  }
+  if (!rest) return "it does not begin with http:// or https://";
+  const std::string_view host = rest->substr(0, rest->find('/'));
+  if (host.empty()) return "it names no host";
+  if (host.find('@') != std::string_view::npos) {
+    return "it has a name or password before the host, which the page would give away";
+  }
+  if (const auto at = address.find_first_of("?#"); at != std::string_view::npos) {
+    return "position " + std::to_string(at + 1) + ": '" + address[at] +
+           "': a hall's address has no query or fragment, its API's paths follow it";
   }
   return "";
 }

@@ -3,6 +3,7 @@
 // or two of them (the game's page, for a recording's link).
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -32,5 +33,16 @@ std::string readSettingsFile(const std::filesystem::path& path, std::vector<std:
 // link begins with (a blank or a control byte, told with its position from
 // 1), or "".
 std::string pageAddressProblem(std::string_view address);
+
+// The longest address of a hall of fame taken, in bytes.
+inline constexpr std::size_t kMostHallAddressBytes = 2048;
+
+// Why `address` cannot be the address of a hall of fame (pelkaronde-hall)
+// that the game's page sends games to, or "": an http:// or https://
+// address of a host, with a path at most, which its API's paths follow.
+// No blanks or control bytes, no name or password before the host (a page
+// would hand them to whoever serves it), no query or fragment (the API's
+// paths could not follow), no more than kMostHallAddressBytes.
+std::string hallAddressProblem(std::string_view address);
 
 }  // namespace host

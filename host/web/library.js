@@ -184,6 +184,52 @@ mergeInto(LibraryManager.library, {
           return UTF8ToString(_pelkaronde_made());
         });
       },
+      // A promise of the compact form of a kept recording (file as
+      // recordings() names it), as link() makes it; rejected with why there
+      // is none.
+      compact: function(file) {
+        if (!runtimeInitialized) return Promise.reject('the game has not started yet');
+        var bytes = Module['pelkaronde'].recordingFile(file);
+        return bytes ? Pelkaronde.compact(bytes) : Promise.reject('there is no such recording');
+      },
+      // The hall of fame (pelkaronde-hall) the page offers to send games to,
+      // an address such as https://example.org/: kept in the browser when
+      // given, forgotten when '' or null. Returns why it cannot be one (the
+      // program's own reading, host/kit/settings_file), or '' once it is
+      // kept; the page is told (Module.onHall). Without an argument: the
+      // hall kept, or ''.
+      hall: function(address) {
+        var name = 'pelkaronde-hall';
+        if (address === undefined) {
+          try {
+            return localStorage.getItem(name) || '';
+          } catch (e) {
+            return '';
+          }
+        }
+        address = address === null ? '' : String(address);
+        var told = address === '' ? '' : Module['pelkaronde'].hallProblem(address);
+        if (told) return told;
+        try {
+          if (address) localStorage.setItem(name, address);
+          else localStorage.removeItem(name);
+        } catch (e) {
+          // kept for now only
+        }
+        if (Module['onHall']) Module['onHall'](address);
+        return '';
+      },
+      // Why `address` cannot be a hall's address, or ''. One longer than any
+      // is refused before any of it is copied to the program.
+      hallProblem: function(address) {
+        if (!runtimeInitialized) return 'the game has not started yet';
+        address = String(address);
+        if (lengthBytesUTF8(address) > Pelkaronde.mostHallBytes) {
+          return 'it is longer than ' + Pelkaronde.mostHallBytes + ' bytes';
+        }
+        var told = Pelkaronde.call('pelkaronde_hall_problem', [address]);
+        return told === null ? Pelkaronde.noMemory() : told;
+      },
       // The same for a kept recording, by its file name (from recordings()).
       watchKept: function(file) {
         if (!runtimeInitialized) return 'the game has not started yet';
@@ -339,6 +385,8 @@ mergeInto(LibraryManager.library, {
     // (the settings file's, host/controller_buttons).
     mostScriptBytes: 32 * 1024 * 1024,
     mostLinkBytes: 8 * 1024 * 1024,
+    // The longest address of a hall of fame (host/kit/settings_file.hpp).
+    mostHallBytes: 2048,
     mostSettingBytes: 64 * 1024,
     asideFolder: '/player/set-aside',
 
@@ -843,6 +891,12 @@ mergeInto(LibraryManager.library, {
   // (set-aside/; '' when it could not be kept), for `why`.
   pelkaronde_set_aside: function(file, why) {
     if (Module['onSetAside']) Module['onSetAside'](UTF8ToString(file), UTF8ToString(why));
+  },
+
+  // The game in progress kept its recording as `file` in the player's
+  // folder (replays/): it entered the table.
+  pelkaronde_kept: function(file) {
+    if (Module['onKept']) Module['onKept'](UTF8ToString(file));
   },
 
   // The pointer keys were turned on or off.

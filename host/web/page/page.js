@@ -567,6 +567,14 @@ var Module = {};
       link.setAttribute('aria-label', 'Share ' + r.name);
       link.addEventListener('click', function() { share(Module.pelkaronde.link(r.file)); });
       item.append(name, ' ', watch, ' ', save, link);
+      if (hallAddress) {
+        var send = document.createElement('button');
+        send.type = 'button';
+        send.className = 'send';
+        send.setAttribute('aria-label', 'Send ' + r.name + ' to the hall of fame');
+        send.addEventListener('click', function() { sendToHall(r.file, r.name); });
+        item.append(send);
+      }
       list.appendChild(item);
     });
     // The games set aside, to download or forget.
@@ -708,6 +716,135 @@ var Module = {};
     canvas.focus({preventScroll: true});
   });
 
+  // ---- the hall of fame ----
+  // A hall of fame (pelkaronde-hall) plays a game sent to it again and ranks
+  // what its replay reaches. With a hall (the page's own server when the
+  // page is its /play/, else the one set with window.pelkaronde.hall()),
+  // Recordings has Send for each kept game, and a game that enters the
+  // table is offered in a box that takes no key of the game's. Nothing is
+  // sent but when the player asks; the box tells what became of it. A
+  // hall's answer is read up to 64 KiB and shown as text only.
+  var hallBox = document.getElementById('hall');
+  var hallTold = document.getElementById('hall-told');
+  var hallLink = document.getElementById('hall-link');
+  var hallSend = document.getElementById('hall-send');
+  var hallAddress = '';  // ends in '/': the API's paths follow
+  var ownHall = false;
+  var offered = null;    // the game that entered the table: {file, name}
+  var sending = 0;       // only the newest send is told
+  function useHall(address, own) {
+    if (ownHall && !own) return;
+    hallAddress = address ? address.replace(/\/*$/, '/') : '';
+    ownHall = own;
+    if (!recordings.hidden) listRecordings();
+    if (!hallAddress) hallBox.hidden = true;
+    else if (offered && hallBox.hidden) offerGame();
+  }
+  function showHall(text, link) {
+    hallTold.textContent = text;
+    hallLink.hidden = !link;
+    hallLink.href = link || '';
+    hallBox.hidden = false;
+    if (Module.pelkaronde) Module.pelkaronde.fit();
+  }
+  function offerGame() {
+    ++sending;
+    showHall(offered.name + ' entered the table.');
+    hallSend.hidden = false;
+  }
+  // A promise of {status, json} (an object, else null) for a request;
+  // none within `ms` fails, and so does an answer of more than 64 KiB.
+  function askHall(url, options, ms) {
+    var stop = new AbortController(), parts = [], got = 0;
+    var timer = setTimeout(function() { stop.abort(); }, ms);
+    Object.assign(options, {signal: stop.signal, cache: 'no-store', credentials: 'omit', redirect: 'error'});
+    return fetch(url, options).then(function(response) {
+      var reader = response.body && response.body.getReader();
+      var more = function() {
+        return !reader ? Promise.resolve('') : reader.read().then(function(r) {
+          if (r.done) return new Blob(parts).text();
+          if ((got += r.value.length) > 65536) {
+            reader.cancel();
+            throw new Error('its answer is longer than 64 KiB');
+          }
+          parts.push(r.value);
+          return more();
+        });
+      };
+      return more().then(function(text) {
+        var json = null;
+        try { json = JSON.parse(text); } catch (e) { /* not JSON */ }
+        return {status: response.status, json: json && typeof json === 'object' ? json : {}};
+      });
+    }).finally(function() { clearTimeout(timer); });
+  }
+  // Sends a kept recording, in its compact form, and asks what became of it
+  // each second, then every three, for five minutes at most.
+  function sendToHall(file, name) {
+    if (!hallAddress || !ready) return;
+    var base = hallAddress, mine = ++sending, until = Date.now() + 300000, looks = 0;
+    var tell = function(text, id) {
+      if (mine === sending) showHall(text, id && base + 'g/' + id);
+    };
+    var failed = function(e) {
+      tell('The hall of fame could not be reached: ' + shown(e && e.name === 'AbortError' ? 'no answer in time' : e, 200));
+    };
+    var why = function(a) {
+      return typeof a.json.error === 'string' ? shown(a.json.error, 300) : 'HTTP ' + a.status;
+    };
+    var whole = function(n) { return Number.isSafeInteger(n) ? n : '?'; };
+    var follow = function(id, a) {
+      var g = a.json, ok = a.status === 200 || a.status === 202;
+      if (ok && g.state === 'board') {
+        tell('On the board of the hall of fame: ' + name + ' is ranked ' + whole(g.rank) + ', score ' +
+             whole(g.score) + ', level ' + whole(g.level) + ', by ' + shown(g.name, 40) + '.', id);
+      } else if (ok && g.state === 'refused') {
+        tell('The hall of fame refused ' + name + ': ' + shown(g.reason, 300));
+      } else if (!ok || (g.state !== 'queued' && g.state !== 'verifying')) {
+        tell('The hall of fame did not say what became of ' + name + ': ' + why(a), id);
+      } else if (Date.now() > until) {
+        tell('The hall of fame has not verified ' + name + ' yet: its link will tell.', id);
+      } else {
+        tell('Sent to the hall of fame: ' + name + (g.state === 'queued' ? ' waits to be verified.' : ' is being verified.'), id);
+        setTimeout(function() {
+          if (mine === sending) {
+            askHall(base + 'api/games/' + id, {}, 30000).then(function(later) { follow(id, later); }, failed);
+          }
+        }, ++looks > 10 ? 3000 : 1000);
+      }
+    };
+    hallSend.hidden = true;
+    tell('Sending ' + name + ' to the hall of fame\u2026');
+    Module.pelkaronde.compact(file).then(function(bytes) {
+      return askHall(base + 'api/games', {method: 'POST', body: bytes,
+                                          headers: {'Content-Type': 'application/octet-stream'}}, 60000)
+          .then(function(a) {
+            var id = /^[0-9a-f]{16}$/.test(a.json.id) ? a.json.id : '';
+            if (id && (a.status === 200 || a.status === 202)) follow(id, a);
+            else tell('The hall of fame did not take ' + name + ': ' + why(a));
+          }, failed);
+    }, function(e) { tell(name + ' cannot be sent: ' + shown(e, 300)); });
+  }
+  hallSend.addEventListener('click', function() {
+    if (offered) sendToHall(offered.file, offered.name);
+  });
+  document.getElementById('hall-close').addEventListener('click', function() {
+    ++sending;
+    offered = null;
+    hallBox.hidden = true;
+    Module.pelkaronde.fit();
+    canvas.focus({preventScroll: true});
+  });
+  ['hall-send', 'hall-close'].forEach(function(id) {  // the mouse leaves the keyboard with the game
+    document.getElementById(id).addEventListener('mousedown', function(e) { e.preventDefault(); });
+  });
+  if (/^https?:$/.test(location.protocol) && /\/play\/(index\.html)?$/.test(location.pathname)) {
+    var own = new URL('../', location.href).href;
+    askHall(own + 'api/hall', {}, 30000).then(function(a) {
+      if (a.status === 200 && a.json.hall === 'pelkaronde') useHall(own, true);
+    }, function() { /* no hall of its own */ });
+  }
+
   // Offline play after the first visit (sw.js); a page opened from a file
   // or an insecure address plays without.
   if ('serviceWorker' in navigator && window.isSecureContext) {
@@ -732,6 +869,26 @@ var Module = {};
       notes.controller = told.length ? 'The controller\'s mapping has lines not understood ' +
                                        '(see the console); their buttons do as by default.' : '';
       showNotes();
+      // The hall the player set, read as the program reads an address.
+      var keptHall = Module.pelkaronde.hall();
+      var whyNot = keptHall ? Module.pelkaronde.hallProblem(keptHall) : '';
+      if (whyNot) {
+        setAsideText('hall', keptHall, 'The hall of fame kept in this browser ("' + shown(keptHall, 40) +
+                     '") is not one the page takes (' + shown(whyNot, 200) + '): none is used');
+      } else if (keptHall) {
+        useHall(keptHall, false);
+      }
+    },
+    // The player set the hall to send games to ('' for none).
+    onHall: function(address) {
+      useHall(address, false);
+    },
+    // The game in progress entered the table and kept its recording as
+    // `file`: the page offers to send it, where there is a hall.
+    onKept: function(file) {
+      var r = Module.pelkaronde.recordings().filter(function(k) { return k.file === file; })[0];
+      offered = {file: file, name: r ? r.name : shown(file, 80)};
+      if (hallAddress) offerGame();
     },
     // What the screen says in words: read to a player who cannot see it.
     onWords: function(text) {

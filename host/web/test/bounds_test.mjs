@@ -357,7 +357,7 @@ test('an unfinished game too large, unreadable or parting ways, a mapping or set
   assert.ok(huge.length > 32 * MiB);
   const cases = [
     {what: 'larger than 32 MiB', game: huge,
-     mapping: '# ' + 'x'.repeat(70 * 1024), volume: 'loud'},
+     mapping: '# ' + 'x'.repeat(70 * 1024), volume: 'loud', hall: 'javascript:alert(1)'},
     // A volume kept by an earlier page is taken as it is: the same number,
     // heard at the window's level for it.
     {what: 'line 2', game: 'pelkaronde-recording 1\nat 5 key \x1b[2J\n', volume: '80'},
@@ -372,6 +372,7 @@ test('an unfinished game too large, unreadable or parting ways, a mapping or set
     await page.evaluate((c) => {
       if (c.mapping) localStorage.setItem('pelkaronde-controller', c.mapping);
       if (c.volume) localStorage.setItem('pelkaronde-volume', c.volume);
+      if (c.hall) localStorage.setItem('pelkaronde-hall', c.hall);
     }, c);
     await page.reload();
     const told = await setAsideAndFresh(c.what);
@@ -396,6 +397,14 @@ test('an unfinished game too large, unreadable or parting ways, a mapping or set
       assert.equal(await page.$eval('#volume', (e) => e.value), '60');
       assert.equal(await page.evaluate(() => localStorage.getItem('pelkaronde-volume-set-aside')), 'loud');
       assert.ok(Math.abs(await page.evaluate(() => window.pelkaronde.soundLevel().level) - 0.36) < 1e-6);
+    }
+    if (c.hall) {
+      // Read as the program reads a hall's address: none is used.
+      assert.ok(told.includes(`The hall of fame kept in this browser ("${c.hall}") is not one the page ` +
+                              'takes (it does not begin with http:// or https://): none is used'), told);
+      assert.equal(await page.evaluate(() => localStorage.getItem('pelkaronde-hall')), null);
+      assert.equal(await page.evaluate(() => localStorage.getItem('pelkaronde-hall-set-aside')), c.hall);
+      assert.equal(await page.evaluate(() => window.pelkaronde.hall()), '');
     }
     if (c.volume === '80') {
       assert.equal(await page.$eval('#volume', (e) => e.value), '80');

@@ -16,9 +16,9 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {cellLeft, cellTop, expectedPictures, freshGame, hangMs, launch, noteHandedIn, outlet,
-  region, reportProblems, room, runClock, runHearing, runHearingFor, runner, runUntil, serve, site, useTestClock,
-  waitUntil}
+import {cellLeft, cellTop, clickCell as clickCellOn, expectedPictures, freshGame, hangMs,
+  launch, layStraightRow, noteHandedIn, outlet, region, reportProblems, room, runClock, runHearing,
+  runHearingFor, runner, runUntil, serve, site, useTestClock, waitUntil}
   from './support.mjs';
 
 const port = Number(process.env.PELKARONDE_WEB_PORT || 8716);
@@ -66,20 +66,7 @@ async function startupScreen() {
   }, 20000, {stepMs: 200});
 }
 
-// Where driver units (x 0-639, y 0-199) lie on the page.
-async function pagePoint(x, y) {
-  const box = await page.evaluate(() => {
-    const r = Module.canvas.getBoundingClientRect();
-    return {left: r.left, top: r.top, width: r.width, height: r.height};
-  });
-  return {x: box.left + ((x + 0.5) * box.width) / 640, y: box.top + ((y + 0.5) * box.height) / 200};
-}
-
-
-async function clickCell(col, row) {
-  const p = await pagePoint(2 * (cellLeft(col) + 12), cellTop(row) + 10);
-  await page.mouse.click(p.x, p.y);
-}
+const clickCell = (col, row) => clickCellOn(page, col, row);
 
 // N at the instructions prompt, then until the play loop runs.
 async function startGame() {
@@ -187,32 +174,6 @@ test('from the keyboard alone: Tab goes through the page\'s controls, which take
   await page.keyboard.press('Enter');
   assert.equal(await focused(), 'canvas');
 });
-
-// Lays pieces in the cells in front of the start piece until `cells` of them
-// carry the liquid straight on; a piece that does not is replaced. A first
-// piece laid already lies in the first cell. Null when the countdown ran out
-// first (the queue is random: some levels need many replacements).
-async function layStraightRow(s, cells) {
-  const dir = s.startDir;
-  const {dc, dr} = outlet(s);
-  const straight = (kind) => kind === 3 || kind === (dir === 2 || dir === 4 ? 1 : 2);
-  let placed = s.queuePos;
-  for (let i = placed === 1 && straight(s.pieceQueue[1]) ? 2 : 1; i <= cells; ++i) {
-    for (;;) {
-      const kind = s.pieceQueue[placed + 1];
-      if ((await state()).flowState !== 0) return null;
-      await clickCell(s.startCol + dc * i, s.startRow + dr * i);
-      s = await waitFor('the piece to be laid', async () => {
-        const now = await state();
-        return now.queuePos > placed || now.flowState !== 0 ? now : null;
-      }, 8000);
-      if (s.queuePos <= placed) return null;
-      placed = s.queuePos;
-      if (straight(kind)) break;
-    }
-  }
-  return s;
-}
 
 let playing;  // the state once the first piece is laid
 
@@ -324,7 +285,7 @@ test('a game played to its end: the initials entered are in the table after a re
   let s = await state();
   for (let tries = 1;; ++tries) {
     assert.ok(tries <= 6, 'no level where two straight pipes were laid in time');
-    if (room(s) >= 2 && s.flowState === 0 && (s = await layStraightRow(s, 2))) break;
+    if (room(s) >= 2 && s.flowState === 0 && (s = await layStraightRow(page, s, 2, {onTimeout: () => screenshot('timed_out.png')}))) break;
     await freshGame(page);
     await page.reload();
     await startupScreen();

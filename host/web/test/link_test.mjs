@@ -17,7 +17,8 @@ import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {freshGame, launch, newPage, readPng, root, runUntil, runner, serve, simulate, site}
+import {freshGame, launch, linkFilmEnd, newPage, readPng, runUntil, runner, samePicture, serve,
+  simulate, site, windowEnd}
   from './support.mjs';
 
 const port = Number(process.env.PELKARONDE_LINK_PORT || 8721);
@@ -212,25 +213,15 @@ test('a kept recording\'s Share makes its link on the page, read back as the ver
 });
 
 test('a window game\'s link, run to its end, ends on the window\'s last picture', async () => {
-  // A game played in the window, closed at PLAY AGAIN?, and the window's
-  // own screenshot (F12) of that prompt just before it closed, at the
-  // game's 320 x 200.
-  const kept = path.join(root, 'tests/recordings');
-  const last = readPng(path.join(kept, 'window-end.png'));
-  const windowLink = execFileSync(runner, ['--link', path.join(kept, 'window-end.play')]).toString().trimEnd();
+  const windowLink = execFileSync(runner, ['--link', windowEnd.play]).toString().trimEnd();
   assert.equal(await page.evaluate((l) => window.pelkaronde.watchLink(l), windowLink), '');
-  await waitFor('its film', async () => (await title()).startsWith('PELKARONDE - replay link - '), 30000);
   // Played through at its own pace, on the page's clock: the game lasted
   // some 100 s, and so does its film, prompts that stand still and all.
-  await runUntil(page, 'the film\'s end', async () => (await title()).includes('(ended'), 103000,
-                 {stepMs: 200});
-  const shown = await page.evaluate(() => window.pelkaronde.picture());
+  const shown = await linkFilmEnd(page, 103000);
   // Closed, the game goes on, whatever the picture was.
   await page.keyboard.press('Escape');
   await gameRuns();
-  assert.deepEqual([shown.width, shown.height], [last.width, last.height]);
-  const wrong = last.pixels.filter((p, i) => p !== shown.pixels[i]).length;
-  assert.equal(wrong, 0, `${wrong} pixels of the film's end differ from the window's last picture`);
+  samePicture(shown, windowEnd.picture(), 'the film\'s end and the window\'s last picture');
 });
 
 test('a link opened over a game left unfinished plays at once, and that game goes on after',

@@ -13,7 +13,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import {cellLeft, cellTop, freshGame, launch, newPage, outlet, readPng, region, room, runner,
-  runClock, runUntil, serve, simulate, site}
+  runClock, runUntil, serve, simulate, site, startLevel as startLevelOn}
   from './support.mjs';
 
 const port = Number(process.env.PELKARONDE_RECORDING_PORT || 8718);
@@ -40,22 +40,7 @@ after(async () => {
   if (server) await server.stop();
 });
 
-// The instructions prompt, then N and the level.
-async function startLevel() {
-  // At the prompt the game waits for a key: host time stands still.
-  let before = -1;
-  await waitFor('the instructions prompt', async () => {
-    const now = await page.evaluate(() => window.pelkaronde ? window.pelkaronde.now() : -1);
-    const still = now > 3000 && now === before;
-    before = now;
-    return still;
-  }, 30000, {stepMs: 200});
-  await page.keyboard.press('n');
-  return waitFor('the first level to start', async () => {
-    const now = await state();
-    return now && now.level === 1 && now.countdownStart !== '' ? now : null;
-  }, 15000);
-}
+const startLevel = () => startLevelOn(page);
 
 test('a recording taken while paused replays to the page\'s picture, pixel for pixel', async () => {
   // A level, a piece laid by a click. The start piece lies anywhere but on

@@ -246,7 +246,6 @@ export function simulate(script, {raw = false} = {}) {
   return out;
 }
 
-// A rectangle of a picture, row by row.
 // The simulation's pictures the page's tests hold the page to: the start-up
 // screen at its prompt, and a first game whose two straight pipes score
 // enough for the table, with its initials entry and the table after the
@@ -264,6 +263,7 @@ export function expectedPictures(initials) {
   };
 }
 
+// A rectangle of a picture, row by row.
 export function region(picture, x, y, w, h) {
   const out = [];
   for (let row = y; row < y + h; ++row) {
@@ -272,8 +272,39 @@ export function region(picture, x, y, w, h) {
   return out;
 }
 
+// Holds the picture `shown` to `expected` (readPng's, or the page's
+// picture()), pixel for pixel: `what` names the two in the message.
+export function samePicture(shown, expected, what) {
+  assert.deepEqual([shown.width, shown.height], [expected.width, expected.height], what);
+  const wrong = expected.pixels.filter((p, i) => p !== shown.pixels[i]).length;
+  assert.equal(wrong, 0, `${wrong} pixels of ${what} differ`);
+}
+
+// The window's own last picture of the game in tests/recordings/window-end
+// (.play, and .pkr its compact form): played in the window, closed at PLAY
+// AGAIN?, and the window's screenshot (F12) of that prompt just before it
+// closed, at the game's 320 x 200.
+export const windowEnd = {
+  play: path.join(root, 'tests/recordings/window-end.play'),
+  pkr: path.join(root, 'tests/recordings/window-end.pkr'),
+  picture: () => readPng(path.join(root, 'tests/recordings/window-end.png')),
+};
 
 // ---- the page ----
+
+// The page's title: the film's while one is shown.
+export const pageTitle = (page) => page.evaluate(() => document.title);
+
+// The film of a link opened on `page` (its title says so), played through
+// at its own pace on the page's clock to its end, at most `pageMs` of it;
+// returns the picture it ends on. The film stays shown.
+export async function linkFilmEnd(page, pageMs) {
+  await runUntil(page, 'the link\'s film', async () =>
+    (await pageTitle(page)).startsWith('PELKARONDE - replay link - '), 30000);
+  await runUntil(page, 'the film\'s end', async () => (await pageTitle(page)).includes('(ended'),
+                 pageMs, {stepMs: 200});
+  return page.evaluate(() => window.pelkaronde.picture());
+}
 
 // The game's grid: a cell's top left pixel on the graphics screen.
 export const cellLeft = (c) => 15 + 25 * (c - 1);
@@ -296,6 +327,67 @@ export function room(s) {
   return n;
 }
 
+// The game's state, as the play-script runner's `state` writes it.
+export const gameState = (page) => page.evaluate(() => window.pelkaronde && window.pelkaronde.state());
+
+// The instructions prompt, where the game waits for a key and host time
+// stands still, then N: returns the state once the first level runs.
+export async function startLevel(page) {
+  let before = -1;
+  await runUntil(page, 'the instructions prompt', async () => {
+    const now = await page.evaluate(() => window.pelkaronde ? window.pelkaronde.now() : -1);
+    const still = now > 3000 && now === before;
+    before = now;
+    return still;
+  }, 30000, {stepMs: 200});
+  await page.keyboard.press('n');
+  return runUntil(page, 'the first level to start', async () => {
+    const now = await gameState(page);
+    return now && now.level === 1 && now.countdownStart !== '' ? now : null;
+  }, 15000);
+}
+
+// Where driver units (x 0-639, y 0-199) lie on the page.
+export async function pagePoint(page, x, y) {
+  const box = await page.evaluate(() => {
+    const r = Module.canvas.getBoundingClientRect();
+    return {left: r.left, top: r.top, width: r.width, height: r.height};
+  });
+  return {x: box.left + ((x + 0.5) * box.width) / 640, y: box.top + ((y + 0.5) * box.height) / 200};
+}
+
+// A click of the mouse on a cell of the grid.
+export async function clickCell(page, col, row) {
+  const p = await pagePoint(page, 2 * (cellLeft(col) + 12), cellTop(row) + 10);
+  await page.mouse.click(p.x, p.y);
+}
+
+// Lays pieces in the cells in front of the start piece until `cells` of them
+// carry the liquid straight on; a piece that does not is replaced. A first
+// piece laid already lies in the first cell. Null when the countdown ran out
+// first (the queue is random: some levels need many replacements).
+// `options`: runUntil's, for its waits.
+export async function layStraightRow(page, s, cells, options = {}) {
+  const dir = s.startDir;
+  const {dc, dr} = outlet(s);
+  const straight = (kind) => kind === 3 || kind === (dir === 2 || dir === 4 ? 1 : 2);
+  let placed = s.queuePos;
+  for (let i = placed === 1 && straight(s.pieceQueue[1]) ? 2 : 1; i <= cells; ++i) {
+    for (;;) {
+      const kind = s.pieceQueue[placed + 1];
+      if ((await gameState(page)).flowState !== 0) return null;
+      await clickCell(page, s.startCol + dc * i, s.startRow + dr * i);
+      s = await runUntil(page, 'the piece to be laid', async () => {
+        const now = await gameState(page);
+        return now.queuePos > placed || now.flowState !== 0 ? now : null;
+      }, 8000, options);
+      if (s.queuePos <= placed) return null;
+      placed = s.queuePos;
+      if (straight(kind)) break;
+    }
+  }
+  return s;
+}
 
 // A new game for a page about to be reloaded, which would go on with the
 // game in progress: that game is ended, and the page runs until the
