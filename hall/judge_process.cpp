@@ -28,6 +28,21 @@ namespace {
 // bytes.
 constexpr std::size_t kMostVerdictBytes = 64 << 10;
 
+// A sanitizer's build holds terabytes of address space for its shadow
+// memory: there the limit is the processor time's alone.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kLimitsAddressSpace = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+constexpr bool kLimitsAddressSpace = false;
+#else
+constexpr bool kLimitsAddressSpace = true;
+#endif
+#else
+constexpr bool kLimitsAddressSpace = true;
+#endif
+
 class Fd {
  public:
   explicit Fd(int fd = -1) : fd_(fd) {}
@@ -95,7 +110,8 @@ int judgeHere(const std::filesystem::path& dataFolder, const JudgeLimits& limits
                    static_cast<rlim_t>(limits.cpuSeconds) + 1};
   const rlimit memory{limits.memoryBytes, limits.memoryBytes};
   const rlimit noCore{0, 0};
-  if (::setrlimit(RLIMIT_CPU, &cpu) != 0 || ::setrlimit(RLIMIT_AS, &memory) != 0 ||
+  if (::setrlimit(RLIMIT_CPU, &cpu) != 0 ||
+      (kLimitsAddressSpace && ::setrlimit(RLIMIT_AS, &memory) != 0) ||
       ::setrlimit(RLIMIT_CORE, &noCore) != 0) {
     std::cerr << "pelkaronde-hall judge: cannot limit itself: " << std::strerror(errno) << "\n";
     return 2;

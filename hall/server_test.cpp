@@ -62,19 +62,28 @@ std::string lowGame() {
   return text + "end 150000\n";
 }
 
-fs::path scratchFolder(const std::string& name) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("hall-server-" + std::to_string(::getpid()) + "-" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir / "site");
-  std::ofstream(dir / "site" / "index.html") << "<!doctype html><title>the page</title>\n";
-  return dir;
-}
+// A folder of a test's own, with a page to serve, removed at its end.
+struct Scratch {
+  explicit Scratch(const std::string& name)
+      : dir(fs::temp_directory_path() /
+            ("hall-server-" + std::to_string(::getpid()) + "-" + name)) {
+    fs::remove_all(dir);
+    fs::create_directories(dir / "site");
+    std::ofstream(dir / "site" / "index.html") << "<!doctype html><title>the page</title>\n";
+  }
+  ~Scratch() { fs::remove_all(dir); }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  const fs::path dir;
+};
 
 // pelkaronde-hall serving on a free port of loopback, its store in `dir`.
 class RunningHall {
  public:
-  RunningHall(const fs::path& dir, std::vector<std::string> options = {}) {
+  // `within`: a command line the hall is run by (its words before the
+  // hall's).
+  RunningHall(const fs::path& dir, std::vector<std::string> options = {},
+              std::vector<std::string> within = {}) {
     std::vector<std::string> args = {PELKARONDE_BINARY_DIR "/pelkaronde-hall",
                                      "serve",
                                      "--db",
@@ -84,6 +93,7 @@ class RunningHall {
                                      "--site",
                                      (dir / "site").string()};
     args.insert(args.end(), options.begin(), options.end());
+    args.insert(args.begin(), within.begin(), within.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -161,7 +171,8 @@ std::string idOf(const httplib::Result& r) {
 }
 
 TEST(HallServer, TakesGamesAndRanksWhatTheirReplaysReached) {
-  const fs::path dir = scratchFolder("api");
+  const Scratch scratch("api");
+  const fs::path& dir = scratch.dir;
   RunningHall hall(dir);
   ASSERT_NE(hall.port, 0);
 
@@ -247,7 +258,8 @@ TEST(HallServer, TakesGamesAndRanksWhatTheirReplaysReached) {
 }
 
 TEST(HallServer, HostileSendsAreRefusedForTheirReasonAndChangeNothingElse) {
-  const fs::path dir = scratchFolder("hostile");
+  const Scratch scratch("hostile");
+  const fs::path& dir = scratch.dir;
   RunningHall hall(dir, {"--most-bytes", "1048576", "--sends-at-once", "100"});
   ASSERT_NE(hall.port, 0);
   const auto board = [&] { return hall.ask("/api/board").value("total", -1LL); };
@@ -327,7 +339,8 @@ TEST(HallServer, HostileSendsAreRefusedForTheirReasonAndChangeNothingElse) {
 }
 
 TEST(HallServer, ASenderOfThousandsHasItsRateAndItsShare) {
-  const fs::path dir = scratchFolder("flood");
+  const Scratch scratch("flood");
+  const fs::path& dir = scratch.dir;
   RunningHall hall(dir, {"--sends-per-minute", "1", "--sends-at-once", "10", "--queue-share", "5",
                          "--verifiers", "1"});
   ASSERT_NE(hall.port, 0);
@@ -364,7 +377,8 @@ TEST(HallServer, ASenderOfThousandsHasItsRateAndItsShare) {
 }
 
 TEST(HallServer, AGameTakenIsVerifiedAfterACrashOnceMore) {
-  const fs::path dir = scratchFolder("crash");
+  const Scratch scratch("crash");
+  const fs::path& dir = scratch.dir;
   // A verifier that says it has begun, then waits to be let go.
   const fs::path judge = dir / "judge.sh";
   std::ofstream(judge) << "#!/bin/sh\ntouch '" << (dir / "begun").string() << "'\n"
@@ -409,7 +423,8 @@ TEST(HallServer, AGameTakenIsVerifiedAfterACrashOnceMore) {
 }
 
 TEST(HallServer, ALockedStoreTurnsSendsAwayAndLosesNoGameTaken) {
-  const fs::path dir = scratchFolder("locked");
+  const Scratch scratch("locked");
+  const fs::path& dir = scratch.dir;
   RunningHall hall(dir, {"--verifiers", "1"});
   ASSERT_NE(hall.port, 0);
   sqlite3* db = nullptr;
@@ -460,10 +475,41 @@ std::string answerOf(int fd) {
   return got;
 }
 
+TEST(HallServer, AFullDiskTurnsSendsAwayAndLosesNoGameTaken) {
+  const Scratch scratch("full");
+  const fs::path& dir = scratch.dir;
+  std::vector<std::string> taken;
+  std::string refusal;
+  {
+    // Files of at most 256 KiB: the store's log fills up after a few games.
+    RunningHall hall(dir, {"--verifiers", "1", "--sends-at-once", "1000", "--queue-share", "1000"},
+                     {"/bin/sh", "-c", "ulimit -f 512; trap '' XFSZ; exec \"$0\" \"$@\""});
+    ASSERT_NE(hall.port, 0);
+    for (int n = 0; n < 1000 && refusal.empty(); ++n) {
+      const auto r = hall.send(kept("levels-ten.play") + "# " + std::to_string(n) + "\n");
+      ASSERT_TRUE(r);
+      if (r->status == 202) taken.push_back(idOf(r));
+      if (r->status == 503) refusal = Json::parse(r->body).value("error", "");
+    }
+  }
+  EXPECT_TRUE(refusal.starts_with("the hall cannot take games now (")) << refusal;
+  EXPECT_GE(taken.size(), 2u);
+  // Room again: every game taken has its verdict, the first on the board.
+  RunningHall hall(dir);
+  for (const auto& id : taken) {
+    const Json v = hall.verdict(id);
+    EXPECT_TRUE(v.value("state", "") == "board" ||
+                v.value("reason", "").starts_with("it is the same game as " + taken[0]))
+        << v.dump();
+  }
+  EXPECT_EQ(hall.ask("/api/board").value("total", 0LL), 1);
+}
+
 TEST(HallServer, ConnectionsAreBoundedInTimeAndInNumber) {
   {
     // A sender that never ends its head is cut off when its time is up.
-    const fs::path dir = scratchFolder("slow");
+    const Scratch scratch("slow");
+    const fs::path& dir = scratch.dir;
     RunningHall hall(dir, {"--request-seconds", "1"});
     ASSERT_NE(hall.port, 0);
     const int slow = connectTo(hall.port);
@@ -472,7 +518,8 @@ TEST(HallServer, ConnectionsAreBoundedInTimeAndInNumber) {
     ::close(slow);
   }
   // The ninth connection open from one address is turned away at once.
-  const fs::path dir = scratchFolder("many");
+  const Scratch scratch("many");
+  const fs::path& dir = scratch.dir;
   RunningHall hall(dir, {"--request-seconds", "600", "--connections-per-address", "8"});
   ASSERT_NE(hall.port, 0);
   std::vector<int> open;
