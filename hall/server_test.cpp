@@ -494,15 +494,20 @@ TEST(HallServer, AFullDiskTurnsSendsAwayAndLosesNoGameTaken) {
   }
   EXPECT_TRUE(refusal.starts_with("the hall cannot take games now (")) << refusal;
   EXPECT_GE(taken.size(), 2u);
-  // Room again: every game taken has its verdict, the first on the board.
+  // Room again: every game taken has its verdict: one of them on the board,
+  // the others the same game as it.
   RunningHall hall(dir);
-  for (const auto& id : taken) {
-    const Json v = hall.verdict(id);
-    EXPECT_TRUE(v.value("state", "") == "board" ||
-                v.value("reason", "").starts_with("it is the same game as " + taken[0]))
-        << v.dump();
+  std::vector<Json> verdicts;
+  for (const auto& id : taken) verdicts.push_back(hall.verdict(id));
+  const Json board = hall.ask("/api/board");
+  ASSERT_EQ(board.value("total", 0LL), 1);
+  const std::string first = board["entries"][0].value("id", "");
+  for (std::size_t i = 0; i < taken.size(); ++i) {
+    EXPECT_TRUE(taken[i] == first
+                    ? verdicts[i].value("state", "") == "board"
+                    : verdicts[i].value("reason", "") == "it is the same game as " + first)
+        << verdicts[i].dump();
   }
-  EXPECT_EQ(hall.ask("/api/board").value("total", 0LL), 1);
 }
 
 TEST(HallServer, ConnectionsAreBoundedInTimeAndInNumber) {
