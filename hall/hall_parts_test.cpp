@@ -162,6 +162,32 @@ TEST_F(StoreTest, TheBoardRanksScoreThenLevelThenWhoCameFirst) {
   EXPECT_EQ(store.board(Period::all, 1797519845, 0, 10).total, 4);
 }
 
+TEST_F(StoreTest, AStoreOfANewerHallIsLeftAsItIs) {
+  const fs::path file = dir_ / "hall.sqlite";
+  std::string told;
+  { Store store(file, told); }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  try {
+    Store store(file, told);
+    ADD_FAILURE() << "a newer store was opened";
+  } catch (const StoreError& error) {
+    EXPECT_NE(
+        std::string(error.what()).find("was made by a newer hall (its layout 99, this hall's 1)"),
+        std::string::npos)
+        << error.what();
+  }
+  // Opened twice, a store keeps its layout and its games.
+  {
+    Store first(dir_ / "again.sqlite", told);
+    first.take(sent("p", 1), 5);
+  }
+  Store again(dir_ / "again.sqlite", told);
+  EXPECT_TRUE(again.take(sent("p", 1), 5).known);
+}
+
 TEST_F(StoreTest, AFileThatIsNoStoreIsSetAsideAndTold) {
   const fs::path file = dir_ / "hall.sqlite";
   std::ofstream(file) << "not a database, just some text that is long enough to be a header..."

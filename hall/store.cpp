@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <iterator>
 #include <system_error>
 #include <utility>
 
@@ -79,7 +80,10 @@ class Transaction {
   bool done_ = false;
 };
 
-constexpr const char* kSchema = R"(
+// The store's layouts, each from the one before: a store is brought to the
+// last at its opening, in one transaction, and says which it has in its
+// user_version.
+constexpr const char* kLayouts[] = {R"(
 CREATE TABLE IF NOT EXISTS games(
   seq INTEGER PRIMARY KEY,
   id TEXT NOT NULL UNIQUE,
@@ -101,7 +105,8 @@ CREATE TABLE IF NOT EXISTS games(
 CREATE INDEX IF NOT EXISTS queue ON games(turn, seq) WHERE state = 0;
 CREATE INDEX IF NOT EXISTS waiting ON games(sender, turn) WHERE state < 2;
 CREATE INDEX IF NOT EXISTS same_game ON games(game) WHERE state = 2;
-)";
+)"};
+constexpr long long kLayout = std::size(kLayouts);
 
 constexpr int kState[] = {0, 1, 2, 3};
 int stateCode(GameState s) {
@@ -170,11 +175,20 @@ std::int64_t periodStart(Period period, std::int64_t now) {
 
 Store::Store(const std::filesystem::path& file, std::string& told)
     : board_(std::make_unique<Board>()) {
+  try {
+    open(file, told);
+  } catch (...) {
+    sqlite3_close(db_);
+    throw;
+  }
+}
+
+void Store::open(const std::filesystem::path& file, std::string& told) {
   std::error_code ec;
   if (std::filesystem::exists(file, ec) && !std::filesystem::is_regular_file(file, ec)) {
     throw StoreError(file.string() + " is not a file");
   }
-  auto open = [this, &file] {
+  auto openFile = [this, &file] {
     if (sqlite3_open_v2(file.c_str(), &db_,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
                         nullptr) != SQLITE_OK) {
@@ -186,7 +200,7 @@ Store::Store(const std::filesystem::path& file, std::string& told)
     sqlite3_busy_timeout(db_, 2000);
     sqlite3_extended_result_codes(db_, 0);
   };
-  open();
+  openFile();
   try {
     exec(db_, "PRAGMA journal_mode=WAL");
   } catch (const StoreError&) {
@@ -204,11 +218,23 @@ Store::Store(const std::filesystem::path& file, std::string& told)
     std::filesystem::rename(file, aside, ec);
     if (ec) throw StoreError(file.string() + " is no hall's store and cannot be set aside");
     told = file.string() + " is no hall's store: it is set aside as " + aside.string();
-    open();
+    openFile();
     exec(db_, "PRAGMA journal_mode=WAL");
   }
   exec(db_, "PRAGMA synchronous=FULL");
-  exec(db_, kSchema);
+  {
+    Transaction t(db_);
+    Statement version(db_, "PRAGMA user_version");
+    version.step();
+    const long long layout = version.integer(0);
+    if (layout > kLayout) {
+      throw StoreError(file.string() + " was made by a newer hall (its layout " +
+                       std::to_string(layout) + ", this hall's " + std::to_string(kLayout) + ")");
+    }
+    for (long long next = layout; next < kLayout; ++next) exec(db_, kLayouts[next]);
+    exec(db_, ("PRAGMA user_version = " + std::to_string(kLayout)).c_str());
+    t.commit();
+  }
   // Verifying when the server stopped: once more, or refused if it was
   // already its second time.
   Transaction t(db_);

@@ -134,6 +134,8 @@ class Store {
   bool healthy();
 
  private:
+  void open(const std::filesystem::path& file, std::string& told);
+
   sqlite3* db_ = nullptr;
   std::mutex mutex_;
   std::unique_ptr<Board> board_;
