@@ -3,6 +3,7 @@
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -105,6 +106,11 @@ struct Hall::Inside {
   void take(const httplib::Request& req, httplib::Response& res, const std::string& bytes);
   void verifyLoop();
   void verifyOne(const Claim& claim);
+  // A line on the server's log (its standard error), control bytes shown.
+  void tell(const std::string& what) {
+    std::lock_guard lock(mutex);
+    std::fprintf(stderr, "pelkaronde-hall: %s\n", host::shownText(what).c_str());
+  }
   void signal() {
     {
       std::lock_guard lock(mutex);
@@ -148,6 +154,7 @@ void Hall::Inside::take(const httplib::Request& req, httplib::Response& res,
     taking = store.take(game, settings.queueShare);
   } catch (const StoreError& error) {
     metrics.turnedAway("store");
+    res.set_header("Retry-After", "5");
     return answerError(res, 503,
                        "the hall cannot take games now (" + host::shownText(error.what()) +
                            "): send it again later");
@@ -333,7 +340,8 @@ void Hall::Inside::verifyOne(const Claim& claim) {
   JudgeRun run;
   try {
     run = judgeApart(settings.program, claim.bytes, settings.limits);
-  } catch (const JudgeUnavailable&) {
+  } catch (const JudgeUnavailable& error) {
+    tell("a game waits: its verifier cannot be run: " + std::string(error.what()));
     store.release(claim.id);
     std::this_thread::sleep_for(std::chrono::seconds(1));
     return;
@@ -344,6 +352,7 @@ void Hall::Inside::verifyOne(const Claim& claim) {
   // The verdict is written however long the store is busy or full, as long
   // as the server runs; a verdict not written is reached again after a
   // restart.
+  bool waits = false;
   for (;;) {
     try {
       const std::string reason = store.judge(claim.id, run.judgement, unixNow());
@@ -359,7 +368,9 @@ void Hall::Inside::verifyOne(const Claim& claim) {
       metrics.verified(reason.empty() ? "" : refusalKind(reason),
                        static_cast<double>(run.cpuMicros) / 1e6, waited);
       return;
-    } catch (const StoreError&) {
+    } catch (const StoreError& error) {
+      if (!waits) tell("a verdict waits to be written: " + std::string(error.what()));
+      waits = true;
       std::unique_lock lock(mutex);
       if (wake.wait_for(lock, std::chrono::seconds(1), [this] { return stopping; })) return;
     }
