@@ -297,8 +297,14 @@ void Hall::Inside::routes() {
 
   // The film of a game: the page opens its link.
   s.Get(R"(/g/([0-9a-f]{16}))", [this](const httplib::Request& req, httplib::Response& res) {
-    const auto bytes = store.bytes(req.matches[1]);
+    const std::string id = req.matches[1];
+    const auto bytes = store.bytes(id);
     if (!bytes) return answerError(res, 404, "no game of that id was sent here");
+    if (settings.site.empty()) {
+      return answerError(
+          res, 404,
+          "this hall serves no page to show films: /g/" + id + ".play is the game's recording");
+    }
     try {
       const std::string compact =
           host::sim::isCompactRecording(*bytes) ? *bytes : host::sim::compactRecording(*bytes);

@@ -257,6 +257,22 @@ TEST(HallServer, TakesGamesAndRanksWhatTheirReplaysReached) {
   EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Methods"), "GET, POST");
 }
 
+TEST(HallServer, WithoutAPageTheFilmIsTheRecording) {
+  const Scratch scratch("pageless");
+  const fs::path& dir = scratch.dir;
+  fs::remove(dir / "site" / "index.html");
+  RunningHall hall(dir);
+  ASSERT_NE(hall.port, 0);
+  const std::string id = idOf(hall.send(kept("page-mouse.play")));
+  const auto film = hall.client().Get("/g/" + id);
+  EXPECT_EQ(film->status, 404);
+  EXPECT_EQ(Json::parse(film->body).value("error", ""),
+            "this hall serves no page to show films: /g/" + id + ".play is the game's recording");
+  EXPECT_EQ(hall.client().Get("/g/" + id + ".play")->body, kept("page-mouse.play"));
+  EXPECT_EQ(hall.client().Get("/play/")->status, 404);
+  EXPECT_NE(fileBytes(dir / "stderr.txt").find("/play/ is not served"), std::string::npos);
+}
+
 TEST(HallServer, HostileSendsAreRefusedForTheirReasonAndChangeNothingElse) {
   const Scratch scratch("hostile");
   const fs::path& dir = scratch.dir;
