@@ -1,6 +1,6 @@
 // Plays a game on the page up to a level no hand reaches here, and writes
 // the page's own recording of it: a tool (not a test) that made
-// tests/recordings/levels-ten.play and levels-nine-slow.play. Headless
+// tests/recordings/levels-ten.play and levels-nine-long.play. Headless
 // Chromium on the test's clock (host/web/test/support.mjs), the page served
 // from PELKARONDE_WEB_DIR (default build-web/).
 //
@@ -20,7 +20,8 @@
 // running longer, and so the level (some 3 s a pipe).
 // PELKARONDE_LEVELS_SPARES (default 1) is the most spare cells a level uses:
 // a long path leaves many pieces off it, and a piece laid over another
-// blasts it while the liquid runs on.
+// blasts it while the liquid runs on. levels-nine-long.play is
+// `PELKARONDE_LEVELS_PIPES=32 PELKARONDE_LEVELS_SPARES=12 node tests/tools/levels_game.mjs 9`.
 import fs from 'node:fs';
 import {launch, newPage, runUntil, serve} from '../../host/web/test/support.mjs';
 
