@@ -19,11 +19,8 @@ void drawText(const std::string& text, int row, int column, int foreground, int 
     for (std::size_t k = 0; k < text.size(); ++k) {
       const std::uint8_t bits = host::glyph(static_cast<std::uint8_t>(text[k]))[g];
       waitForRetrace(noWait);
-      const int x = x0 + 8 * static_cast<int>(k), y = y0 + g;
-      for (int b = 0; b < 8; ++b) {
-        // Cells beyond the screen's edges are left out.
-        if (services::onScreen(x + b, y)) services::plot(x + b, y, (bits & (0x80 >> b)) ? fg : bg);
-      }
+      // Cells beyond the screen's edges are left out.
+      services::putEightPixels(x0 + 8 * static_cast<int>(k), y0 + g, bits, fg, bg);
     }
   }
 }
