@@ -19,20 +19,58 @@ void setByte(ImageBuffer& buffer, std::size_t i, std::uint8_t value) {
   word = static_cast<std::uint16_t>((word & ~(0xFF << shift)) | (value << shift));
 }
 
-// The put action on four pixels at once: each is a bitwise operation on a
-// pixel's two bits (inverted, 3 - image, is the image's bits flipped).
-std::uint8_t combine(std::uint8_t screen, std::uint8_t image, int action) {
-  switch (action) {
-    case kPutOr:
-      return static_cast<std::uint8_t>(screen | image);
-    case kPutAnd:
-      return static_cast<std::uint8_t>(screen & image);
-    case kPutInverted:
-      return static_cast<std::uint8_t>(~image);
-    case kPutStore:
-      return image;
-    default:
-      return static_cast<std::uint8_t>(screen ^ image);
+// The most bytes a row of an image on the screen takes, and one more for
+// a row shifted across a byte's edge.
+constexpr int kMostRowBytes = host::kVideoRowBytes + 1;
+
+// Bytes from..from + n - 1 of the buffer into `bytes`.
+void loadBytes(const ImageBuffer& buffer, std::size_t from, int n, std::uint8_t* bytes) {
+  for (int i = 0; i < n; ++i) bytes[i] = byteAt(buffer, from + static_cast<std::size_t>(i));
+}
+
+// `bytes` into bytes to..to + n - 1 of the buffer: whole words where they
+// can, the bytes at either end that share a word with others on their own.
+void storeBytes(ImageBuffer& buffer, std::size_t to, int n, const std::uint8_t* bytes) {
+  int i = 0;
+  if (to % 2 != 0 && n > 0) {
+    setByte(buffer, to, bytes[0]);
+    i = 1;
+  }
+  for (; i + 1 < n; i += 2) {
+    buffer[(to + static_cast<std::size_t>(i)) / 2] =
+        static_cast<std::uint16_t>(bytes[i] | (bytes[i + 1] << 8));
+  }
+  if (i < n) setByte(buffer, to + static_cast<std::size_t>(i), bytes[i]);
+}
+
+// Puts the image's rows, each a byte (four pixels) at a time with the put
+// action `combine`: the image's bytes shifted to x's place in the screen's
+// byte, the row's first and last bytes keeping the screen's pixels outside
+// the image.
+template <typename Combine>
+void putRows(int x, int y, int w, int h, const ImageBuffer& buffer, Combine combine) {
+  const int rowBytes = (w + 3) / 4;
+  const int shift = 2 * (x & 3);
+  const int last = (x & 3) + w - 1;  // the row's last pixel, counted from x's byte
+  const int spanBytes = last / 4 + 1;
+  const std::uint8_t firstMask = pixelBits(x & 3, 3), lastMask = pixelBits(0, last & 3);
+  std::uint8_t image[kMostRowBytes + 1] = {};
+  for (int row = 0; row < h; ++row) {
+    loadBytes(buffer, 4 + static_cast<std::size_t>(row) * rowBytes, rowBytes, image + 1);
+    // image[0] and image[rowBytes + 1] are 0: nothing shifts in from beyond the row.
+    image[rowBytes + 1] = 0;
+    std::uint8_t* screen = videoRow(y + row) + (x >> 2);
+    const auto shifted = [&image, shift](int b) {
+      return static_cast<std::uint8_t>(((image[b] << 8) | image[b + 1]) >> shift);
+    };
+    if (spanBytes == 1) {
+      mergePixels(screen[0], combine(screen[0], shifted(0)), firstMask & lastMask);
+      continue;
+    }
+    mergePixels(screen[0], combine(screen[0], shifted(0)), firstMask);
+    for (int b = 1; b < spanBytes - 1; ++b) screen[b] = combine(screen[b], shifted(b));
+    const int end = spanBytes - 1;
+    mergePixels(screen[end], combine(screen[end], shifted(end)), lastMask);
   }
 }
 
@@ -52,8 +90,8 @@ void captureImage(int x1, int y1, int x2, int y2, ImageBuffer& buffer) {
   buffer[0] = static_cast<std::uint16_t>(2 * w);
   buffer[1] = static_cast<std::uint16_t>(h);
   const int rowBytes = (w + 3) / 4;
+  std::uint8_t bytes[kMostRowBytes];
   for (int row = 0; row < h; ++row) {
-    const std::size_t to = 4 + static_cast<std::size_t>(row) * rowBytes;
     const int y = top + row;
     if (y >= 0 && y < host::kScreenHeight && left >= 0 && left + w - 1 < host::kScreenWidth) {
       // Four pixels a byte from the screen's row, shifted from left's place
@@ -63,22 +101,22 @@ void captureImage(int x1, int y1, int x2, int y2, ImageBuffer& buffer) {
       const int bytesLeft = host::kVideoRowBytes - (left >> 2);
       for (int b = 0; b < rowBytes; ++b) {
         const unsigned next = b + 1 < bytesLeft ? screen[b + 1] : 0;
-        auto value = static_cast<std::uint8_t>((((screen[b] << 8) | next) << shift) >> 8);
-        if (b == rowBytes - 1) value &= pixelBits(0, (w - 1) & 3);
-        setByte(buffer, to + b, value);
+        bytes[b] = static_cast<std::uint8_t>((((screen[b] << 8) | next) << shift) >> 8);
       }
-      continue;
-    }
-    for (int b = 0; b < rowBytes; ++b) {
-      std::uint8_t value = 0;
-      for (int k = 0; k < 4 && 4 * b + k < w; ++k) {
-        const int x = left + 4 * b + k;
-        // Pixels beyond the screen's edges are captured as colour 0.
-        const int colour = onScreen(x, y) ? pixelAt(x, y) : 0;
-        value = static_cast<std::uint8_t>(value | (colour << (6 - 2 * k)));
+      bytes[rowBytes - 1] &= pixelBits(0, (w - 1) & 3);
+    } else {
+      for (int b = 0; b < rowBytes; ++b) {
+        std::uint8_t value = 0;
+        for (int k = 0; k < 4 && 4 * b + k < w; ++k) {
+          const int x = left + 4 * b + k;
+          // Pixels beyond the screen's edges are captured as colour 0.
+          const int colour = onScreen(x, y) ? pixelAt(x, y) : 0;
+          value = static_cast<std::uint8_t>(value | (colour << (6 - 2 * k)));
+        }
+        bytes[b] = value;
       }
-      setByte(buffer, to + b, value);
     }
+    storeBytes(buffer, 4 + static_cast<std::size_t>(row) * rowBytes, rowBytes, bytes);
   }
 }
 
@@ -88,30 +126,24 @@ void putImage(int x, int y, const ImageBuffer& buffer, int action) {
   }
   const int w = buffer[0] / 2;
   const int h = buffer[1];
-  const int rowBytes = (w + 3) / 4;
   const bool fitsScreen = x >= 0 && y >= 0 && x + w - 1 < 320 && y + h - 1 < 200;
   const bool fitsBuffer = static_cast<long>(buffer.size()) * 2 >= imageBytes(w, h);
   if (!fitsScreen || !fitsBuffer) fail(kIllegalFunctionCall, "putImage");
   if (w == 0) return;
-  // Each row a byte (four pixels) at a time: the image's bytes shifted to
-  // x's place in the screen's byte, the row's first and last bytes keeping
-  // the screen's pixels outside the image.
-  const int shift = 2 * (x & 3);
-  const int last = (x & 3) + w - 1;  // the row's last pixel, counted from x's byte
-  const int spanBytes = last / 4 + 1;
-  for (int row = 0; row < h; ++row) {
-    std::uint8_t* screen = videoRow(y + row) + (x >> 2);
-    const std::size_t from = 4 + static_cast<std::size_t>(row) * rowBytes;
-    unsigned before = 0;  // the image's byte before, whose last pixels shift into this one
-    for (int b = 0; b < spanBytes; ++b) {
-      const unsigned next = b < rowBytes ? byteAt(buffer, from + b) : 0;
-      const auto image = static_cast<std::uint8_t>(((before << 8) | next) >> shift);
-      before = next;
-      std::uint8_t mask = 0xFF;
-      if (b == 0) mask &= pixelBits(x & 3, 3);
-      if (b == spanBytes - 1) mask &= pixelBits(0, last & 3);
-      mergePixels(screen[b], combine(screen[b], image, action), mask);
-    }
+  // Each action is a bitwise operation on a pixel's two bits, so on a
+  // byte's four at once (inverted, 3 - image, is the image's bits flipped).
+  using Byte = std::uint8_t;
+  switch (action) {
+    case kPutOr:
+      return putRows(x, y, w, h, buffer, [](Byte s, Byte i) { return Byte(s | i); });
+    case kPutAnd:
+      return putRows(x, y, w, h, buffer, [](Byte s, Byte i) { return Byte(s & i); });
+    case kPutInverted:
+      return putRows(x, y, w, h, buffer, [](Byte, Byte i) { return Byte(~i); });
+    case kPutStore:
+      return putRows(x, y, w, h, buffer, [](Byte, Byte i) { return i; });
+    default:
+      return putRows(x, y, w, h, buffer, [](Byte s, Byte i) { return Byte(s ^ i); });
   }
 }
 

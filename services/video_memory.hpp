@@ -3,6 +3,7 @@
 // at a time.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -58,23 +59,29 @@ inline void fillRow(int y, int x1, int x2, int colour) {
   mergePixels(row[last], four, pixelBits(0, x2 & 3));
 }
 
+// For each four bits, the byte whose pixels are 3 where a bit is 1 and 0
+// where it is 0, the leftmost pixel from the highest bit.
+inline constexpr std::array<std::uint8_t, 16> kBitsToPixels = [] {
+  std::array<std::uint8_t, 16> all{};
+  for (unsigned four = 0; four < 16; ++four) {
+    unsigned pixels = 0;
+    for (int i = 0; i < 4; ++i) {
+      if (four & (8u >> i)) pixels |= 0xC0u >> (2 * i);
+    }
+    all[four] = static_cast<std::uint8_t>(pixels);
+  }
+  return all;
+}();
+
 // Sets the eight pixels of row y from x on to colour fg where `bits` has a 1
 // and to bg where it has a 0, the leftmost pixel in bit 7: a character
 // cell's row. Pixels off the screen are left out.
 inline void putEightPixels(int x, int y, std::uint8_t bits, int fg, int bg) {
   if ((x & 3) == 0 && x >= 0 && x + 7 < host::kScreenWidth && y >= 0 && y < host::kScreenHeight) {
     // Two whole bytes.
-    // Each bit of four spread over its pixel's two.
-    const auto spread = [](unsigned four) {
-      unsigned mask = 0;
-      for (int i = 0; i < 4; ++i) {
-        if (four & (8u >> i)) mask |= 0xC0u >> (2 * i);
-      }
-      return static_cast<std::uint8_t>(mask);
-    };
     const std::uint8_t fore = fourPixels(fg), back = fourPixels(bg);
     std::uint8_t* at = videoRow(y) + (x >> 2);
-    const std::uint8_t left = spread(bits >> 4), right = spread(bits & 15u);
+    const std::uint8_t left = kBitsToPixels[bits >> 4], right = kBitsToPixels[bits & 15u];
     at[0] = static_cast<std::uint8_t>((fore & left) | (back & ~left));
     at[1] = static_cast<std::uint8_t>((fore & right) | (back & ~right));
     return;
