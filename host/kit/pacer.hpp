@@ -66,6 +66,11 @@ class Pacer {
     // repeat itself, taken with take().
     virtual Nanos nextRepeat() = 0;
     virtual void repeat(Nanos at) = 0;
+    // Whether the front end keeps no wall clock (the simulation): reached()
+    // is always kForever, it is never away, it sleeps, takes and shows
+    // nothing, and no key repeats. Its waits then come to what the
+    // pacer's loop makes of those answers without its asking them.
+    virtual bool keepsNoTime() { return false; }
   };
 
   Pacer(Clock& clock, InputSource* source) : clock_(clock), source_(source) {}
@@ -116,6 +121,9 @@ class Pacer {
     Input input;
     Nanos taken = 0;  // host instant at which the front end took it
   };
+
+  // sleepUntil on a clock that keeps no time.
+  void sleepOnNoClock(Nanos deadline, const std::function<bool()>& wake);
 
   void setNow(Nanos t) {
     now_ = t;

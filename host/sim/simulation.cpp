@@ -50,6 +50,7 @@ class Simulation final : public FrontEnd, private Pacer::Clock, private InputSou
   void showFrame() override {}
   Nanos nextRepeat() override { return kForever; }
   void repeat(Nanos) override {}
+  bool keepsNoTime() override { return true; }
 
   // InputSource: the script.
   Nanos nextAt(Nanos now) const override { return cursor_.nextAt(now); }
