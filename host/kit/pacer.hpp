@@ -122,7 +122,8 @@ class Pacer {
     Nanos taken = 0;  // host instant at which the front end took it
   };
 
-  // sleepUntil on a clock that keeps no time.
+  // sleepUntil on the front end's clock, and on a clock that keeps no time.
+  void sleepOnClock(Nanos deadline, const std::function<bool()>& wake);
   void sleepOnNoClock(Nanos deadline, const std::function<bool()>& wake);
 
   void setNow(Nanos t) {
