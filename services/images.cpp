@@ -1,7 +1,9 @@
 #include "services/images.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 
 #include "services/errors.hpp"
 #include "services/video_memory.hpp"
@@ -43,30 +45,54 @@ void storeBytes(ImageBuffer& buffer, std::size_t to, int n, const std::uint8_t* 
   if (i < n) setByte(buffer, to + static_cast<std::size_t>(i), bytes[i]);
 }
 
-// Puts the image's rows, each a byte (four pixels) at a time with the put
-// action `combine`: the image's bytes shifted to x's place in the screen's
-// byte, the row's first and last bytes keeping the screen's pixels outside
-// the image.
+// The top n bits of a word (n from 0 to 64).
+std::uint64_t topBits(int n) {
+  return n == 0 ? 0 : ~std::uint64_t{0} << (64 - n);
+}
+
+// Eight bytes as one word, the first in the top byte: a run of 32 pixels,
+// the leftmost in the top bits. And back.
+std::uint64_t wordAt(const std::uint8_t* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+  return word;
+}
+void setWord(std::uint8_t* bytes, std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+  std::memcpy(bytes, &word, sizeof word);
+}
+
+// Puts the image's rows with the put action `combine`, the image shifted
+// to x's place in the screen's byte, and the screen's pixels on either side
+// of it kept: a row that spans eight bytes or fewer (32 pixels) as one
+// word, a wider one a byte (four pixels) at a time. A word's bytes past the
+// span are written back as they were read (the graphics memory goes on for
+// eight bytes from any byte of a row).
 template <typename Combine>
 void putRows(int x, int y, int w, int h, const ImageBuffer& buffer, Combine combine) {
   const int rowBytes = (w + 3) / 4;
   const int shift = 2 * (x & 3);
   const int last = (x & 3) + w - 1;  // the row's last pixel, counted from x's byte
   const int spanBytes = last / 4 + 1;
+  const std::uint64_t span = topBits(2 * (last + 1)) & ~topBits(shift);
   const std::uint8_t firstMask = pixelBits(x & 3, 3), lastMask = pixelBits(0, last & 3);
   std::uint8_t image[kMostRowBytes + 1] = {};
   for (int row = 0; row < h; ++row) {
     loadBytes(buffer, 4 + static_cast<std::size_t>(row) * rowBytes, rowBytes, image + 1);
+    std::uint8_t* screen = videoRow(y + row) + (x >> 2);
+    if (spanBytes <= 8) {
+      // Past the row's bytes, image[] holds 0s.
+      const std::uint64_t put = wordAt(image + 1) >> shift;
+      const std::uint64_t was = wordAt(screen);
+      setWord(screen, (was & ~span) | (combine(was, put) & span));
+      continue;
+    }
     // image[0] and image[rowBytes + 1] are 0: nothing shifts in from beyond the row.
     image[rowBytes + 1] = 0;
-    std::uint8_t* screen = videoRow(y + row) + (x >> 2);
     const auto shifted = [&image, shift](int b) {
       return static_cast<std::uint8_t>(((image[b] << 8) | image[b + 1]) >> shift);
     };
-    if (spanBytes == 1) {
-      mergePixels(screen[0], combine(screen[0], shifted(0)), firstMask & lastMask);
-      continue;
-    }
     mergePixels(screen[0], combine(screen[0], shifted(0)), firstMask);
     for (int b = 1; b < spanBytes - 1; ++b) screen[b] = combine(screen[b], shifted(b));
     const int end = spanBytes - 1;
@@ -99,11 +125,16 @@ void captureImage(int x1, int y1, int x2, int y2, ImageBuffer& buffer) {
       const std::uint8_t* screen = videoRow(y) + (left >> 2);
       const int shift = 2 * (left & 3);
       const int bytesLeft = host::kVideoRowBytes - (left >> 2);
-      for (int b = 0; b < rowBytes; ++b) {
-        const unsigned next = b + 1 < bytesLeft ? screen[b + 1] : 0;
-        bytes[b] = static_cast<std::uint8_t>((((screen[b] << 8) | next) << shift) >> 8);
+      if (rowBytes < 8) {
+        // The row, and the byte after it on the screen, as one word.
+        setWord(bytes, (wordAt(screen) << shift) & topBits(2 * w));
+      } else {
+        for (int b = 0; b < rowBytes; ++b) {
+          const unsigned next = b + 1 < bytesLeft ? screen[b + 1] : 0;
+          bytes[b] = static_cast<std::uint8_t>((((screen[b] << 8) | next) << shift) >> 8);
+        }
+        bytes[rowBytes - 1] &= pixelBits(0, (w - 1) & 3);
       }
-      bytes[rowBytes - 1] &= pixelBits(0, (w - 1) & 3);
     } else {
       for (int b = 0; b < rowBytes; ++b) {
         std::uint8_t value = 0;
@@ -131,19 +162,19 @@ void putImage(int x, int y, const ImageBuffer& buffer, int action) {
   if (!fitsScreen || !fitsBuffer) fail(kIllegalFunctionCall, "putImage");
   if (w == 0) return;
   // Each action is a bitwise operation on a pixel's two bits, so on a
-  // byte's four at once (inverted, 3 - image, is the image's bits flipped).
-  using Byte = std::uint8_t;
+  // byte's or a word's pixels at once (inverted, 3 - image, is the image's
+  // bits flipped).
   switch (action) {
     case kPutOr:
-      return putRows(x, y, w, h, buffer, [](Byte s, Byte i) { return Byte(s | i); });
+      return putRows(x, y, w, h, buffer, [](auto s, auto i) { return decltype(i)(s | i); });
     case kPutAnd:
-      return putRows(x, y, w, h, buffer, [](Byte s, Byte i) { return Byte(s & i); });
+      return putRows(x, y, w, h, buffer, [](auto s, auto i) { return decltype(i)(s & i); });
     case kPutInverted:
-      return putRows(x, y, w, h, buffer, [](Byte, Byte i) { return Byte(~i); });
+      return putRows(x, y, w, h, buffer, [](auto, auto i) { return decltype(i)(~i); });
     case kPutStore:
-      return putRows(x, y, w, h, buffer, [](Byte, Byte i) { return i; });
+      return putRows(x, y, w, h, buffer, [](auto, auto i) { return i; });
     default:
-      return putRows(x, y, w, h, buffer, [](Byte s, Byte i) { return Byte(s ^ i); });
+      return putRows(x, y, w, h, buffer, [](auto s, auto i) { return decltype(i)(s ^ i); });
   }
 }
 

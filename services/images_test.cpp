@@ -103,7 +103,9 @@ TEST(Images, EveryPlaceInAByteAndEveryWidthGoPixelByPixel) {
     };
     pattern();
     const auto patterned = host::machine().video;
-    for (int width = 1; width <= 13; ++width) {
+    // Runs of one word and of many bytes, either side of 32 pixels.
+    for (const int width :
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 24, 25, 27, 28, 29, 30, 31, 32, 33, 47}) {
       for (int from = 40; from < 44; ++from) {
         for (int to = 200; to < 204; ++to) {
           for (int action = 0; action < 5; ++action) {
@@ -138,8 +140,9 @@ TEST(Images, CapturesAtAndPastTheEdgesTakeColourZeroOutside) {
     pattern();
     const struct {
       int x1, y1, x2, y2;
-    } cases[] = {{316, 0, 319, 1}, {313, 198, 319, 199}, {317, 7, 325, 7},
-                 {-3, 9, 5, 10},   {2, -2, 6, 1},        {300, 195, 330, 210}};
+    } cases[] = {{316, 0, 319, 1}, {313, 198, 319, 199}, {317, 7, 325, 7},   {-3, 9, 5, 10},
+                 {2, -2, 6, 1},    {300, 195, 330, 210}, {291, 20, 319, 21}, {289, 22, 319, 22},
+                 {5, 30, 35, 31},  {6, 32, 34, 32},      {7, 33, 71, 33}};
     for (const auto& c : cases) {
       const int w = c.x2 - c.x1 + 1, h = c.y2 - c.y1 + 1;
       ImageBuffer image(static_cast<std::size_t>(imageBytes(w, h) + 1) / 2);
