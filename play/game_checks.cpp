@@ -97,6 +97,7 @@ CheckWatch::CheckWatch(Tell tell, const std::optional<Check>& last) : CheckWatch
 void CheckWatch::look() {
   const int level = game::level;
   const bool ended = level > 0 && game::flowState == 2 && game::flowEnded == 1;
+  if (level == level_ && ended == ended_) return;  // as at the wait before
   std::optional<Check> check;
   if (level != level_) {
     check = level > 0 ? Check{host::now(), level, CheckKind::LevelStart}

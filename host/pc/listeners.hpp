@@ -45,6 +45,11 @@ class Listeners {
   // Tells every listener; one may end its own or another's hearing meanwhile.
   // Those added meanwhile (their ids from next_ on) hear the next event.
   void tell(const Args&... args) const {
+    // One alone (a wait's usual watcher) is told without looking for the next.
+    if (all_.size() == 1) {
+      all_.begin()->second(args...);
+      return;
+    }
     const int end = next_;
     for (auto it = all_.begin(); it != all_.end() && it->first < end;) {
       const int id = it->first;

@@ -39,6 +39,7 @@ class Simulation final : public FrontEnd, private Pacer::Clock, private InputSou
   void sleepUntil(Nanos deadline, const std::function<bool()>& wake) override {
     pacer_.sleepUntil(deadline, wake);
   }
+  void pace(Nanos ns) override { pacer_.sleepUntil(pacer_.now() + ns, {}); }
 
  private:
   // Pacer::Clock: no wall clock to wait for, no events, no frames.
