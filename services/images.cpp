@@ -25,24 +25,23 @@ void setByte(ImageBuffer& buffer, std::size_t i, std::uint8_t value) {
 // a row shifted across a byte's edge.
 constexpr int kMostRowBytes = host::kVideoRowBytes + 1;
 
-// Bytes from..from + n - 1 of the buffer into `bytes`.
+// Bytes from..from + n - 1 of the buffer into `bytes`, and back: on a
+// little-endian machine the words hold their bytes in the buffer's order.
 void loadBytes(const ImageBuffer& buffer, std::size_t from, int n, std::uint8_t* bytes) {
-  for (int i = 0; i < n; ++i) bytes[i] = byteAt(buffer, from + static_cast<std::size_t>(i));
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(bytes, reinterpret_cast<const std::uint8_t*>(buffer.data()) + from,
+                static_cast<std::size_t>(n));
+  } else {
+    for (int i = 0; i < n; ++i) bytes[i] = byteAt(buffer, from + static_cast<std::size_t>(i));
+  }
 }
-
-// `bytes` into bytes to..to + n - 1 of the buffer: whole words where they
-// can, the bytes at either end that share a word with others on their own.
 void storeBytes(ImageBuffer& buffer, std::size_t to, int n, const std::uint8_t* bytes) {
-  int i = 0;
-  if (to % 2 != 0 && n > 0) {
-    setByte(buffer, to, bytes[0]);
-    i = 1;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(reinterpret_cast<std::uint8_t*>(buffer.data()) + to, bytes,
+                static_cast<std::size_t>(n));
+  } else {
+    for (int i = 0; i < n; ++i) setByte(buffer, to + static_cast<std::size_t>(i), bytes[i]);
   }
-  for (; i + 1 < n; i += 2) {
-    buffer[(to + static_cast<std::size_t>(i)) / 2] =
-        static_cast<std::uint16_t>(bytes[i] | (bytes[i + 1] << 8));
-  }
-  if (i < n) setByte(buffer, to + static_cast<std::size_t>(i), bytes[i]);
 }
 
 // The top n bits of a word (n from 0 to 64).
