@@ -6,14 +6,6 @@
 
 namespace host {
 
-void Pacer::sleepUntil(Nanos deadline, const std::function<bool()>& wake) {
-  if (source_ != nullptr && clock_.keepsNoTime() && pending_.empty()) {
-    sleepOnNoClock(deadline, wake);
-  } else {
-    sleepOnClock(deadline, wake);
-  }
-}
-
 void Pacer::sleepOnClock(Nanos deadline, const std::function<bool()>& wake) {
   // The simulation's loop, with the wall clock between its steps.
   // A wait of a millisecond or more (not a scan line's) looks for events first.

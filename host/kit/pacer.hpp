@@ -8,6 +8,7 @@
 // events; the pacer decides when host time moves and when input goes in.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <functional>
@@ -114,7 +115,21 @@ class Pacer {
   // where the simulation would perform a script action at t: at a step where
   // wake() is false, with t <= deadline, and never at an instant that an
   // earlier wait has already let pass without input.
-  void sleepUntil(Nanos deadline, const std::function<bool()>& wake);
+  void sleepUntil(Nanos deadline, const std::function<bool()>& wake) {
+    if (source_ != nullptr && clock_.keepsNoTime() && pending_.empty()) {
+      // A wait that nothing wakes and no input comes into before its
+      // deadline, the simulation's scan lines among them: the loop's last
+      // step at once. Inline: a replay makes some 50,000 of them a minute.
+      if (!wake && source_->nextAt(now_) > deadline) {
+        setNow(std::max(now_, deadline));
+        if (deadline < kForever) floor_ = std::max(floor_, deadline + 1);
+        return;
+      }
+      sleepOnNoClock(deadline, wake);
+    } else {
+      sleepOnClock(deadline, wake);
+    }
+  }
 
  private:
   struct Pending {
