@@ -178,15 +178,18 @@ void drawLine(int x1, int y1, int x2, int y2, int colour, int kind) {
   const int top = std::min(y1, y2), bottom = std::max(y1, y2);
   const int clipLeft = std::max(left, 0), clipRight = std::min(right, host::kScreenWidth - 1);
   const int clipTop = std::max(top, 0), clipBottom = std::min(bottom, host::kScreenHeight - 1);
-  if (clipLeft > clipRight) return;
-  for (int y = clipTop; y <= clipBottom; ++y) {
-    if (kind == kFilledBox || y == top || y == bottom) {
-      fillRow(y, clipLeft, clipRight, c);
-      continue;
-    }
-    if (left == clipLeft) plot(left, y, c);
-    if (right == clipRight) plot(right, y, c);
+  if (clipLeft > clipRight || clipTop > clipBottom) return;
+  if (kind == kFilledBox) {
+    for (int y = clipTop; y <= clipBottom; ++y) fillRow(y, clipLeft, clipRight, c);
+    return;
   }
+  // A box: its top and bottom rows, and its sides between them, where on the screen.
+  if (top == clipTop) fillRow(top, clipLeft, clipRight, c);
+  if (bottom == clipBottom) fillRow(bottom, clipLeft, clipRight, c);
+  const int sideTop = std::max(top + 1, clipTop), sideBottom = std::min(bottom - 1, clipBottom);
+  if (sideTop > sideBottom) return;
+  if (left == clipLeft) fillColumn(left, sideTop, sideBottom, c);
+  if (right == clipRight) fillColumn(right, sideTop, sideBottom, c);
 }
 
 void setPixel(int x, int y, int colour) {

@@ -59,6 +59,15 @@ inline void fillRow(int y, int x1, int x2, int colour) {
   mergePixels(row[last], four, pixelBits(0, x2 & 3));
 }
 
+// Sets on-screen pixels y1 to y2 (y1 <= y2) of column x to colour 0-3.
+inline void fillColumn(int x, int y1, int y2, int colour) {
+  std::uint8_t* video = host::machine().video.data();
+  const int shift = host::videoShift(x);
+  const auto mask = static_cast<std::uint8_t>(3 << shift);
+  const auto value = static_cast<std::uint8_t>((colour & 3) << shift);
+  for (int y = y1; y <= y2; ++y) mergePixels(video[host::videoOffset(x, y)], value, mask);
+}
+
 // For each four bits, the byte whose pixels are 3 where a bit is 1 and 0
 // where it is 0, the leftmost pixel from the highest bit.
 inline constexpr std::array<std::uint8_t, 16> kBitsToPixels = [] {
