@@ -82,17 +82,21 @@ inline constexpr std::array<std::uint8_t, 16> kBitsToPixels = [] {
   return all;
 }();
 
+// Sets the two bytes from `at` (eight pixels, a character cell's row) to
+// the pixels of `fore` where `bits` has a 1 and of `back` where it has a 0,
+// the leftmost pixel in bit 7.
+inline void putCellRow(std::uint8_t* at, std::uint8_t bits, std::uint8_t fore, std::uint8_t back) {
+  const std::uint8_t left = kBitsToPixels[bits >> 4], right = kBitsToPixels[bits & 15u];
+  at[0] = static_cast<std::uint8_t>((fore & left) | (back & ~left));
+  at[1] = static_cast<std::uint8_t>((fore & right) | (back & ~right));
+}
+
 // Sets the eight pixels of row y from x on to colour fg where `bits` has a 1
 // and to bg where it has a 0, the leftmost pixel in bit 7: a character
 // cell's row. Pixels off the screen are left out.
 inline void putEightPixels(int x, int y, std::uint8_t bits, int fg, int bg) {
   if ((x & 3) == 0 && x >= 0 && x + 7 < host::kScreenWidth && y >= 0 && y < host::kScreenHeight) {
-    // Two whole bytes.
-    const std::uint8_t fore = fourPixels(fg), back = fourPixels(bg);
-    std::uint8_t* at = videoRow(y) + (x >> 2);
-    const std::uint8_t left = kBitsToPixels[bits >> 4], right = kBitsToPixels[bits & 15u];
-    at[0] = static_cast<std::uint8_t>((fore & left) | (back & ~left));
-    at[1] = static_cast<std::uint8_t>((fore & right) | (back & ~right));
+    putCellRow(videoRow(y) + (x >> 2), bits, fourPixels(fg), fourPixels(bg));
     return;
   }
   for (int b = 0; b < 8; ++b) {
