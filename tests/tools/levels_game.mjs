@@ -15,9 +15,10 @@
 // and the game ends: the initials (default LVL) are typed, the table is
 // closed with a key, and the recording is written at PLAY AGAIN?.
 // PELKARONDE_LEVELS_PORT (default 8840) is the page's port.
-// PELKARONDE_LEVELS_PIPES (default 0) is the fewest pipes a level's path
-// has: a longer path than the level's points ask for keeps the liquid
-// running longer, and so the level (some 3 s a pipe).
+// PELKARONDE_LEVELS_PIPES (default 0) is the pipes a level's path is
+// planned for, when more than its points ask for (fewer when no such path
+// is found): a longer path keeps the liquid running longer, and so the
+// level (some 3 s a pipe).
 // PELKARONDE_LEVELS_SPARES (default 1) is the most spare cells a level uses:
 // a long path leaves many pieces off it, and a piece laid over another
 // blasts it while the liquid runs on. levels-nine-long.play is
