@@ -11,28 +11,21 @@
 namespace services {
 namespace {
 
-std::uint8_t byteAt(const ImageBuffer& buffer, std::size_t i) {
-  return static_cast<std::uint8_t>(buffer[i / 2] >> (8 * (i % 2)));
-}
-
-void setByte(ImageBuffer& buffer, std::size_t i, std::uint8_t value) {
-  auto& word = buffer[i / 2];
-  const int shift = 8 * static_cast<int>(i % 2);
-  word = static_cast<std::uint16_t>((word & ~(0xFF << shift)) | (value << shift));
-}
-
 // The most bytes a row of an image on the screen takes, and one more for
 // a row shifted across a byte's edge.
 constexpr int kMostRowBytes = host::kVideoRowBytes + 1;
 
 // Bytes from..from + n - 1 of the buffer into `bytes`, and back: on a
-// little-endian machine the words hold their bytes in the buffer's order.
+// little-endian machine the words hold their bytes in the buffer's order,
+// elsewhere each byte is its word's low or high half.
 void loadBytes(const ImageBuffer& buffer, std::size_t from, int n, std::uint8_t* bytes) {
   if constexpr (std::endian::native == std::endian::little) {
     std::memcpy(bytes, reinterpret_cast<const std::uint8_t*>(buffer.data()) + from,
                 static_cast<std::size_t>(n));
   } else {
-    for (int i = 0; i < n; ++i) bytes[i] = byteAt(buffer, from + static_cast<std::size_t>(i));
+    for (std::size_t i = from; i < from + static_cast<std::size_t>(n); ++i) {
+      bytes[i - from] = static_cast<std::uint8_t>(buffer[i / 2] >> (8 * (i % 2)));
+    }
   }
 }
 void storeBytes(ImageBuffer& buffer, std::size_t to, int n, const std::uint8_t* bytes) {
@@ -40,7 +33,11 @@ void storeBytes(ImageBuffer& buffer, std::size_t to, int n, const std::uint8_t* 
     std::memcpy(reinterpret_cast<std::uint8_t*>(buffer.data()) + to, bytes,
                 static_cast<std::size_t>(n));
   } else {
-    for (int i = 0; i < n; ++i) setByte(buffer, to + static_cast<std::size_t>(i), bytes[i]);
+    for (std::size_t i = to; i < to + static_cast<std::size_t>(n); ++i) {
+      auto& word = buffer[i / 2];
+      const int shift = 8 * static_cast<int>(i % 2);
+      word = static_cast<std::uint16_t>((word & ~(0xFF << shift)) | (bytes[i - to] << shift));
+    }
   }
 }
 
