@@ -71,7 +71,8 @@ void putRows(int x, int y, int w, int h, const ImageBuffer& buffer, Combine comb
   const int shift = 2 * (x & 3);
   const int last = (x & 3) + w - 1;  // the row's last pixel, counted from x's byte
   const int spanBytes = last / 4 + 1;
-  const std::uint64_t span = topBits(2 * (last + 1)) & ~topBits(shift);
+  // The span's pixels in its word, for a span of eight bytes or fewer.
+  const std::uint64_t span = spanBytes <= 8 ? topBits(2 * (last + 1)) & ~topBits(shift) : 0;
   const std::uint8_t firstMask = pixelBits(x & 3, 3), lastMask = pixelBits(0, last & 3);
   std::uint8_t image[kMostRowBytes + 1] = {};
   for (int row = 0; row < h; ++row) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <vector>
 
 #include "services/display.hpp"
 #include "tests/support/simulate.hpp"
@@ -79,15 +78,6 @@ TEST(Images, ActionsCombineBitByBit) {
   });
 }
 
-// Every pixel's colour, row by row.
-std::vector<int> screenPixels() {
-  std::vector<int> pixels;
-  for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) pixels.push_back(readPixel(x, y));
-  }
-  return pixels;
-}
-
 TEST(Images, EveryPlaceInAByteAndEveryWidthGoPixelByPixel) {
   simulate([] {
     // Images of every width across a byte's edges, cut from every place in
@@ -112,22 +102,25 @@ TEST(Images, EveryPlaceInAByteAndEveryWidthGoPixelByPixel) {
             host::machine().video = patterned;
             ImageBuffer image(4 + 2 * width);
             captureImage(from, 3, from + width - 1, 5, image);
-            const auto before = screenPixels();
-            putImage(to, 101, image, action);
-            auto want = before;
+            // The pattern with the rectangle's pixels as the action makes them.
+            auto want = patterned;
             for (int y = 101; y <= 103; ++y) {
               for (int x = to; x < to + width; ++x) {
-                const auto at = static_cast<std::size_t>(y * 320 + x);
                 const int cut = (from + x - to) * 7 + (3 + y - 101) * 3;
-                want[at] = expected[action][before[at]][cut % 4];
+                const int was = host::videoPixel(patterned.data(), x, y);
+                host::setVideoPixel(want.data(), x, y, expected[action][was][cut % 4]);
               }
             }
-            const auto after = screenPixels();
-            const auto differs = std::mismatch(after.begin(), after.end(), want.begin());
-            ASSERT_TRUE(differs.first == after.end())
-                << "width " << width << " from " << from << " to " << to << " action " << action
-                << " at " << (differs.first - after.begin()) % 320 << ","
-                << (differs.first - after.begin()) / 320;
+            putImage(to, 101, image, action);
+            const auto& got = host::machine().video;
+            if (got == want) continue;
+            int at = 0;
+            while (at < 320 * 200 && host::videoPixel(got.data(), at % 320, at / 320) ==
+                                         host::videoPixel(want.data(), at % 320, at / 320)) {
+              ++at;
+            }
+            FAIL() << "width " << width << " from " << from << " to " << to << " action " << action
+                   << " at " << at % 320 << "," << at / 320;
           }
         }
       }
