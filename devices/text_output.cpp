@@ -14,16 +14,19 @@ void waitForRetrace(std::int16_t noWait) {
 void drawText(const std::string& text, int row, int column, int foreground, int background,
               std::int16_t noWait) {
   const int y0 = 8 * (row - 1), x0 = 8 * (column - 1);
-  const int fg = foreground & 3, bg = background & 3;
+  const std::uint8_t fore = services::fourPixels(foreground),
+                     back = services::fourPixels(background);
   for (int g = 0; g < 8; ++g) {
+    // Cells beyond the screen's edges are left out: a cell is on the screen
+    // or off it as a whole, its eight pixels two bytes of its row.
+    const int y = y0 + g;
+    std::uint8_t* line = y >= 0 && y < host::kScreenHeight ? services::videoRow(y) : nullptr;
     for (std::size_t k = 0; k < text.size(); ++k) {
-      const std::uint8_t bits = host::glyph(static_cast<std::uint8_t>(text[k]))[g];
       waitForRetrace(noWait);
-      const int x = x0 + 8 * static_cast<int>(k), y = y0 + g;
-      for (int b = 0; b < 8; ++b) {
-        // Cells beyond the screen's edges are left out.
-        if (services::onScreen(x + b, y)) services::plot(x + b, y, (bits & (0x80 >> b)) ? fg : bg);
-      }
+      const int x = x0 + 8 * static_cast<int>(k);
+      if (line == nullptr || x < 0 || x >= host::kScreenWidth) continue;
+      const std::uint8_t bits = host::glyph(static_cast<std::uint8_t>(text[k]))[g];
+      services::putCellRow(line + x / 4, bits, fore, back);
     }
   }
 }

@@ -47,6 +47,25 @@ TEST(TextOutput, GprintDrawsGlyphsInTwoColours) {
   });
 }
 
+TEST(TextOutput, GprintLeavesOutWhatFallsOffTheScreen) {
+  simulate([] {
+    services::setScreenMode(services::kGraphicsScreen);
+    services::drawLine(0, 0, 319, 199, 2, services::kFilledBox);
+    GPRINT("AA", 25, 40, 3, 1, 1);  // the second A past the right edge
+    EXPECT_EQ(cell(25, 40)[4 * 8], 3);
+    EXPECT_EQ(cell(25, 40)[7 * 8], 1);
+    const auto drawn = host::machine().video;
+    GPRINT("AAA", 26, 1, 3, 1, 1);  // below the bottom
+    GPRINT("AAA", 0, -2, 3, 1, 1);  // above the top
+    GPRINT("A", 3, 0, 3, 1, 1);     // left of the left edge
+    EXPECT_EQ(host::machine().video, drawn);
+    GPRINT("AA", 3, 0, 3, 1, 1);  // the second A in the first cell
+    EXPECT_EQ(cell(3, 1)[4 * 8], 3);
+    EXPECT_EQ(cell(3, 1)[7 * 8], 1);
+    EXPECT_EQ(cell(3, 2), std::vector<int>(64, 2));
+  });
+}
+
 TEST(TextOutput, NoWaitFlagPacesEveryWriteByAScanLine) {
   simulate([] {
     services::setScreenMode(services::kGraphicsScreen);

@@ -39,10 +39,9 @@ TEST(Verdict, ARealGameIsTakenForWhatItsReplayReached) {
     int level;
     const char* initials;
   } cases[] = {
-      {"levels-ten.play", 4293, 10, "LVL"},
-      {"levels-ten.pkr", 4293, 10, "LVL"},
-      {"page-mouse.play", 984, 3, "PAG"},
-      {"controller-pad.pkr", 990, 3, "NYP"},
+      {"levels-ten.play", 4293, 10, "LVL"},       {"levels-ten.pkr", 4293, 10, "LVL"},
+      {"levels-nine-long.play", 10512, 9, "LVL"}, {"levels-nine-long.pkr", 10512, 9, "LVL"},
+      {"page-mouse.play", 984, 3, "PAG"},         {"controller-pad.pkr", 990, 3, "NYP"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

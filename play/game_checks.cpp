@@ -97,6 +97,11 @@ CheckWatch::CheckWatch(Tell tell, const std::optional<Check>& last) : CheckWatch
 void CheckWatch::look() {
   const int level = game::level;
   const bool ended = level > 0 && game::flowState == 2 && game::flowEnded == 1;
+  // Nearly every wait finds the game as the wait before did.
+  if (level != level_ || ended != ended_) changed(level, ended);
+}
+
+void CheckWatch::changed(int level, bool ended) {
   std::optional<Check> check;
   if (level != level_) {
     check = level > 0 ? Check{host::now(), level, CheckKind::LevelStart}

@@ -56,6 +56,8 @@ class CheckWatch {
 
  private:
   void look();
+  // The game's level or its liquid's end changed since the last wait.
+  void changed(int level, bool ended);
 
   Tell tell_;
   int level_ = 0;

@@ -72,9 +72,7 @@ void putCharacter(std::uint8_t c) {
     const std::uint8_t* shape = host::glyph(c);
     const int x0 = 8 * (d.cursorColumn - 1);
     const int y0 = 8 * (d.cursorRow - 1);
-    for (int gy = 0; gy < 8; ++gy) {
-      for (int gx = 0; gx < 8; ++gx) plot(x0 + gx, y0 + gy, (shape[gy] & (0x80 >> gx)) ? 3 : 0);
-    }
+    for (int gy = 0; gy < 8; ++gy) putEightPixels(x0, y0 + gy, shape[gy], 3, 0);
   } else {
     const int cell = ((d.cursorRow - 1) * host::kTextColumns + (d.cursorColumn - 1)) * 2;
     host::machine().text[cell] = c;
@@ -180,12 +178,18 @@ void drawLine(int x1, int y1, int x2, int y2, int colour, int kind) {
   const int top = std::min(y1, y2), bottom = std::max(y1, y2);
   const int clipLeft = std::max(left, 0), clipRight = std::min(right, host::kScreenWidth - 1);
   const int clipTop = std::max(top, 0), clipBottom = std::min(bottom, host::kScreenHeight - 1);
-  for (int y = clipTop; y <= clipBottom; ++y) {
-    const bool edgeRow = y == top || y == bottom;
-    for (int x = clipLeft; x <= clipRight; ++x) {
-      if (kind == kFilledBox || edgeRow || x == left || x == right) plot(x, y, c);
-    }
+  if (clipLeft > clipRight || clipTop > clipBottom) return;
+  if (kind == kFilledBox) {
+    for (int y = clipTop; y <= clipBottom; ++y) fillRow(y, clipLeft, clipRight, c);
+    return;
   }
+  // A box: its top and bottom rows, and its sides between them, where on the screen.
+  if (top == clipTop) fillRow(top, clipLeft, clipRight, c);
+  if (bottom == clipBottom) fillRow(bottom, clipLeft, clipRight, c);
+  const int sideTop = std::max(top + 1, clipTop), sideBottom = std::min(bottom - 1, clipBottom);
+  if (sideTop > sideBottom) return;
+  if (left == clipLeft) fillColumn(left, sideTop, sideBottom, c);
+  if (right == clipRight) fillColumn(right, sideTop, sideBottom, c);
 }
 
 void setPixel(int x, int y, int colour) {

@@ -59,6 +59,41 @@ TEST(Display, FilledBoxesCoverTheirCornersAndClip) {
   });
 }
 
+TEST(Display, BoxesFromEveryPlaceInAByteCoverTheirPixelsOnly) {
+  onGraphics([] {
+    for (const int kind : {kBox, kFilledBox}) {
+      for (int left = 64; left < 72; ++left) {
+        for (int width = 1; width <= 11; ++width) {
+          drawLine(0, 0, 319, 199, 2, kFilledBox);
+          const int right = left + width - 1;
+          drawLine(right, 53, left, 50, 1, kind);
+          for (int y = 48; y < 56; ++y) {
+            for (int x = 56; x < 90; ++x) {
+              const bool inside = x >= left && x <= right && y >= 50 && y <= 53;
+              const bool edge = x == left || x == right || y == 50 || y == 53;
+              const bool drawn = inside && (kind == kFilledBox || edge);
+              ASSERT_EQ(readPixel(x, y), drawn ? 1 : 2)
+                  << "kind " << kind << " left " << left << " width " << width << " at " << x << ","
+                  << y;
+            }
+          }
+        }
+      }
+    }
+    // Boxes through the screen's edges keep only the sides on it.
+    drawLine(0, 0, 319, 199, 0, kFilledBox);
+    drawLine(-5, 190, 321, 205, 3, kBox);
+    EXPECT_EQ(countColour(3), 320);
+    EXPECT_EQ(readPixel(0, 190), 3);
+    EXPECT_EQ(readPixel(319, 190), 3);
+    EXPECT_EQ(readPixel(0, 191), 0);
+    drawLine(317, -3, 330, 2, 1, kBox);
+    EXPECT_EQ(countColour(1), 3 + 2);  // the bottom, and the left side above it
+    EXPECT_EQ(readPixel(317, 1), 1);
+    EXPECT_EQ(readPixel(318, 2), 1);
+  });
+}
+
 TEST(Display, BoxesAndLinesIncludeEveryEndPoint) {
   onGraphics([] {
     drawLine(40, 30, 10, 20, 1, kBox);  // corners in either order

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "services/errors.hpp"
 
@@ -26,6 +27,12 @@ std::string numberText(std::int32_t value) {
 
 std::string numberText(double value) {
   if (value == 0) return " 0";  // minus zero too
+  // A whole number of fewer than 16 digits shows them all, as %.16G would
+  // show it: the game's scores, at every step of the liquid.
+  if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
+    const std::string digits = std::to_string(static_cast<long long>(value));
+    return value < 0 ? digits : " " + digits;
+  }
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%.16G", value);
   std::string text = buffer;

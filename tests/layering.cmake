@@ -16,6 +16,8 @@ set(layers
   "programs            : programs play screens game windows devices services data host/pc host/kit host/sdl host/sim host/web"
   # The hall of fame: games sent to it, played again for what they reached.
   "hall                : hall play screens game windows devices services host/pc host/kit host/sim"
+  # Benchmarks: what the hall's verdict costs.
+  "bench               : hall host/pc host/sim"
   # How the programs run the game: its recordings, replays and resume.
   "play                : play screens game windows devices services host/pc host/kit host/sdl host/sim host/web"
   "screens             : screens game windows devices services"

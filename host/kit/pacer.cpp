@@ -6,7 +6,7 @@
 
 namespace host {
 
-void Pacer::sleepUntil(Nanos deadline, const std::function<bool()>& wake) {
+void Pacer::sleepOnClock(Nanos deadline, const std::function<bool()>& wake) {
   // The simulation's loop, with the wall clock between its steps.
   // A wait of a millisecond or more (not a scan line's) looks for events first.
   if (deadline - now_ >= kMillisecond) clock_.takeEvents(true);
@@ -52,6 +52,26 @@ void Pacer::sleepUntil(Nanos deadline, const std::function<bool()>& wake) {
         takingAt_ = now_;
         clock_.repeat(now_);  // into the pending input, handed over at once
       }
+      continue;
+    }
+    setNow(std::max(now_, deadline));
+    if (deadline < kForever) floor_ = std::max(floor_, deadline + 1);
+    return;
+  }
+}
+
+// The loop above where the clock keeps no time and no input is pending (none
+// is ever taken where a source gives it all): nothing is taken, shown or
+// slept, and the wall clock, always far ahead, is never held back; host time
+// goes from one of the source's inputs to the next, and on to the deadline.
+void Pacer::sleepOnNoClock(Nanos deadline, const std::function<bool()>& wake) {
+  for (;;) {
+    if (wake && wake()) return;
+    const Nanos due = source_->nextAt(now_);
+    if (due <= deadline) {
+      setNow(std::max(now_, due));
+      floor_ = now_;
+      source_->deliverNext();
       continue;
     }
     setNow(std::max(now_, deadline));

@@ -8,6 +8,7 @@
 // events; the pacer decides when host time moves and when input goes in.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <functional>
@@ -66,6 +67,11 @@ class Pacer {
     // repeat itself, taken with take().
     virtual Nanos nextRepeat() = 0;
     virtual void repeat(Nanos at) = 0;
+    // Whether the front end keeps no wall clock (the simulation): reached()
+    // is always kForever, it is never away, it sleeps, takes and shows
+    // nothing, and no key repeats. Its waits then come to what the
+    // pacer's loop makes of those answers without its asking them.
+    virtual bool keepsNoTime() { return false; }
   };
 
   Pacer(Clock& clock, InputSource* source) : clock_(clock), source_(source) {}
@@ -109,13 +115,31 @@ class Pacer {
   // where the simulation would perform a script action at t: at a step where
   // wake() is false, with t <= deadline, and never at an instant that an
   // earlier wait has already let pass without input.
-  void sleepUntil(Nanos deadline, const std::function<bool()>& wake);
+  void sleepUntil(Nanos deadline, const std::function<bool()>& wake) {
+    if (source_ != nullptr && clock_.keepsNoTime() && pending_.empty()) {
+      // A wait that nothing wakes and no input comes into before its
+      // deadline, the simulation's scan lines among them: the loop's last
+      // step at once. Inline: a replay makes some 50,000 of them a minute.
+      if (!wake && source_->nextAt(now_) > deadline) {
+        setNow(std::max(now_, deadline));
+        if (deadline < kForever) floor_ = std::max(floor_, deadline + 1);
+        return;
+      }
+      sleepOnNoClock(deadline, wake);
+    } else {
+      sleepOnClock(deadline, wake);
+    }
+  }
 
  private:
   struct Pending {
     Input input;
     Nanos taken = 0;  // host instant at which the front end took it
   };
+
+  // sleepUntil on the front end's clock, and on a clock that keeps no time.
+  void sleepOnClock(Nanos deadline, const std::function<bool()>& wake);
+  void sleepOnNoClock(Nanos deadline, const std::function<bool()>& wake);
 
   void setNow(Nanos t) {
     now_ = t;

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "host/pc/host.hpp"
 #include "host/pc/machine.hpp"
 
@@ -84,6 +88,79 @@ TEST(Pacer, ThePlayersInputGoesInAtTheRoundestInstantOfItsMillisecond) {
     EXPECT_EQ(in, c.in);
     EXPECT_EQ(pacer.now(), c.in);
   }
+}
+
+// A wall clock always far ahead, as the simulation's, that says so or not.
+class FarAheadClock final : public Pacer::Clock {
+ public:
+  explicit FarAheadClock(bool saysSo) : saysSo_(saysSo) {}
+  Nanos reached() override { return kForever; }
+  void holdBack(Nanos) override {}
+  bool away() override { return false; }
+  void sleep(Nanos) override {}
+  bool takeEvents(bool) override { return false; }
+  void showFrame() override {}
+  Nanos nextRepeat() override { return kForever; }
+  void repeat(Nanos) override {}
+  bool keepsNoTime() override { return saysSo_; }
+
+ private:
+  bool saysSo_;
+};
+
+// A recording's inputs at the instants given, each written down with the
+// host time it went in at.
+class Inputs final : public InputSource {
+ public:
+  Inputs(std::vector<Nanos> at, const Pacer& pacer) : at_(std::move(at)), pacer_(pacer) {}
+  Nanos nextAt(Nanos) const override { return next_ < at_.size() ? at_[next_] : kForever; }
+  void deliverNext() override {
+    wentIn.push_back(pacer_.now());
+    ++next_;
+  }
+  std::vector<Nanos> wentIn;
+
+ private:
+  std::vector<Nanos> at_;
+  const Pacer& pacer_;
+  std::size_t next_ = 0;
+};
+
+TEST(Pacer, AClockThatKeepsNoTimeGivesTheLoopsVeryInstants) {
+  // Waits of every kind among inputs: paces of a scan line, one ending on
+  // an input's instant, two inputs at one instant, a wait woken by the
+  // input it waits for, one with no end, and waits after the last input.
+  const std::vector<Nanos> inputs = {kScanLine,        3 * kScanLine,    5 * kMillisecond,
+                                     5 * kMillisecond, 9 * kMillisecond, 40 * kMillisecond};
+  const auto play = [&inputs](bool saysSo) {
+    FarAheadClock clock(saysSo);
+    Pacer pacer(clock, nullptr);
+    Inputs recording(inputs, pacer);
+    pacer.setSource(&recording);
+    // After each wait: host time, and how many inputs went in.
+    std::vector<std::pair<Nanos, std::size_t>> after;
+    // A wait woken by the input it waits for (0: none, ended by its deadline).
+    const auto wait = [&](Nanos deadline, std::size_t wakeAt) {
+      std::function<bool()> wake;
+      if (wakeAt > 0) wake = [&recording, wakeAt] { return recording.wentIn.size() == wakeAt; };
+      pacer.sleepUntil(deadline, wake);
+      after.emplace_back(pacer.now(), recording.wentIn.size());
+    };
+    for (int i = 0; i < 5; ++i) wait(pacer.now() + kScanLine, 0);
+    wait(5 * kMillisecond, 0);
+    wait(kForever, 5);
+    wait(kForever, 6);
+    wait(pacer.now() + kSecond, 0);
+    wait(pacer.now() + kScanLine, 0);
+    return std::pair(recording.wentIn, after);
+  };
+  const auto [wentIn, after] = play(true);
+  EXPECT_EQ(wentIn, inputs);
+  EXPECT_EQ(after[5], std::pair(5 * kMillisecond, std::size_t{4}));
+  EXPECT_EQ(after.back(), std::pair(40 * kMillisecond + kSecond + kScanLine, std::size_t{6}));
+  const auto asked = play(false);
+  EXPECT_EQ(wentIn, asked.first);
+  EXPECT_EQ(after, asked.second);
 }
 
 }  // namespace

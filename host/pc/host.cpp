@@ -27,8 +27,12 @@ void tell(const Input& input) {
   if (!inputListeners.empty()) inputListeners.tell(now(), input);
 }
 
+[[noreturn]] void noFrontEnd() {
+  throw std::logic_error("no front end attached to the host");
+}
+
 FrontEnd& fe() {
-  if (current == nullptr) throw std::logic_error("no front end attached to the host");
+  if (current == nullptr) noFrontEnd();
   return *current;
 }
 

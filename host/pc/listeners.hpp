@@ -5,7 +5,6 @@
 #include <functional>
 #include <map>
 #include <utility>
-#include <vector>
 
 namespace host {
 
@@ -44,12 +43,18 @@ class Listeners {
   }
 
   // Tells every listener; one may end its own or another's hearing meanwhile.
+  // Those added meanwhile (their ids from next_ on) hear the next event.
   void tell(const Args&... args) const {
-    std::vector<int> ids;
-    for (const auto& entry : all_) ids.push_back(entry.first);
-    for (const int id : ids) {
-      const auto it = all_.find(id);
-      if (it != all_.end()) it->second(args...);
+    // One alone (a wait's usual watcher) is told without looking for the next.
+    if (all_.size() == 1) {
+      all_.begin()->second(args...);
+      return;
+    }
+    const int end = next_;
+    for (auto it = all_.begin(); it != all_.end() && it->first < end;) {
+      const int id = it->first;
+      it->second(args...);
+      it = all_.upper_bound(id);
     }
   }
 

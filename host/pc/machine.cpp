@@ -3,15 +3,7 @@
 #include <algorithm>
 
 namespace host {
-namespace {
-
 Machine theMachine;
-
-}  // namespace
-
-Machine& machine() {
-  return theMachine;
-}
 
 void resetMachine() {
   theMachine = Machine{};

@@ -100,8 +100,12 @@ inline void setVideoPixel(std::uint8_t* video, int x, int y, int colour) {
   byte = static_cast<std::uint8_t>((byte & ~(3 << shift)) | ((colour & 3) << shift));
 }
 
-// The one machine. Front ends reset it when a program starts.
-Machine& machine();
+// The one machine. Front ends reset it when a program starts. Inline: the
+// drawing services reach it for every run of pixels.
+extern Machine theMachine;
+inline Machine& machine() {
+  return theMachine;
+}
 // The machine as it is switched on: everything zero, the text pages blank.
 void resetMachine();
 

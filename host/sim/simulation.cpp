@@ -15,6 +15,9 @@
 namespace host::sim {
 namespace {
 
+// What wakes a screen's pace before its end: nothing.
+const std::function<bool()> kNoWake;
+
 // Unwinds the program when the script stops the run.
 struct Stop {
   std::string reason;
@@ -39,6 +42,7 @@ class Simulation final : public FrontEnd, private Pacer::Clock, private InputSou
   void sleepUntil(Nanos deadline, const std::function<bool()>& wake) override {
     pacer_.sleepUntil(deadline, wake);
   }
+  void pace(Nanos ns) override { pacer_.sleepUntil(pacer_.now() + ns, kNoWake); }
 
  private:
   // Pacer::Clock: no wall clock to wait for, no events, no frames.
@@ -50,6 +54,7 @@ class Simulation final : public FrontEnd, private Pacer::Clock, private InputSou
   void showFrame() override {}
   Nanos nextRepeat() override { return kForever; }
   void repeat(Nanos) override {}
+  bool keepsNoTime() override { return true; }
 
   // InputSource: the script.
   Nanos nextAt(Nanos now) const override { return cursor_.nextAt(now); }

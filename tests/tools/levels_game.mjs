@@ -1,8 +1,8 @@
 // Plays a game on the page up to a level no hand reaches here, and writes
 // the page's own recording of it: a tool (not a test) that made
-// tests/recordings/levels-ten.play. Headless Chromium on the test's clock
-// (host/web/test/support.mjs), the page served from PELKARONDE_WEB_DIR
-// (default build-web/).
+// tests/recordings/levels-ten.play and levels-nine-long.play. Headless
+// Chromium on the test's clock (host/web/test/support.mjs), the page served
+// from PELKARONDE_WEB_DIR (default build-web/).
 //
 //   node tests/tools/levels_game.mjs [LEVEL] [OUT.play] [INITIALS]
 //
@@ -15,6 +15,14 @@
 // and the game ends: the initials (default LVL) are typed, the table is
 // closed with a key, and the recording is written at PLAY AGAIN?.
 // PELKARONDE_LEVELS_PORT (default 8840) is the page's port.
+// PELKARONDE_LEVELS_PIPES (default 0) is the pipes a level's path is
+// planned for, when more than its points ask for (fewer when no such path
+// is found): a longer path keeps the liquid running longer, and so the
+// level (some 3 s a pipe).
+// PELKARONDE_LEVELS_SPARES (default 1) is the most spare cells a level uses:
+// a long path leaves many pieces off it, and a piece laid over another
+// blasts it while the liquid runs on. levels-nine-long.play is
+// `PELKARONDE_LEVELS_PIPES=32 PELKARONDE_LEVELS_SPARES=12 node tests/tools/levels_game.mjs 9`.
 import fs from 'node:fs';
 import {launch, newPage, runUntil, serve} from '../../host/web/test/support.mjs';
 
@@ -52,15 +60,21 @@ function obstacles(picture) {
 
 // The pieces' cells in queue order, making a path of `goal` pipes (fewer
 // when none is found) with the fewest pieces: [{col, row, path}].
-function plan(s, blocked, goal, {most = 30} = {}) {
+function plan(s, blocked, goal, {most = 30, spares = 1} = {}) {
   const queue = s.pieceQueue, first = s.queuePos + 1;
   const taken = new Set([...blocked, `${s.startCol},${s.startRow}`]);
   const c0 = s.startCol + step[s.startDir][0], r0 = s.startRow + step[s.startDir][1];
   if (!inGrid(c0, r0)) return null;
+  // A search gives up after this many steps: a long path may have none to
+  // find, and looking for it through every way of laying the queue would
+  // take for ever.
+  const steps = 200000;
   const search = (want, limit) => {
     const used = new Set(taken), actions = [];
+    let left = steps;
     const go = (c, r, m, length, k) => {
       if (length >= want) return true;
+      if (--left < 0) return false;
       if (k - first >= limit || limit - (k - first) < want - length) return false;
       if (!inGrid(c, r) || used.has(`${c},${r}`)) return false;
       const out = exitOf(queue[k], m);
@@ -83,25 +97,38 @@ function plan(s, blocked, goal, {most = 30} = {}) {
     for (let limit = want; limit <= want + most && !actions; ++limit) actions = search(want, limit);
   }
   if (!actions) return null;
-  // The spare cell: free, and as far from the path and the start as can be.
+  // The spare cells: free, and as far from the path and the start as can
+  // be; with `spares` above 1, that many taken in turn, the farthest first,
+  // of those not next to the path or the start: a piece laid on an empty
+  // cell is laid at once, one laid over another blasts it first, and the
+  // liquid runs on meanwhile.
   const path = actions.filter((a) => a.path);
   const near = [...path, {col: s.startCol, row: s.startRow}];
-  let spare = null, far = -1;
+  const free = [];
   for (let c = 1; c <= 12; ++c) {
     for (let r = 1; r <= 8; ++r) {
       if (taken.has(`${c},${r}`) || path.some((a) => a.col === c && a.row === r)) continue;
       const d = Math.min(...near.map((a) => Math.abs(a.col - c) + Math.abs(a.row - r)));
-      if (d > far) [far, spare] = [d, {col: c, row: r}];
+      free.push({col: c, row: r, d});
     }
   }
-  for (const a of actions) if (!a.path) Object.assign(a, spare);
+  free.sort((a, b) => b.d - a.d);
+  const cells = free.filter((f, i) => i === 0 || (i < spares && f.d >= 2));
+  let n = 0;
+  for (const a of actions) {
+    if (a.path) continue;
+    const {col, row} = cells[n++ % cells.length];
+    Object.assign(a, {col, row});
+  }
   return {actions, pipes: path.length};
 }
 
 // Pipes enough for level `level`: the liquid scores some 63 points or more
 // a pipe, the spare cell's dry pipe costs 75, and the level asks for
 // 10 * level + 200 points.
-const pipesFor = (level) => Math.ceil((10 * level + 200 + 75 + 120) / 63);
+const spares = Number(process.env.PELKARONDE_LEVELS_SPARES || 1);
+const pipesFor = (level) =>
+  Math.max(Math.ceil((10 * level + 200 + 75 + 120) / 63), Number(process.env.PELKARONDE_LEVELS_PIPES || 0));
 
 // ---- the page ----
 
@@ -170,7 +197,7 @@ try {
   let s = await runUntil(page, 'level 1', fresh(1, ''), 60000, {stepMs: 50});
   while (s && s.level < upTo) {
     const blocked = obstacles(await page.evaluate(() => window.pelkaronde.picture()));
-    const p = plan(s, blocked, pipesFor(s.level));
+    const p = plan(s, blocked, pipesFor(s.level), {spares});
     if (!p) throw new Error(`no path from the start piece at level ${s.level}`);
     console.log(`level ${s.level}: ${blocked.size} obstacles, ${p.pipes} pipes of ` +
                 `${p.actions.length} pieces`);
