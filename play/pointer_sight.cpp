@@ -60,14 +60,47 @@ bool PointerSight::wouldBeSeen() const {
   return !exact_ && replayed_ != seenPlace(mouse.x, mouse.y);
 }
 
-void PointerSight::writeMove(host::Nanos before, bool exactly) {
-  const host::Nanos after = std::max(lastUse_ ? *lastUse_ + 1 : 0, lastWritten_);
-  wrote(host::roundestInstant(after, before));
+void PointerSight::writeMove(host::Nanos before, bool exactly, bool forUse) {
   const auto& mouse = host::machine().mouse;
   const host::Point to = exactly ? moved_ : placeMiddle(moved_.x, moved_.y, mouse);
-  write_(lastWritten_, host::Input::pointer(to.x, to.y));
+  const host::Input move = host::Input::pointer(to.x, to.y);
   exact_ = to.x == moved_.x && to.y == moved_.y;
   replayed_ = seenPlace(mouse.x, mouse.y);
+  const host::Nanos afterUse = lastUse_ ? *lastUse_ + 1 : 0;
+  // A use at the instant the inputs held came: one of them may have ended
+  // the wait, and the program went on at once. The move goes before the
+  // inputs of that wait, though after the moves held (it takes their place)
+  // and from the first input after the last use on (a button may be
+  // written before it).
+  if (forUse && !held_.empty() && heldAt_ == before) {
+    auto at = held_.end();
+    while (at != held_.begin() && (at - 1)->second.kind != host::Input::Kind::Pointer &&
+           (at - 1)->first >= afterUse) {
+      --at;
+    }
+    if (at != held_.end()) {
+      const host::Nanos after =
+          std::max(afterUse, at == held_.begin() ? beforeHeld_ : (at - 1)->first);
+      held_.insert(at, {host::roundestInstant(after, at->first), move});
+      return;
+    }
+  }
+  hold(std::max(lastWritten_, host::roundestInstant(std::max(afterUse, lastWritten_), before)),
+       move, before);
+}
+
+void PointerSight::hold(host::Nanos at, const host::Input& input, host::Nanos came) {
+  // Only the last instant's inputs can have ended the wait.
+  if (!held_.empty() && came != heldAt_) settle();
+  if (held_.empty()) beforeHeld_ = lastWritten_;
+  heldAt_ = came;
+  lastWritten_ = std::max(lastWritten_, at);
+  held_.emplace_back(at, input);
+}
+
+void PointerSight::settle() {
+  for (const auto& [at, input] : held_) write_(at, input);
+  held_.clear();
 }
 
 void PointerSight::input(host::Nanos at, const host::Input& input) {
@@ -79,19 +112,25 @@ void PointerSight::input(host::Nanos at, const host::Input& input) {
     exact_ = false;
     return;
   }
-  if (wouldBeSeen()) writeMove(at, false);
+  if (wouldBeSeen()) writeMove(at, false, false);
   // A button is seen only through the press counts: anywhere after their
   // last read or clearing it reaches the next read the same.
   const host::Nanos when =
       input.kind == host::Input::Kind::Button && lastPresses_
           ? host::roundestInstant(std::max(*lastPresses_ + 1, lastWritten_), at)
           : at;
-  wrote(when);
-  write_(when, input);
+  hold(when, input, at);
 }
 
 void PointerSight::wrote(host::Nanos at) {
+  settle();
   lastWritten_ = std::max(lastWritten_, at);
+}
+
+bool PointerSight::waits() {
+  if (held_.empty()) return false;
+  settle();
+  return true;
 }
 
 void PointerSight::used(host::Nanos now, host::PointerUse use) {
@@ -100,7 +139,7 @@ void PointerSight::used(host::Nanos now, host::PointerUse use) {
       lastPresses_ = now;
       return;  // not a use of the position
     case host::PointerUse::Read:
-      if (wouldBeSeen()) writeMove(now, false);
+      if (wouldBeSeen()) writeMove(now, false, true);
       break;
     case host::PointerUse::Set: {
       const auto& mouse = host::machine().mouse;
@@ -110,7 +149,7 @@ void PointerSight::used(host::Nanos now, host::PointerUse use) {
       break;
     }
     case host::PointerUse::Bounded:
-      if (!exact_) writeMove(now, true);
+      if (!exact_) writeMove(now, true, true);
       break;
   }
   lastUse_ = now;

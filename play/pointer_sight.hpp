@@ -28,10 +28,21 @@
 // replay, so a move held back before it carries nothing. When the program
 // sets new limits, the player's very position goes in first, since where
 // the pointer was decides where the limits put it.
+//
+// The inputs of a wait's last instant are held until another instant's
+// come or the program's next wait begins. A key that ends a wait (the game
+// waiting for one) lets the program go on at that very instant: when it
+// then uses the pointer before it waits again, a replay, which hands the
+// key over and lets the program go on, could only hand it a move written
+// after the key once that use is past. Such a move goes into the recording
+// before the inputs of that instant instead, which the program only sees
+// once the wait is over.
 #pragma once
 
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "host/kit/pointer_map.hpp"
 #include "host/pc/frontend.hpp"
@@ -54,25 +65,43 @@ class PointerSight {
       : write_(std::move(write)) {}
 
   // An input reaches the machine at host instant `at`, before it acts: a
-  // move is held back; any other input is written, after a move to where
-  // the player's pointer is when a read would tell the two places apart (a
-  // button at the roundest instant since the press counts' last use).
+  // move is held back; any other input goes in (written as the next wait
+  // begins), after a move to where the player's pointer is when a read
+  // would tell the two places apart (a button at the roundest instant since
+  // the press counts' last use).
   void input(host::Nanos at, const host::Input& input);
   // The program used the driver at host instant `now`.
   void used(host::Nanos now, host::PointerUse use);
-  // Something else went into the recording at host instant `at`: what is
-  // written after it is not written before that instant.
+  // Something else goes into the recording at host instant `at`, after
+  // every input so far: what is written after it is not written before
+  // that instant.
   void wrote(host::Nanos at);
+  // A wait of the program begins: the inputs held since the last one are
+  // written. True when there were any.
+  bool waits();
+  // Writes the inputs held now, before anything else of the recording.
+  void settle();
 
  private:
   // Whether a read now would find, in the replay, another place than the
   // player's pointer is at.
   bool wouldBeSeen() const;
   // Writes a move to the middle of the player's place, or to the player's
-  // very position, before `before`.
-  void writeMove(host::Nanos before, bool exactly);
+  // very position, before `before`: for a use of the pointer at that
+  // instant, before the inputs held when the replay could not hand it over
+  // after them in time.
+  void writeMove(host::Nanos before, bool exactly, bool forUse);
+  // Holds an input to be written at host instant `at`, which came at host
+  // instant `came`; those held from an earlier instant are written first.
+  void hold(host::Nanos at, const host::Input& input, host::Nanos came);
 
   std::function<void(host::Nanos, const host::Input&)> write_;
+  // The inputs that came last in the current wait, all at host instant
+  // heldAt_, not written yet (with the moves written before them), and the
+  // latest instant written before them.
+  std::vector<std::pair<host::Nanos, host::Input>> held_;
+  host::Nanos heldAt_ = 0;
+  host::Nanos beforeHeld_ = 0;
   // Where the player's moves left the driver, and whether the replay's
   // driver is there too (else it is in the same place, or a move waits).
   host::Point moved_;

@@ -28,10 +28,11 @@ int insideY(int row) {
 }
 
 TEST(PointerSight, KeepsTheMovesAReadTellsApartBeforeWhatComesAfterThem) {
-  // One step of the story: a move (the driver then holds x y), a key, or a
-  // use of the driver by the program, at a host instant.
+  // One step of the story: a move (the driver then holds x y), a key, a
+  // use of the driver by the program, or the beginning of a wait of the
+  // program, at a host instant.
   struct Step {
-    enum { Move, Key, Press, Use } what;
+    enum { Move, Key, Press, Use, Wait } what;
     host::Nanos at;
     int x = 0, y = 0;
     PointerUse use = PointerUse::Read;
@@ -101,6 +102,33 @@ TEST(PointerSight, KeepsTheMovesAReadTellsApartBeforeWhatComesAfterThem) {
         {Step::Move, 1'760, b, top},
         {Step::Press, 1'787}},
        "1780 mouse 204 36\n1780 press\n"},
+      // A key the game waited for lets it go on at the key's instant; a
+      // replay hands over a move written after the key only once the
+      // program waits again.
+      {"new limits at the instant of the key that ended the wait: the move before the key",
+       {{Step::Move, 5, a + 2, top},
+        {Step::Key, 1'751},
+        {Step::Use, 1'751, a + 2, top, PointerUse::Bounded}},
+       "1000 mouse 148 34\n1751 key\n"},
+      {"a wait began after the key: the move after it",
+       {{Step::Move, 5, a + 2, top},
+        {Step::Key, 1'751},
+        {Step::Wait, 1'751},
+        {Step::Use, 1'751, a + 2, top, PointerUse::Bounded}},
+       "1751 key\n1751 mouse 148 34\n"},
+      {"the move the key itself took stays before the one the limits need",
+       {{Step::Move, 5, b, top},
+        {Step::Key, 1'751},
+        {Step::Use, 1'751, b, top, PointerUse::Bounded}},
+       "1000 mouse 204 36\n1000 mouse 196 34\n1751 key\n"},
+      {"a press written before the last use stays before the move",
+       {{Step::Use, 1'234, 0, 0, PointerUse::Presses},
+        {Step::Use, 1'751},
+        {Step::Press, 1'787},
+        {Step::Move, 1'790, a + 2, top},
+        {Step::Key, 1'800},
+        {Step::Use, 1'800, a + 2, top, PointerUse::Bounded}},
+       "1700 press\n1800 mouse 148 34\n1800 key\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.story);
@@ -136,8 +164,12 @@ TEST(PointerSight, KeepsTheMovesAReadTellsApartBeforeWhatComesAfterThem) {
           }
           sight.used(step.at, step.use);
           break;
+        case Step::Wait:
+          sight.waits();
+          break;
       }
     }
+    sight.settle();  // the recording's end
     EXPECT_EQ(written, c.written);
   }
 }

@@ -251,11 +251,16 @@ GameRecording::GameRecording(const std::optional<fs::path>& file, fs::path keep,
   inputs_ = host::listenToInput([this](host::Nanos at, const host::Input& input) {
     sight_.input(at, input);
     if (input.kind == host::Input::Kind::Close) closed_ = true;
-    // The pointer's moves kept go out with the next key or button.
+    // The pointer's moves kept go out with the next key or button (those of
+    // the last instant once the next wait begins).
     if (input.kind != host::Input::Kind::Pointer) write();
   });
   pointerUses_ =
       host::watchPointerUse([this](host::PointerUse use) { sight_.used(host::now(), use); });
+  // What the last instant of a wait brought goes out as the next wait begins.
+  waits_ = host::watchWaits([this] {
+    if (sight_.waits()) write();
+  });
   // A game whose result the table took is kept; those that left it go.
   gameOver_ = services::onGameOver([this](const services::GameOver& over) {
     if (over.row < 1 || over.row > static_cast<int>(over.table.size())) return;
@@ -300,6 +305,7 @@ void GameRecording::write() {
 }
 
 void GameRecording::finish(host::Nanos now) {
+  sight_.settle();
   if (!closed_) {
     // The program ended by itself: the replay runs until it does.
     recorder_.addEnd(now + host::kSecond);
@@ -329,6 +335,7 @@ void GameRecording::keep(const screens::ScoreRecord& entry, int row) {
   }
   const std::string stem = keptName(entry) + dateStamp();
   // The recording so far, ended a while after the table was written.
+  sight_.settle();
   host::sim::Recorder ended = recorder_;
   ended.addEnd(host::now() + kAfterTheTable);
   ended.addComment("entered the top-five table in row " + std::to_string(row) + ": " +

@@ -46,8 +46,11 @@ class GameRecording {
   // The program has ended at host time `now`, by itself or by the player's
   // closing it: the recording gets its end and the final score.
   void finish(host::Nanos now);
-  // Writes out what is not written yet (the pointer's last moves).
-  void flush() { write(); }
+  // Writes out what is not written yet (the inputs of a wait's last instant).
+  void flush() {
+    sight_.settle();
+    write();
+  }
 
   // The recording so far.
   const std::string& text() const { return recorder_.text(); }
@@ -78,7 +81,7 @@ class GameRecording {
   bool closed_ = false;  // the player closed the program
   FinalScore finalScore_;
   std::optional<CheckWatch> checks_;
-  host::Subscription inputs_, pointerUses_, gameOver_;
+  host::Subscription inputs_, pointerUses_, waits_, gameOver_;
 };
 
 // The player's files a recording starts from: those the game reads and

@@ -416,7 +416,9 @@ extern "C" {
 // picture on the page now. The recording's own text, not a copy: a long
 // game's is megabytes, and the page reads it before the program goes on.
 EMSCRIPTEN_KEEPALIVE const char* pelkaronde_recording() {
-  return recording != nullptr ? recording->text().c_str() : "";
+  if (recording == nullptr) return "";
+  recording->flush();  // the inputs of the wait's last instant too
+  return recording->text().c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE double pelkaronde_host_ms() {
