@@ -7,11 +7,25 @@
 #  - the package unpacked anywhere and made read-only plays a whole game
 #    through its pelkaronde-script, run by an ordinary user in a fresh
 #    player's folder under $XDG_DATA_HOME: the score table lands there and
-#    nothing is written beside the program.
+#    nothing is written beside the program;
+#  - the hall of fame's package (pelkaronde-hall_*.deb beside the game's)
+#    holds the server, its manual page, its service and the service's
+#    configuration as a conffile, and depends on the game of its version;
+#    the game's package holds none of it;
+#  - the hall unpacked beside the game, read-only, serves on a free
+#    loopback port with its store in a fresh folder, takes a kept game sent
+#    by its own `send`, ranks it with the score its replay reached, and
+#    stops on SIGTERM; run under strace when there is one, the system calls
+#    of the server and of its replaying child all lie within the service's
+#    SystemCallFilter;
+#  - the service's unit passes `systemd-analyze verify` (systemd cannot run
+#    it in a container, so the unit itself is not started here).
 # Usage: scripts/package-test.sh PACKAGE.deb (after scripts/package.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 package=$(realpath "$1")
+hall_package=$(dirname "$package")/$(basename "$package" | sed 's/^pelkaronde_/pelkaronde-hall_/')
+[ -f "$hall_package" ] || { echo "package-test: no $hall_package beside the game's" >&2; exit 1; }
 id=io.github.pelkaronde.Pelkaronde
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
@@ -33,7 +47,8 @@ installed_files() {  # BINDIR DATADIR MAN
 build=build-package/src/build-debian
 [ -d "$build" ] || fail "no package build in build-package/src (run scripts/package.sh)"
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
-for f in $(installed_files games share/games/pelkaronde ""); do
+for f in $(installed_files games share/games/pelkaronde "") games/pelkaronde-hall \
+  share/man/man6/pelkaronde-hall.6; do
   [ -f "$work/prefix/$f" ] || fail "cmake --install did not install $f"
 done
 
@@ -47,11 +62,32 @@ for f in $(installed_files usr/games usr/share/games/pelkaronde .gz |
 done
 ! grep -q "LICENSE" <<<"$listing" || fail "the package holds a copy of the licence"
 dpkg-deb -f "$package" Depends | grep -q libsdl2 || fail "the package does not depend on SDL2"
+! grep -Eq "pelkaronde-hall|systemd|/etc/" <<<"$listing" || fail "the game's package holds the hall's files"
+
+# The hall's package: the server beside the game (where it finds the game's
+# data), its manual page, its unit and its configuration, a conffile.
+hall_listing=$(dpkg-deb -c "$hall_package")
+for f in usr/games/pelkaronde-hall usr/share/man/man6/pelkaronde-hall.6.gz \
+  lib/systemd/system/pelkaronde-hall.service etc/pelkaronde-hall/hall.conf \
+  usr/share/doc/pelkaronde-hall/copyright usr/share/doc/pelkaronde-hall/changelog.gz; do
+  grep -Eq " \./${f//./\\.}\$" <<<"$hall_listing" || fail "the hall's package lacks /$f"
+done
+! grep -Eq "PELKAR|usr/games/pelkaronde(-script)?\$" <<<"$hall_listing" ||
+  fail "the hall's package holds the game's files"
+[ "$(dpkg-deb -I "$hall_package" conffiles)" = /etc/pelkaronde-hall/hall.conf ] ||
+  fail "the hall's configuration is not its only conffile"
+hall_depends=$(dpkg-deb -f "$hall_package" Depends)
+grep -q "pelkaronde (= $(dpkg-deb -f "$package" Version))" <<<"$hall_depends" ||
+  fail "the hall does not depend on the game of its version: $hall_depends"
+for library in libsqlite3 libssl3 libcpp-httplib; do
+  grep -q "$library" <<<"$hall_depends" || fail "the hall does not depend on $library"
+done
 
 # The unpacked package, read-only, played by an ordinary user.
 dpkg-deb -x "$package" "$work/root"
+dpkg-deb -x "$hall_package" "$work/root"
 chmod -R a-w "$work/root"
-mkdir -p "$work/player/data" "$work/play"
+mkdir -p "$work/player/data" "$work/play" "$work/hall"
 cat >"$work/play/whole.script" <<'SCRIPT'
 # A whole game: no instructions, two pipes laid, the level lost, the result
 # entered as J, no further game, the exit screen left with a key.
@@ -71,7 +107,7 @@ SCRIPT
 as_player=()
 if [ "$(id -u)" -eq 0 ]; then
   # Root writes anywhere: the game plays as nobody, whom the read-only tree refuses.
-  chown -R nobody "$work/player" "$work/play"
+  chown -R nobody "$work/player" "$work/play" "$work/hall"
   chmod a+rx "$work"
   as_player=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 fi
@@ -89,4 +125,104 @@ table="$work/player/data/pelkaronde/PELKAR.HSC"
 [ -f "$table" ] || fail "no score table in \$XDG_DATA_HOME/pelkaronde"
 head -c 4 "$table" | grep -q '^J  ,' || fail "the result is not in the table: $(head -n1 "$table")"
 [ "$before" = "$after" ] || fail "the game wrote into the unpacked package"
-echo "package-test: $(basename "$package") installs, unpacks and plays a whole game; table: $(head -n1 "$table" | tr -d '\r')"
+played="$(basename "$package") installs, unpacks and plays a whole game; table: $(head -n1 "$table" | tr -d '\r')"
+
+# The hall unpacked beside the game, read-only, serving on a free loopback
+# port (port 0: the first line tells which) with its store in a fresh
+# folder, run by the same ordinary user. It replays games with the game's
+# data found from where it lies, as an installed one does.
+hall="$work/root/usr/games/pelkaronde-hall"
+store="$work/hall/hall.sqlite"
+traced=()
+if command -v strace >/dev/null; then
+  # Every process's system calls, counted: the server's, its threads' and
+  # its replaying children's.
+  # The player's own strace, so that only the hall is counted.
+  traced=(strace -f -qq -c -o "$work/hall/syscalls")
+fi
+env -i PATH=/usr/bin:/bin HOME=/nonexistent "${as_player[@]}" "${traced[@]}" \
+  "$hall" serve --listen 127.0.0.1:0 --db "$store" --verifiers 1 \
+  >"$work/hall/out" 2>"$work/hall/err" &
+server=$!
+# SIGTERM goes to the server itself: strace, which started it, holds off
+# fatal signals while it writes to a file.
+stop_server() {
+  local pid=$server
+  [ ${#traced[@]} -eq 0 ] || pid=$(pgrep -P "$server" | head -n 1)
+  [ -z "$pid" ] || kill -TERM "$pid" 2>/dev/null || true
+}
+trap 'stop_server; chmod -R u+w "$work"; rm -rf "$work"' EXIT
+for _ in $(seq 300); do
+  [ -s "$work/hall/out" ] || ! kill -0 "$server" 2>/dev/null && break
+  sleep 0.1
+done
+first=$(head -n 1 "$work/hall/out")
+[[ "$first" =~ ^pelkaronde-hall:\ serving\ http://127\.0\.0\.1:([0-9]+)/\ \(store\ (.*),\ page\ none\)$ ]] ||
+  fail "the hall did not serve: ${first:-nothing said}; $(cat "$work/hall/err")"
+port=${BASH_REMATCH[1]}
+[ "${BASH_REMATCH[2]}" = "$store" ] || fail "the hall keeps its store elsewhere: $first"
+url=http://127.0.0.1:$port
+
+# The kept game of ten levels, sent as a player sends one: ranked first
+# with the score and level its replay reaches, under its own initials.
+sent=$(env -i PATH=/usr/bin:/bin HOME=/nonexistent "$hall" send --name abc "$url" \
+  tests/recordings/levels-ten.pkr) || fail "the hall did not rank the kept game: $sent"
+[[ "$sent" == "sent: $url/g/"*$'\n'"on the board: rank 1, LVL, score 4293, level 10" ]] ||
+  fail "the kept game was not ranked as its replay ends: $sent"
+# The board as the API serves it, read over a socket of bash's own.
+exec 3<>"/dev/tcp/127.0.0.1/$port"
+printf 'GET /api/board?period=all HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n' >&3
+board=$(cat <&3)
+exec 3<&-
+grep -q '"score":4293' <<<"$board" || fail "the board does not show the game: $board"
+
+# SIGTERM stops it, with status 0; the store holds the game.
+stop_server
+status=0
+wait "$server" || status=$?
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+[ "$status" -eq 0 ] || fail "the hall ended with status $status: $(cat "$work/hall/err")"
+[ -s "$store" ] || fail "no store in $store"
+after_hall=$(cd "$work/root" && find . -printf '%p %s %T@\n' | sort)
+[ "$before" = "$after_hall" ] || fail "the hall wrote into the unpacked package"
+
+# The service lets the server and its children make only the system calls
+# of its SystemCallFilter lines: the groups allowed, less those taken away.
+unit="$work/root/lib/systemd/system/pelkaronde-hall.service"
+calls="not traced (no strace)"
+if [ ${#traced[@]} -gt 0 ] && command -v systemd-analyze >/dev/null; then
+  expand() {  # GROUP: its system calls, its groups' too
+    systemd-analyze syscall-filter "$1" | sed -n '2,$p' | sed 's/^ *//; /^#/d; /^$/d' |
+      while read -r name; do
+        if [[ "$name" == @* ]]; then expand "$name"; else echo "$name"; fi
+      done
+  }
+  allowed=$(grep '^SystemCallFilter=@' "$unit" | sed 's/^SystemCallFilter=//' | tr ' ' '\n' |
+    while read -r g; do expand "$g"; done | sort -u)
+  denied=$(grep '^SystemCallFilter=~' "$unit" | sed 's/^SystemCallFilter=~//' | tr ' ' '\n' |
+    while read -r g; do expand "$g"; done | sort -u)
+  [ -n "$allowed" ] || fail "no SystemCallFilter in the unit"
+  # strace's table: a line a call, the name last, under a rule of dashes
+  # and above the total's.
+  made=$(awk '/^-/ { rule++; next } rule == 1 { print $NF }' "$work/hall/syscalls" | sort -u)
+  [ -n "$made" ] || fail "strace counted no system call: $(cat "$work/hall/syscalls")"
+  outside=$(comm -23 <(echo "$made") <(comm -23 <(echo "$allowed") <(echo "$denied")))
+  [ -z "$outside" ] || fail "the hall makes calls its unit forbids: $outside"
+  calls="$(wc -l <<<"$made") kinds of system call, all within the unit's filter"
+fi
+
+# The unit, checked as systemd loads it, running the unpacked program and
+# finding its manual page (Documentation=) in the unpacked tree.
+if command -v systemd-analyze >/dev/null; then
+  mkdir "$work/unit"
+  sed "s|/usr/games/pelkaronde-hall|$hall|" "$unit" >"$work/unit/pelkaronde-hall.service"
+  checked=$(MANPATH="$work/root/usr/share/man" \
+    systemd-analyze verify "$work/unit/pelkaronde-hall.service" 2>&1) ||
+    fail "systemd-analyze verify refuses the unit: $checked"
+  [ -z "$checked" ] || fail "systemd-analyze verify warns: $checked"
+  unit_said="the unit verifies"
+else
+  unit_said="the unit not verified (no systemd-analyze)"
+fi
+echo "package-test: $played"
+echo "package-test: $(basename "$hall_package") serves from the unpacked tree and ranks the kept game: ${sent##*$'\n'}; $calls; $unit_said"

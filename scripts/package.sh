@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the Debian package as Debian does: `dpkg-buildpackage -b` with the
+# Builds the Debian packages as Debian does: `dpkg-buildpackage -b` with the
 # rules of debian/ (debhelper, the CMake build in the Debian games layout,
 # the distribution's flags and hardening). The source is copied into
-# build-package/src first, so that the package and its .changes land in
+# build-package/src first, so that the packages and their .changes land in
 # build-package/ and the source tree stays clean. Further CMake options may
-# follow, as CI's -DPELKARONDE_WERROR=ON. Prints the package's path last.
+# follow, as CI's -DPELKARONDE_WERROR=ON. Prints the path of the hall of
+# fame's package (pelkaronde-hall), then the game's (pelkaronde) last.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh --checks >&2
@@ -21,4 +22,5 @@ fi
 (cd "$out/src" &&
   DEB_CONFIGURE_EXTRA_FLAGS="$*" DEB_BUILD_OPTIONS="parallel=$(nproc) ${DEB_BUILD_OPTIONS:-}" \
     dpkg-buildpackage -b -us -uc >&2)
+ls "$out"/pelkaronde-hall_*.deb
 ls "$out"/pelkaronde_*.deb
