@@ -76,6 +76,11 @@ Judgement refusedFor(std::string why) {
   return j;
 }
 
+// The signals that stop a process from outside, never by its own doing.
+bool stoppedFromOutside(int signal) {
+  return signal == SIGTERM || signal == SIGINT || signal == SIGHUP || signal == SIGQUIT;
+}
+
 }  // namespace
 
 std::string judgementLine(const Judgement& j) {
@@ -104,8 +109,12 @@ Judgement judgementFromLine(const std::string& line) {
 
 int judgeHere(const std::filesystem::path& dataFolder, const JudgeLimits& limits,
               std::size_t mostBytes) {
-  // Dies with the server, and never past its limits.
+  // Dies with the server, and never past its limits. A terminal's
+  // interrupt and quit keys are the server's to take: it lets the replays
+  // it runs end.
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  ::signal(SIGINT, SIG_IGN);
+  ::signal(SIGQUIT, SIG_IGN);
   const rlimit cpu{static_cast<rlim_t>(limits.cpuSeconds),
                    static_cast<rlim_t>(limits.cpuSeconds) + 1};
   const rlimit memory{limits.memoryBytes, limits.memoryBytes};
@@ -235,6 +244,10 @@ JudgeRun judgeApart(const std::filesystem::path& program, const std::string& byt
   } else if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL)) {
     run.judgement = refusedFor("its replay needed more processor time than the hall gives one (" +
                                std::to_string(limits.cpuSeconds) + " s)");
+  } else if (WIFSIGNALED(status) && stoppedFromOutside(WTERMSIG(status))) {
+    // Stopped by someone (a service manager, a terminal): no fault of the
+    // game's, which waits for another try.
+    throw JudgeUnavailable("its replay was stopped by signal " + std::to_string(WTERMSIG(status)));
   } else if (WIFSIGNALED(status)) {
     run.judgement =
         refusedFor("its replay failed (signal " + std::to_string(WTERMSIG(status)) + ")");

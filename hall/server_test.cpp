@@ -438,6 +438,24 @@ TEST(HallServer, AGameTakenIsVerifiedAfterACrashOnceMore) {
   EXPECT_EQ(rows, expected);
 }
 
+TEST(HallServer, AReplayStoppedFromOutsideIsTriedAgain) {
+  const Scratch scratch("stopped");
+  const fs::path& dir = scratch.dir;
+  // A verifier stopped by a service manager the first time it runs.
+  const fs::path judge = dir / "judge.sh";
+  std::ofstream(judge) << "#!/bin/sh\nif [ ! -e '" << (dir / "once").string() << "' ]; then\n"
+                       << "  touch '" << (dir / "once").string() << "'; kill -TERM $$\nfi\n"
+                       << "exec '" PELKARONDE_BINARY_DIR "/pelkaronde-hall' \"$@\"\n";
+  fs::permissions(judge, fs::perms::owner_all);
+  RunningHall hall(dir, {"--judge", judge.string()});
+  ASSERT_NE(hall.port, 0);
+  const Json v = hall.verdict(idOf(hall.send(kept("levels-ten.pkr"))));
+  EXPECT_EQ(v.value("score", 0LL), 4293) << v.dump();
+  EXPECT_TRUE(fs::exists(dir / "once"));
+  EXPECT_NE(fileBytes(dir / "stderr.txt").find("its replay was stopped by signal 15"),
+            std::string::npos);
+}
+
 TEST(HallServer, ALockedStoreTurnsSendsAwayAndLosesNoGameTaken) {
   const Scratch scratch("locked");
   const fs::path& dir = scratch.dir;
