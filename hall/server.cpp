@@ -1,5 +1,6 @@
 #include "hall/server.hpp"
 
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
@@ -101,6 +102,8 @@ struct Hall::Inside {
   bool stopping = false;
   std::map<std::string, Clock::time_point> sentTimes;  // taken by this run
   std::vector<std::thread> verifiers;
+  bool serving = false;               // serve() has begun
+  std::atomic<bool> listened{false};  // and its listening has ended
 
   void routes();
   void take(const httplib::Request& req, httplib::Response& res, const std::string& bytes);
@@ -425,19 +428,34 @@ int Hall::bind() {
 }
 
 void Hall::serve() {
-  for (int i = 0; i < std::max(1, inside_->settings.verifiers); ++i) {
-    inside_->verifiers.emplace_back([this] { inside_->verifyLoop(); });
+  {
+    std::lock_guard lock(inside_->mutex);
+    if (inside_->stopping) return;
+    inside_->serving = true;
+    for (int i = 0; i < std::max(1, inside_->settings.verifiers); ++i) {
+      inside_->verifiers.emplace_back([this] { inside_->verifyLoop(); });
+    }
   }
   inside_->server.listen_after_bind();
+  inside_->listened = true;
 }
 
 void Hall::stop() {
+  bool serving = false;
   {
     std::lock_guard lock(inside_->mutex);
     inside_->stopping = true;
+    serving = inside_->serving;
   }
   inside_->wake.notify_all();
-  inside_->server.stop();
+  if (serving) {
+    // A stop asked for as the server begins to listen: the listening is
+    // ended once it has begun (the library's stop does nothing before).
+    while (!inside_->server.is_running() && !inside_->listened) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    inside_->server.stop();
+  }
   for (auto& t : inside_->verifiers) {
     if (t.joinable()) t.join();
   }
