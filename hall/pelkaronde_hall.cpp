@@ -123,7 +123,6 @@ int serveCommand(int argc, char** argv) {
     const std::string option = argv[i];
     if (i + 1 >= argc) return usageError(option + " needs a value");
     const std::string value = argv[++i];
-    const auto count = [&](long long most) { return number(value, 0, most); };
     if (option == "--db") {
       store = value;
     } else if (option == "--judge") {
@@ -177,7 +176,6 @@ int serveCommand(int argc, char** argv) {
         }
         n.set(*v);
       }
-      (void)count;
       if (!known) return usageError("unknown option " + option);
     }
   }

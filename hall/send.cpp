@@ -66,7 +66,6 @@ int sendCommand(int argc, char** argv) {
   client.set_connection_timeout(std::chrono::seconds(10));
   client.set_read_timeout(std::chrono::seconds(30));
   client.set_write_timeout(std::chrono::seconds(30));
-  httplib::Params params;
   std::string path = "/api/games";
   if (!name.empty()) path += "?name=" + httplib::detail::encode_query_param(name);
   const auto sent = client.Post(path, bytes, "application/octet-stream");

@@ -108,11 +108,6 @@ CREATE INDEX IF NOT EXISTS same_game ON games(game) WHERE state = 2;
 )"};
 constexpr long long kLayout = std::size(kLayouts);
 
-constexpr int kState[] = {0, 1, 2, 3};
-int stateCode(GameState s) {
-  return kState[static_cast<int>(s)];
-}
-
 std::string nowStamp() {
   return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
                             std::chrono::system_clock::now().time_since_epoch())
@@ -336,7 +331,9 @@ std::string Store::judge(const std::string& id, const Judgement& j, std::int64_t
   const bool onBoard = j.taken && sameAs.empty();
   const std::string reason =
       j.taken ? (sameAs.empty() ? std::string() : "it is the same game as " + sameAs) : j.refusal;
-  update.bind(1, static_cast<long long>(stateCode(onBoard ? GameState::board : GameState::refused)))
+  update
+      .bind(1, static_cast<long long>(
+                   static_cast<int>(onBoard ? GameState::board : GameState::refused)))
       .bind(2, reason)
       .bind(3, j.score)
       .bind(4, static_cast<long long>(j.level))

@@ -25,6 +25,7 @@ class StoreError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Stored as its number: the order is the store's.
 enum class GameState { queued, verifying, board, refused };
 const char* stateName(GameState state);
 

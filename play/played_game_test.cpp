@@ -32,6 +32,13 @@ host::sdl::Settings smallWindow() {
   return settings;
 }
 
+host::Point cellInSmallWindow(int col, int row) {
+  const host::Point units{2 * (15 + 25 * (col - 1)) + 20, 5 + 21 * (row - 1) + 10};
+  const int w = smallWindow().width, h = smallWindow().height;
+  const host::PointerGeometry g{{0, 0, w, h}, w, h, w, h};
+  return host::windowPoint(g, units);
+}
+
 const std::string kStartTable = "AAA,120,1\r\nBBB,110,1\r\nCCC,105,1\r\nDDD,101,1\r\nEEE,100,1\r\n";
 
 namespace {

@@ -9,12 +9,16 @@
 #include <functional>
 #include <string>
 
+#include "host/kit/pointer_map.hpp"
 #include "host/sdl/settings.hpp"
 
 namespace play {
 
 // A window of the smallest size: the least drawing.
 host::sdl::Settings smallWindow();
+
+// The middle of the grid's cell (col, row), from 1, in that window.
+host::Point cellInSmallWindow(int col, int row);
 
 // A slow machine's wait: it ends up to this much later than asked.
 constexpr int kMostOverrunMs = 100;

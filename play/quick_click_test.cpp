@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <string>
 
-#include "host/kit/pointer_map.hpp"
 #include "host/sdl/window.hpp"
 #include "play/played_game_test.hpp"
 #include "play/recording.hpp"
@@ -29,10 +28,7 @@ using host::Nanos;
 
 // The middle of a cell of the grid in the window.
 SDL_Event motionTo(int col, int row) {
-  const host::Point units{2 * (15 + 25 * (col - 1)) + 20, 5 + 21 * (row - 1) + 10};
-  const int w = smallWindow().width, h = smallWindow().height;
-  const host::PointerGeometry g{{0, 0, w, h}, w, h, w, h};
-  const auto to = host::windowPoint(g, units);
+  const host::Point to = cellInSmallWindow(col, row);
   SDL_Event motion{};
   motion.type = SDL_MOUSEMOTION;
   motion.motion.x = to.x;

@@ -15,7 +15,6 @@
 #include <random>
 #include <string>
 
-#include "host/kit/pointer_map.hpp"
 #include "host/pc/files.hpp"
 #include "host/sdl/window.hpp"
 #include "host/sim/compact_recording.hpp"
@@ -102,11 +101,7 @@ class Player {
   }
 
   void click(Nanos at, int col, int row) {
-    // The cell's middle in driver units, then in the window.
-    const host::Point units{2 * (15 + 25 * (col - 1)) + 20, 5 + 21 * (row - 1) + 10};
-    const int w = smallWindow().width, h = smallWindow().height;
-    const host::PointerGeometry g{{0, 0, w, h}, w, h, w, h};
-    const auto to = host::windowPoint(g, units);
+    const host::Point to = cellInSmallWindow(col, row);
     SDL_Event motion{};
     motion.type = SDL_MOUSEMOTION;
     motion.motion.x = to.x + uneven(-2, 2);

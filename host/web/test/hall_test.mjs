@@ -51,7 +51,7 @@ async function startHall(t) {
   let said = '', complained = '';
   hall.stderr.on('data', (chunk) => { complained += chunk; });
   const url = await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error('the hall never said where it serves')), 30000);
+    const timer = setTimeout(() => reject(new Error('the hall never said where it serves')), hangMs);
     hall.stdout.on('data', (chunk) => {
       said += chunk;
       const m = /^pelkaronde-hall: serving (http:\/\/127\.0\.0\.1:\d+\/) /.exec(said);
