@@ -138,7 +138,8 @@ TEST(HallFaults, PostgresAwayForTenSecondsUnderLoadLosesNoGameTaken) {
   while (std::chrono::steady_clock::now() < back) {
     for (const RunningHall* h : {&first, &second}) {
       const auto health = h->client().Get("/healthz");
-      awayHealth += health && health->status == 503;
+      awayHealth +=
+          health && health->status == 503 && !health->get_header_value("Retry-After").empty();
       const auto board = h->client().Get("/api/board");
       EXPECT_TRUE(board && board->status == 200);
     }

@@ -113,8 +113,17 @@ class PostgresDatabase : public Database {
  private:
   void connect() {
     PQfinish(conn_);
-    const char* keys[] = {"connect_timeout", "application_name", "dbname", nullptr};
-    const char* values[] = {kConnectSeconds, "pelkaronde-hall", url_.c_str(), nullptr};
+    // Defaults the URL may change: a server that went away over TCP
+    // without a word is found gone within a minute, not hours.
+    const char* keys[] = {"connect_timeout",
+                          "keepalives_idle",
+                          "keepalives_interval",
+                          "keepalives_count",
+                          "application_name",
+                          "dbname",
+                          nullptr};
+    const char* values[] = {kConnectSeconds,   "20",         "10",   "3",
+                            "pelkaronde-hall", url_.c_str(), nullptr};
     conn_ = PQconnectdbParams(keys, values, 1);
     lastTry_ = Clock::now();
     if (PQstatus(conn_) != CONNECTION_OK) {

@@ -348,6 +348,7 @@ void Hall::Inside::routes() {
   s.Get("/healthz", [this](const httplib::Request&, httplib::Response& res) {
     const bool ok = store.healthy();
     res.status = ok ? 200 : 503;
+    if (!ok) res.set_header("Retry-After", "5");
     res.set_content(ok ? "ok\n" : "the store cannot be read\n", "text/plain");
   });
   s.Get("/metrics", [this](const httplib::Request&, httplib::Response& res) {
