@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -76,6 +77,12 @@ TEST(HallStoreNames, ADatabasePasswordIsNeverShown) {
     EXPECT_EQ(shownWhere(n.where), n.shown) << n.where;
     EXPECT_EQ(isDatabaseUrl(n.where), std::string(n.where) != "hall.sqlite");
   }
+}
+
+std::int64_t secondsNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
 class StoreFileTest : public testing::Test {
@@ -304,6 +311,45 @@ TEST_F(StoreFileTest, AStoreOfANewerHallIsLeftAsItIs) {
   }
   Store again(dir_ / "again.sqlite", told);
   EXPECT_TRUE(again.take(sent("p", 1), 5).known);
+}
+
+TEST_F(StoreFileTest, AStoreOfTheLastLayoutKeepsItsGamesAndItsBoard) {
+  const fs::path file = dir_ / "hall.sqlite";
+  std::string told;
+  const SentGame onBoard = sent("p", 1), cutShort = sent("p", 2);
+  {
+    Store store(file, told);
+    store.take(onBoard, 5);
+    store.take(cutShort, 5);
+    ASSERT_EQ(store.claim()->id, onBoard.id);
+    Judgement j;
+    j.taken = true;
+    j.score = 500;
+    j.game = "game";
+    ASSERT_EQ(store.judge(onBoard.id, j, 1797519845), "");
+    ASSERT_EQ(store.claim()->id, cutShort.id);  // and the hall stops
+  }
+  // As the hall of layout 1 left it: no leases, no board order.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "DROP INDEX claims; DROP INDEX leases; DROP INDEX board; "
+                         "DROP TABLE hall_clock; ALTER TABLE games DROP COLUMN lease_until; "
+                         "ALTER TABLE games DROP COLUMN board_order; "
+                         "CREATE INDEX queue ON games(turn, seq) WHERE state = 0; "
+                         "PRAGMA user_version = 1",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(db);
+  sqlite3_close(db);
+  Store store(file, told);
+  EXPECT_EQ(store.board(Period::all, 1797519845, 0, 10).total, 1);
+  EXPECT_EQ(store.game(onBoard.id)->rank, 1);
+  // The game it was verifying is verified again, its try counted.
+  ASSERT_EQ(store.claim()->id, cutShort.id);
+  EXPECT_FALSE(store.claim(secondsNow() + 3600, 10));
+  EXPECT_EQ(store.game(cutShort.id)->reason,
+            "its verification was cut short twice (the hall stopped while verifying it)");
 }
 
 TEST_F(StoreFileTest, AFileThatIsNoStoreIsSetAsideAndTold) {
