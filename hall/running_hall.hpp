@@ -20,7 +20,7 @@
 namespace hall {
 
 // How long anything the hall does may take before a test gives up on it:
-// long enough for a loaded machine, never part of a verdict.
+// long enough for a loaded machine, and never what a test checks.
 constexpr auto kPatience = std::chrono::seconds(120);
 
 std::string fileBytes(const std::filesystem::path& path);

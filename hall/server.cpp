@@ -32,6 +32,10 @@ constexpr int kBoardPageEntries = 50;
 constexpr int kMostApiEntries = 100;
 // The games a page of the board may reach: a page past it is no page.
 constexpr long long kMostBoardPage = 1'000'000;
+// The games timed from their sending to their verdict, at most, and for
+// how long.
+constexpr std::size_t kMostTimed = 100'000;
+constexpr auto kTimedFor = std::chrono::hours(1);
 
 std::int64_t unixNow() {
   return std::chrono::duration_cast<std::chrono::seconds>(
@@ -173,7 +177,12 @@ void Hall::Inside::take(const httplib::Request& req, httplib::Response& res,
   }
   if (settings.verifiers > 0) {
     std::lock_guard lock(mutex);
-    sentTimes[taking.id] = Clock::now();
+    // Games verified by other processes are never timed here: those sent
+    // long ago are let go.
+    if (sentTimes.size() >= kMostTimed) {
+      std::erase_if(sentTimes, [](const auto& t) { return Clock::now() - t.second > kTimedFor; });
+    }
+    if (sentTimes.size() < kMostTimed) sentTimes[taking.id] = Clock::now();
   }
   verifiers.wake();
   res.set_header("Location", "/api/games/" + taking.id);
