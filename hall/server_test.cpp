@@ -212,7 +212,7 @@ TEST_P(HallOn, HostileSendsAreRefusedForTheirReasonAndChangeNothingElse) {
     SCOPED_TRACE(s.what);
     const long long before = board();
     const auto r = hall.send(s.bytes, "?name=%3Cscript%3E");
-    ASSERT_TRUE(r);
+    ASSERT_TRUE(r) << httplib::to_string(r.error());
     EXPECT_EQ(r->status, s.status) << r->body;
     const Json answer = Json::parse(r->body, nullptr, false);
     const std::string reason = s.status == 202
