@@ -172,13 +172,8 @@ std::optional<std::string> Store::judge(const std::string& id, const Judgement& 
        static_cast<long long>(j.level), j.initials, j.game, sameAs, static_cast<long long>(now),
        onBoard ? order : 0LL, id});
   t.commit();
-  if (onBoard) {
-    try {
-      catchUp();
-    } catch (const StoreError&) {
-      // Read again at the next page asked for.
-    }
-  }
+  // The board takes it in at the next page or rank asked for, as it takes
+  // in the games of other verifiers.
   return reason;
 }
 
