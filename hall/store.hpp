@@ -96,7 +96,7 @@ class Store {
   // over. A game whose lease ran out twice is refused instead of claimed a
   // third time. Nothing when the store cannot be read.
   std::optional<Claim> claim(std::int64_t now, int leaseSeconds);
-  std::optional<Claim> claim();
+  std::optional<Claim> claim();  // now, for kLeaseSeconds
   // Holds a claimed game `leaseSeconds` more; false when it has its verdict.
   bool renew(const std::string& id, std::int64_t now, int leaseSeconds);
   // Writes the verdict on a claimed game: the reason it is refused for, ""
