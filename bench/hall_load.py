@@ -17,6 +17,18 @@
   hall_load.py board URL REQUESTS
       Asks for REQUESTS pages of the board, at random through the whole of
       it, as a page and as JSON, one connection each; prints p50 and p99 in ms.
+  hall_load.py fill URL COUNT RECORDING...
+      Sends COUNT distinct games at once (eight at a time), for verifiers
+      to verify later; fails unless each is taken.
+  hall_load.py drain URL...
+      Waits until no game waits to be verified (the halls' queue length is
+      0); prints the seconds it took.
+  hall_load.py steady URL RATE SECONDS IDS RECORDING...
+      Sends RATE distinct games a second for SECONDS, and writes the id of
+      each one taken to the file IDS; prints how many were taken and how
+      many turned away with 503 (the store away).
+  hall_load.py lost URL IDS
+      Of the games in the file IDS, how many have no verdict (lost).
 """
 import concurrent.futures
 import http.client
@@ -130,10 +142,13 @@ def seed(store, entries):
         rows.append((digest[-16:], digest, b"", "192.0.2.1", "SED", now - n * 60, n, 2,
                      1, random.randrange(100, 20000), random.randrange(1, 30),
                      "".join(random.choice("ABCDEFGHIJKLMNOPQRSTUVWXYZ") for _ in range(3)),
-                     f"g{n}", now - n * 60))
+                     f"g{n}", now - n * 60, n + 1))
+    # board_order: the order games came onto the board, which the hall reads
+    # its board in; hall_clock holds the last.
     db.executemany("INSERT INTO games(id, digest, bytes, sender, name, sent_at, turn, state,"
-                   " attempts, score, level, shown_name, game, verified_at)"
-                   " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", rows)
+                   " attempts, score, level, shown_name, game, verified_at, board_order)"
+                   " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", rows)
+    db.execute("UPDATE hall_clock SET board = ?", (entries,))
     db.commit()
     db.close()
 
@@ -158,6 +173,75 @@ def board(url, requests):
               f" p99 {percentile(values, 99) * 1000:.2f} ms")
 
 
+def distinct(games, n):
+    # A comment line: the same game in other bytes (text forms only).
+    return games[n % len(games)] + f"# bench {os.getpid()} {n}\n".encode()
+
+
+def fill(url, count, recordings):
+    games = [open(r, "rb").read() for r in recordings]
+
+    def one(n):
+        status, answer = request(url, "POST", "/api/games", distinct(games, n))
+        assert status == 202, (status, answer[:200])
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
+        list(pool.map(one, range(count)))
+
+
+def queue_length(url):
+    status, answer = request(url, "GET", "/metrics")
+    for line in answer.decode().splitlines():
+        if line.startswith("pelkaronde_hall_queue_length "):
+            return int(line.split()[1])
+    return -1
+
+
+def drain(urls):
+    begun = time.monotonic()
+    while True:
+        try:
+            if all(queue_length(u) == 0 for u in urls):
+                break
+        except OSError:
+            pass
+        time.sleep(0.05)
+    print(f"{time.monotonic() - begun:.2f}")
+
+
+def steady(url, rate, seconds, ids, recordings):
+    games = [open(r, "rb").read() for r in recordings]
+    taken, away, other = [], 0, 0
+    begun = time.monotonic()
+    n = 0
+    while time.monotonic() - begun < seconds:
+        time.sleep(max(0.0, begun + n / rate - time.monotonic()))
+        try:
+            status, answer = request(url, "POST", "/api/games", distinct(games, n))
+        except OSError:
+            status = 0
+        if status == 202:
+            taken.append(json.loads(answer)["id"])
+        elif status == 503:
+            away += 1
+        else:
+            other += 1
+        n += 1
+    with open(ids, "w") as out:
+        out.write("\n".join(taken) + "\n")
+    print(f"  {len(taken)} games taken, {away} turned away with 503 while the store was away,"
+          f" {other} other answers")
+
+
+def lost(url, ids):
+    missing = 0
+    for gid in open(ids).read().split():
+        status, answer = request(url, "GET", f"/api/games/{gid}")
+        if status != 200 or json.loads(answer)["state"] not in ("board", "refused"):
+            missing += 1
+    print(missing)
+
+
 def main():
     what = sys.argv[1]
     if what == "verify":
@@ -168,6 +252,14 @@ def main():
         seed(sys.argv[2], int(sys.argv[3]))
     elif what == "board":
         board(sys.argv[2], int(sys.argv[3]))
+    elif what == "fill":
+        fill(sys.argv[2], int(sys.argv[3]), sys.argv[4:])
+    elif what == "drain":
+        drain(sys.argv[2:])
+    elif what == "steady":
+        steady(sys.argv[2], float(sys.argv[3]), float(sys.argv[4]), sys.argv[5], sys.argv[6:])
+    elif what == "lost":
+        lost(sys.argv[2], sys.argv[3])
 
 
 if __name__ == "__main__":

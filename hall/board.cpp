@@ -1,9 +1,48 @@
 #include "hall/board.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 
 namespace hall {
+
+const char* periodName(Period period) {
+  switch (period) {
+    case Period::all:
+      return "all";
+    case Period::month:
+      return "month";
+    case Period::week:
+      return "week";
+  }
+  return "all";
+}
+
+std::optional<Period> periodNamed(const std::string& name) {
+  for (Period p : {Period::all, Period::month, Period::week}) {
+    if (name == periodName(p)) return p;
+  }
+  return std::nullopt;
+}
+
+std::int64_t periodStart(Period period, std::int64_t now) {
+  using namespace std::chrono;
+  const sys_days day = floor<days>(sys_seconds(seconds(now)));
+  switch (period) {
+    case Period::all:
+      return 0;
+    case Period::month: {
+      const year_month_day ymd(day);
+      return sys_seconds(sys_days(ymd.year() / ymd.month() / 1)).time_since_epoch().count();
+    }
+    case Period::week: {
+      const weekday wd(day);
+      const sys_days monday = day - (wd - Monday);
+      return sys_seconds(monday).time_since_epoch().count();
+    }
+  }
+  return 0;
+}
 
 bool Board::better(const Row& a, long long score, int level, long long seq) {
   if (a.score != score) return a.score > score;

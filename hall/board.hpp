@@ -1,6 +1,7 @@
 // The board in memory: every game on it, best first, so that any page of
 // it, of any period, and any game's rank are read without a query. The
-// store loads it when it opens and adds each game it puts on the board.
+// store loads it when it opens and adds the games put on the board since,
+// by this server or any other, before it answers from it.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,7 @@
 #include <shared_mutex>
 #include <vector>
 
-#include "hall/store.hpp"
+#include "hall/board_entry.hpp"
 
 namespace hall {
 

@@ -147,12 +147,13 @@ bool BoundedServer::process_and_close_socket(socket_t sock) {
     stream.write(answer.data(), answer.size());
   }
   // A lingering close: what the sender still sends (a body refused before
-  // it was read) is read and dropped for a moment, so that the answer
-  // reaches it rather than a reset.
+  // it was read, which may be larger than any request taken) is read and
+  // dropped for a moment, so that the answer reaches it rather than a
+  // reset.
   ::shutdown(sock, SHUT_WR);
   const auto until = Clock::now() + std::chrono::seconds(2);
   char drop[16384];
-  for (std::size_t left = bounds_.mostBytes; left > 0;) {
+  for (std::size_t left = 4 * bounds_.mostBytes; left > 0;) {
     const auto wait =
         std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
     pollfd p{sock, POLLIN, 0};

@@ -1,15 +1,21 @@
 // The hall's parts on their own: names as the game takes them, escaping,
-// the board's periods, and the store's queue, which takes each sender's
-// games in turn and survives a stop in the middle of a verification.
+// the board's periods, and the store's queue, on each back end, which takes
+// each sender's games in turn and lends each game to one verifier at a time.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "hall/board_page.hpp"
 #include "hall/digest.hpp"
+#include "hall/layouts.hpp"
+#include "hall/local_postgres.hpp"
 #include "hall/store.hpp"
 
 namespace hall {
@@ -53,7 +59,33 @@ TEST(HallBoard, ThePageEscapesWhatItShows) {
   EXPECT_NE(html.find("href=\"/g/0123456789abcdef\">Watch</a>"), std::string::npos);
 }
 
-class StoreTest : public testing::Test {
+// A store's folder of the test's own; StoreTest runs on each back end.
+TEST(HallStoreNames, ADatabasePasswordIsNeverShown) {
+  const struct {
+    const char* where;
+    const char* shown;
+  } names[] = {
+      {"hall.sqlite", "hall.sqlite"},
+      {"postgresql://hall@db.example/hall", "postgresql://hall@db.example/hall"},
+      {"postgresql://hall:s3cret@db.example:5432/hall",
+       "postgresql://hall:***@db.example:5432/hall"},
+      {"postgres://h:p@ss:w@x/y?sslmode=require", "postgres://h:***@x/y?sslmode=require"},
+      {"postgresql:///hall?host=/run/pg&password=s3cret&user=h",
+       "postgresql:///hall?host=/run/pg&password=***&user=h"},
+  };
+  for (const auto& n : names) {
+    EXPECT_EQ(shownWhere(n.where), n.shown) << n.where;
+    EXPECT_EQ(isDatabaseUrl(n.where), std::string(n.where) != "hall.sqlite");
+  }
+}
+
+std::int64_t secondsNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+class StoreFileTest : public testing::Test {
  protected:
   void SetUp() override {
     dir_ =
@@ -78,9 +110,32 @@ class StoreTest : public testing::Test {
   fs::path dir_;
 };
 
-TEST_F(StoreTest, EachSenderIsTakenInTurnAndHasItsShare) {
+enum class Backend { sqlite, postgres };
+
+class StoreTest : public StoreFileTest, public testing::WithParamInterface<Backend> {
+ protected:
+  void SetUp() override {
+    StoreFileTest::SetUp();
+    if (GetParam() == Backend::postgres) {
+      postgres_ = std::make_unique<LocalPostgres>();
+      if (!postgres_->missing().empty()) GTEST_SKIP() << postgres_->missing();
+    }
+  }
+  // The store: a file, or a database of the test's server.
+  std::string where() {
+    return postgres_ ? postgres_->database("hall") : (dir_ / "hall.sqlite").string();
+  }
+  std::unique_ptr<LocalPostgres> postgres_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, testing::Values(Backend::sqlite, Backend::postgres),
+                         [](const testing::TestParamInfo<Backend>& backend) {
+                           return backend.param == Backend::sqlite ? "sqlite" : "postgres";
+                         });
+
+TEST_P(StoreTest, EachSenderIsTakenInTurnAndHasItsShare) {
   std::string told;
-  Store store(dir_ / "hall.sqlite", told);
+  Store store(where(), told);
   EXPECT_EQ(told, "");
   for (int n = 0; n < 20; ++n) EXPECT_FALSE(store.take(sent("flood", n), 20).full);
   const Taking over = store.take(sent("flood", 20), 20);
@@ -97,30 +152,57 @@ TEST_F(StoreTest, EachSenderIsTakenInTurnAndHasItsShare) {
   EXPECT_EQ(next, (std::vector<std::string>{"other", "third", "flood", "flood"}));
 }
 
-TEST_F(StoreTest, AGameCutShortIsVerifiedAgainOnceThenRefused) {
+TEST_P(StoreTest, AGameCutShortIsVerifiedAgainOnceThenRefused) {
   std::string told;
   const SentGame game = sent("someone", 1);
-  {
-    Store store(dir_ / "hall.sqlite", told);
-    store.take(game, 5);
-    ASSERT_TRUE(store.claim());  // and the server stops
-  }
-  {
-    Store store(dir_ / "hall.sqlite", told);
-    EXPECT_EQ(store.game(game.id)->state, GameState::queued);
-    ASSERT_TRUE(store.claim());  // and stops again
-  }
-  Store store(dir_ / "hall.sqlite", told);
+  const std::int64_t t = 1797519845;
+  Store store(where(), told);
+  store.take(game, 5);
+  ASSERT_TRUE(store.claim(t, 10));  // and its verifier dies
+  EXPECT_FALSE(store.claim(t + 9, 10));
+  EXPECT_EQ(store.game(game.id)->state, GameState::verifying);
+  // Its lease over, it is claimed once more; renewed, it is held on.
+  ASSERT_EQ(store.claim(t + 11, 10)->id, game.id);
+  EXPECT_TRUE(store.renew(game.id, t + 18, 10));
+  EXPECT_FALSE(store.claim(t + 25, 10));
+  // Cut short again: refused rather than claimed a third time.
+  EXPECT_FALSE(store.claim(t + 29, 10));
   const auto g = store.game(game.id);
   EXPECT_EQ(g->state, GameState::refused);
   EXPECT_EQ(g->reason,
             "its verification was cut short twice (the hall stopped while verifying it)");
-  EXPECT_FALSE(store.claim());
+  // A verifier that comes back late finds its verdict written.
+  Judgement j;
+  j.taken = true;
+  EXPECT_EQ(store.judge(game.id, j, t + 30), std::nullopt);
+  EXPECT_FALSE(store.renew(game.id, t + 30, 10));
 }
 
-TEST_F(StoreTest, TheBoardRanksScoreThenLevelThenWhoCameFirst) {
+TEST_P(StoreTest, EachVerdictIsWrittenOnceWhoeverWritesIt) {
   std::string told;
-  Store store(dir_ / "hall.sqlite", told);
+  const SentGame game = sent("someone", 1);
+  const std::int64_t t = 1797519845;
+  Store first(where(), told);
+  Store second(where(), told);
+  first.take(game, 5);
+  ASSERT_TRUE(first.claim(t, 10));
+  ASSERT_TRUE(second.claim(t + 11, 10));  // the first seemed dead
+  Judgement j;
+  j.taken = true;
+  j.score = 700;
+  j.game = "game";
+  EXPECT_EQ(second.judge(game.id, j, t + 12), "");
+  j.score = 1;
+  EXPECT_EQ(first.judge(game.id, j, t + 13), std::nullopt);
+  // Put on the board by one store, ranked by the other.
+  EXPECT_EQ(first.game(game.id)->score, 700);
+  EXPECT_EQ(first.game(game.id)->rank, 1);
+  EXPECT_EQ(first.board(Period::all, t, 0, 10).total, 1);
+}
+
+TEST_P(StoreTest, TheBoardRanksScoreThenLevelThenWhoCameFirst) {
+  std::string told;
+  Store store(where(), told);
   const struct {
     long long score;
     int level;
@@ -162,7 +244,50 @@ TEST_F(StoreTest, TheBoardRanksScoreThenLevelThenWhoCameFirst) {
   EXPECT_EQ(store.board(Period::all, 1797519845, 0, 10).total, 4);
 }
 
-TEST_F(StoreTest, AStoreOfANewerHallIsLeftAsItIs) {
+TEST_P(StoreTest, TheLayoutsAreSetOnceByStoresOpenedTogether) {
+  std::vector<std::thread> opening;
+  std::mutex mutex;
+  std::vector<std::string> errors;
+  for (int n = 0; n < 4; ++n) {
+    opening.emplace_back([&, n] {
+      try {
+        std::string told;
+        Store store(where(), told);
+        store.take(sent("p", n), 5);
+      } catch (const StoreError& error) {
+        std::lock_guard lock(mutex);
+        errors.push_back(error.what());
+      }
+    });
+  }
+  for (auto& t : opening) t.join();
+  EXPECT_EQ(errors, std::vector<std::string>());
+  std::string told;
+  const auto db = openDatabase(where(), told);
+  EXPECT_EQ(db->layout(), currentLayout());
+  {
+    // Opened again, the store keeps its layout and its games.
+    Store again(where(), told);
+    EXPECT_EQ(again.waiting(), 4);
+  }
+  // A store of a newer hall is left as it is.
+  db->begin();
+  db->setLayout(99);
+  db->commit();
+  try {
+    Store store(where(), told);
+    ADD_FAILURE() << "a newer store was opened";
+  } catch (const StoreError& error) {
+    EXPECT_NE(std::string(error.what())
+                  .find("was made by a newer hall (its layout 99, this hall's " +
+                        std::to_string(currentLayout()) + ")"),
+              std::string::npos)
+        << error.what();
+  }
+  EXPECT_EQ(db->layout(), 99);
+}
+
+TEST_F(StoreFileTest, AStoreOfANewerHallIsLeftAsItIs) {
   const fs::path file = dir_ / "hall.sqlite";
   std::string told;
   { Store store(file, told); }
@@ -175,7 +300,7 @@ TEST_F(StoreTest, AStoreOfANewerHallIsLeftAsItIs) {
     ADD_FAILURE() << "a newer store was opened";
   } catch (const StoreError& error) {
     EXPECT_NE(
-        std::string(error.what()).find("was made by a newer hall (its layout 99, this hall's 1)"),
+        std::string(error.what()).find("was made by a newer hall (its layout 99, this hall's 2)"),
         std::string::npos)
         << error.what();
   }
@@ -188,7 +313,46 @@ TEST_F(StoreTest, AStoreOfANewerHallIsLeftAsItIs) {
   EXPECT_TRUE(again.take(sent("p", 1), 5).known);
 }
 
-TEST_F(StoreTest, AFileThatIsNoStoreIsSetAsideAndTold) {
+TEST_F(StoreFileTest, AStoreOfTheLastLayoutKeepsItsGamesAndItsBoard) {
+  const fs::path file = dir_ / "hall.sqlite";
+  std::string told;
+  const SentGame onBoard = sent("p", 1), cutShort = sent("p", 2);
+  {
+    Store store(file, told);
+    store.take(onBoard, 5);
+    store.take(cutShort, 5);
+    ASSERT_EQ(store.claim()->id, onBoard.id);
+    Judgement j;
+    j.taken = true;
+    j.score = 500;
+    j.game = "game";
+    ASSERT_EQ(store.judge(onBoard.id, j, 1797519845), "");
+    ASSERT_EQ(store.claim()->id, cutShort.id);  // and the hall stops
+  }
+  // As the hall of layout 1 left it: no leases, no board order.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "DROP INDEX claims; DROP INDEX leases; DROP INDEX board; "
+                         "DROP TABLE hall_clock; ALTER TABLE games DROP COLUMN lease_until; "
+                         "ALTER TABLE games DROP COLUMN board_order; "
+                         "CREATE INDEX queue ON games(turn, seq) WHERE state = 0; "
+                         "PRAGMA user_version = 1",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(db);
+  sqlite3_close(db);
+  Store store(file, told);
+  EXPECT_EQ(store.board(Period::all, 1797519845, 0, 10).total, 1);
+  EXPECT_EQ(store.game(onBoard.id)->rank, 1);
+  // The game it was verifying is verified again, its try counted.
+  ASSERT_EQ(store.claim()->id, cutShort.id);
+  EXPECT_FALSE(store.claim(secondsNow() + 3600, 10));
+  EXPECT_EQ(store.game(cutShort.id)->reason,
+            "its verification was cut short twice (the hall stopped while verifying it)");
+}
+
+TEST_F(StoreFileTest, AFileThatIsNoStoreIsSetAsideAndTold) {
   const fs::path file = dir_ / "hall.sqlite";
   std::ofstream(file) << "not a database, just some text that is long enough to be a header..."
                       << std::string(200, 'x');

@@ -3,14 +3,12 @@
 #include <atomic>
 #include <charconv>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <thread>
-#include <vector>
 
 #include "hall/board_page.hpp"
 #include "hall/bounded_server.hpp"
@@ -18,6 +16,7 @@
 #include "hall/metrics.hpp"
 #include "hall/rate_limit.hpp"
 #include "hall/store.hpp"
+#include "hall/verifier.hpp"
 #include "host/pc/shown_text.hpp"
 #include "host/sim/compact_recording.hpp"
 #include "host/sim/recording_link.hpp"
@@ -35,6 +34,10 @@ constexpr int kBoardPageEntries = 50;
 constexpr int kMostApiEntries = 100;
 // The games a page of the board may reach: a page past it is no page.
 constexpr long long kMostBoardPage = 1'000'000;
+// The games timed from their sending to their verdict, at most, and for
+// how long.
+constexpr std::size_t kMostTimed = 100'000;
+constexpr auto kTimedFor = std::chrono::hours(1);
 
 std::int64_t unixNow() {
   return std::chrono::duration_cast<std::chrono::seconds>(
@@ -88,7 +91,10 @@ struct Hall::Inside {
         store(s.store, told),
         rate(s.sendsPerMinute, s.sendsAtOnce),
         server(ConnectionBounds{s.requestSeconds, s.mostBytes + kMostHeadBytes,
-                                s.connectionsPerAddress}) {}
+                                s.connectionsPerAddress}),
+        verifiers(
+            store, VerifierSettings{s.program, s.limits, s.verifiers, s.leaseSeconds},
+            [this](const Verdict& v) { verified(v); }, [this](const std::string& w) { tell(w); }) {}
 
   HallSettings settings;
   Store store;
@@ -97,29 +103,30 @@ struct Hall::Inside {
   BoundedServer server;
 
   std::mutex mutex;
-  std::condition_variable wake;
-  long long signals = 0;
-  bool stopping = false;
   std::map<std::string, Clock::time_point> sentTimes;  // taken by this run
-  std::vector<std::thread> verifiers;
+  Verifiers verifiers;
+  bool stopping = false;              // stop() has been asked for
   bool serving = false;               // serve() has begun
   std::atomic<bool> listened{false};  // and its listening has ended
 
   void routes();
   void take(const httplib::Request& req, httplib::Response& res, const std::string& bytes);
-  void verifyLoop();
-  void verifyOne(const Claim& claim);
   // A line on the server's log (its standard error), control bytes shown.
   void tell(const std::string& what) {
     std::lock_guard lock(mutex);
     std::fprintf(stderr, "pelkaronde-hall: %s\n", host::shownText(what).c_str());
   }
-  void signal() {
+  void verified(const Verdict& v) {
+    double waited = 0;
     {
       std::lock_guard lock(mutex);
-      ++signals;
+      const auto it = sentTimes.find(v.id);
+      if (it != sentTimes.end()) {
+        waited = std::chrono::duration<double>(Clock::now() - it->second).count();
+        sentTimes.erase(it);
+      }
     }
-    wake.notify_one();
+    metrics.verified(v.reason.empty() ? "" : refusalKind(v.reason), v.cpuSeconds, waited);
   }
 };
 
@@ -173,11 +180,16 @@ void Hall::Inside::take(const httplib::Request& req, httplib::Response& res,
     const auto g = store.game(taking.id);
     if (g) return answerJson(res, 200, gameJson(*g));
   }
-  {
+  if (settings.verifiers > 0) {
     std::lock_guard lock(mutex);
-    sentTimes[taking.id] = Clock::now();
+    // Games verified by other processes are never timed here: those sent
+    // long ago are let go.
+    if (sentTimes.size() >= kMostTimed) {
+      std::erase_if(sentTimes, [](const auto& t) { return Clock::now() - t.second > kTimedFor; });
+    }
+    if (sentTimes.size() < kMostTimed) sentTimes[taking.id] = Clock::now();
   }
-  signal();
+  verifiers.wake();
   res.set_header("Location", "/api/games/" + taking.id);
   answerJson(res, 202,
              Json{{"id", taking.id},
@@ -214,6 +226,23 @@ void Hall::Inside::routes() {
       return httplib::Server::HandlerResponse::Handled;
     }
     return httplib::Server::HandlerResponse::Unhandled;
+  });
+  // A store away (a database restarting) or busy: the request is answered
+  // as one to make again, never as done.
+  s.set_exception_handler([this](const httplib::Request&, httplib::Response& res,
+                                 std::exception_ptr error) {
+    std::string why = "the hall failed";
+    try {
+      std::rethrow_exception(error);
+    } catch (const StoreError& e) {
+      metrics.turnedAway("store");
+      why =
+          "the hall cannot read its store now (" + host::shownText(e.what()) + "): ask again later";
+    } catch (const std::exception& e) {
+      why = "the hall failed: " + host::shownText(e.what());
+    }
+    res.set_header("Retry-After", "5");
+    answerError(res, 503, why);
   });
   s.set_post_routing_handler([](const httplib::Request& req, httplib::Response& res) {
     res.set_header("X-Content-Type-Options", "nosniff");
@@ -333,6 +362,7 @@ void Hall::Inside::routes() {
   s.Get("/healthz", [this](const httplib::Request&, httplib::Response& res) {
     const bool ok = store.healthy();
     res.status = ok ? 200 : 503;
+    if (!ok) res.set_header("Retry-After", "5");
     res.set_content(ok ? "ok\n" : "the store cannot be read\n", "text/plain");
   });
   s.Get("/metrics", [this](const httplib::Request&, httplib::Response& res) {
@@ -343,63 +373,6 @@ void Hall::Inside::routes() {
     }
     res.set_content(metrics.text(waiting, server.connectionsOpen()), "text/plain; version=0.0.4");
   });
-}
-
-void Hall::Inside::verifyOne(const Claim& claim) {
-  JudgeRun run;
-  try {
-    run = judgeApart(settings.program, claim.bytes, settings.limits);
-  } catch (const JudgeUnavailable& error) {
-    tell("a game waits: its verifier cannot be run: " + std::string(error.what()));
-    store.release(claim.id);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    return;
-  }
-  if (!run.judgement.taken && run.judgement.refusal.empty()) {
-    run.judgement.refusal = "its replay failed: it gave no reason";
-  }
-  // The verdict is written however long the store is busy or full, as long
-  // as the server runs; a verdict not written is reached again after a
-  // restart.
-  bool waits = false;
-  for (;;) {
-    try {
-      const std::string reason = store.judge(claim.id, run.judgement, unixNow());
-      double waited = 0;
-      {
-        std::lock_guard lock(mutex);
-        const auto it = sentTimes.find(claim.id);
-        if (it != sentTimes.end()) {
-          waited = std::chrono::duration<double>(Clock::now() - it->second).count();
-          sentTimes.erase(it);
-        }
-      }
-      metrics.verified(reason.empty() ? "" : refusalKind(reason),
-                       static_cast<double>(run.cpuMicros) / 1e6, waited);
-      return;
-    } catch (const StoreError& error) {
-      if (!waits) tell("a verdict waits to be written: " + std::string(error.what()));
-      waits = true;
-      std::unique_lock lock(mutex);
-      if (wake.wait_for(lock, std::chrono::seconds(1), [this] { return stopping; })) return;
-    }
-  }
-}
-
-void Hall::Inside::verifyLoop() {
-  for (;;) {
-    {
-      std::unique_lock lock(mutex);
-      if (stopping) return;
-    }
-    if (const auto claim = store.claim()) {
-      verifyOne(*claim);
-      continue;
-    }
-    std::unique_lock lock(mutex);
-    wake.wait_for(lock, std::chrono::seconds(1), [this] { return stopping || signals > 0; });
-    if (signals > 0) --signals;
-  }
 }
 
 Hall::Hall(const HallSettings& settings, const std::function<void(const std::string&)>& told) {
@@ -432,10 +405,8 @@ void Hall::serve() {
     std::lock_guard lock(inside_->mutex);
     if (inside_->stopping) return;
     inside_->serving = true;
-    for (int i = 0; i < std::max(1, inside_->settings.verifiers); ++i) {
-      inside_->verifiers.emplace_back([this] { inside_->verifyLoop(); });
-    }
   }
+  inside_->verifiers.start();
   inside_->server.listen_after_bind();
   inside_->listened = true;
 }
@@ -447,7 +418,6 @@ void Hall::stop() {
     inside_->stopping = true;
     serving = inside_->serving;
   }
-  inside_->wake.notify_all();
   if (serving) {
     // A stop asked for as the server begins to listen: the listening is
     // ended once it has begun (the library's stop does nothing before).
@@ -456,10 +426,7 @@ void Hall::stop() {
     }
     inside_->server.stop();
   }
-  for (auto& t : inside_->verifiers) {
-    if (t.joinable()) t.join();
-  }
-  inside_->verifiers.clear();
+  inside_->verifiers.stop();
 }
 
 }  // namespace hall

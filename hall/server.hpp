@@ -1,6 +1,6 @@
 // The hall of fame's server: it takes games over HTTP, has each verified in
-// a process of its own, and serves the board, the films and the game's
-// page.
+// a process of its own (by its own verifiers, or by `verify` processes on
+// the same store), and serves the board, the films and the game's page.
 #pragma once
 
 #include <cstddef>
@@ -14,13 +14,14 @@
 namespace hall {
 
 struct HallSettings {
-  std::filesystem::path store;    // the SQLite file
+  std::string store;              // the SQLite file or PostgreSQL URL
   std::filesystem::path site;     // the game's page, served at /play/ ("" for none)
   std::filesystem::path program;  // this program, run as `judge`
   std::string host = "127.0.0.1";
   int port = 8080;  // 0: any free port
   JudgeLimits limits;
-  int verifiers = 2;                // games verified at once
+  int verifiers = 2;                // games verified at once (0: by others)
+  int leaseSeconds = 30;            // a claim's length, renewed as it runs
   std::size_t mostBytes = 4 << 20;  // the largest recording taken
   int sendsPerMinute = 30;          // each address's rate ...
   int sendsAtOnce = 10;             // ... and burst

@@ -1,11 +1,11 @@
-// The hall served for real: pelkaronde-hall on loopback with a SQLite file
-// of its own, asked over HTTP as players and pages ask it.
+// The hall served for real: pelkaronde-hall on loopback with a store of its
+// own, asked over HTTP as players and pages ask it. The API's tests run on
+// each back end: a SQLite file, and a PostgreSQL server of the test's own.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -23,10 +23,10 @@
 #include <thread>
 #include <vector>
 
+#include "hall/database.hpp"
+#include "hall/running_hall.hpp"
 #include "host/sim/compact_recording.hpp"
 #include "host/sim/recording_link.hpp"
-
-extern char** environ;
 
 namespace hall {
 namespace {
@@ -35,145 +35,21 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 using namespace std::chrono_literals;
 
-// How long anything the hall does may take before a test gives up on it:
-// long enough for a loaded machine, never part of a verdict.
-constexpr auto kPatience = 120s;
+INSTANTIATE_TEST_SUITE_P(Backends, HallOn, testing::Values(Backend::sqlite, Backend::postgres),
+                         [](const testing::TestParamInfo<Backend>& backend) {
+                           return backend.param == Backend::sqlite ? "sqlite" : "postgres";
+                         });
 
-// A send cut short by the hall (too large) is an answer, not the test's end.
-const auto kNoSigpipe = ::signal(SIGPIPE, SIG_IGN);
-
-std::string fileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+// Rows of the store at `where`, read as another program would.
+Rows storeRows(const std::string& where, const char* sql) {
+  std::string told;
+  return openDatabase(where, told)->query(sql, {});
 }
 
-std::string kept(const std::string& name) {
-  return fileBytes(fs::path(PELKARONDE_SOURCE_DIR) / "tests" / "recordings" / name);
-}
-
-// A game that ends at level 1 below the table's least score: the game asks
-// for no initials.
-std::string lowGame() {
-  std::istringstream in(kept("page-mouse.play"));
-  std::string text, line;
-  for (int n = 0; n < 12 && std::getline(in, line); ++n) text += line + "\n";
-  return text + "end 150000\n";
-}
-
-// A folder of a test's own, with a page to serve, removed at its end.
-struct Scratch {
-  explicit Scratch(const std::string& name)
-      : dir(fs::temp_directory_path() /
-            ("hall-server-" + std::to_string(::getpid()) + "-" + name)) {
-    fs::remove_all(dir);
-    fs::create_directories(dir / "site");
-    std::ofstream(dir / "site" / "index.html") << "<!doctype html><title>the page</title>\n";
-  }
-  ~Scratch() { fs::remove_all(dir); }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  const fs::path dir;
-};
-
-// pelkaronde-hall serving on a free port of loopback, its store in `dir`.
-class RunningHall {
- public:
-  // `within`: a command line the hall is run by (its words before the
-  // hall's).
-  RunningHall(const fs::path& dir, std::vector<std::string> options = {},
-              std::vector<std::string> within = {}) {
-    std::vector<std::string> args = {PELKARONDE_BINARY_DIR "/pelkaronde-hall",
-                                     "serve",
-                                     "--db",
-                                     (dir / "hall.sqlite").string(),
-                                     "--listen",
-                                     "127.0.0.1:0",
-                                     "--site",
-                                     (dir / "site").string()};
-    args.insert(args.end(), options.begin(), options.end());
-    args.insert(args.begin(), within.begin(), within.end());
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int out[2];
-    EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    const std::string err = (dir / "stderr.txt").string();
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
-                                     O_WRONLY | O_CREAT | O_APPEND, 0600);
-    EXPECT_EQ(::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    // Its first line tells the port.
-    std::string line;
-    char c;
-    pollfd p{out[0], POLLIN, 0};
-    while (::poll(&p, 1, 60000) > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') line += c;
-    ::close(out[0]);
-    const auto at = line.find("http://127.0.0.1:");
-    EXPECT_NE(at, std::string::npos) << line << fileBytes(err);
-    if (at != std::string::npos) port = std::stoi(line.substr(at + 17));
-  }
-  ~RunningHall() { stop(SIGTERM); }
-
-  // Ends it, as a crash does with SIGKILL; its exit status.
-  int stop(int signal) {
-    if (pid_ <= 0) return -1;
-    ::kill(pid_, signal);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = 0;
-    return status;
-  }
-
-  httplib::Client client() const {
-    httplib::Client c("127.0.0.1", port);
-    c.set_read_timeout(60s);
-    return c;
-  }
-
-  httplib::Result send(const std::string& bytes, const std::string& query = "") const {
-    return client().Post("/api/games" + query, bytes, "application/octet-stream");
-  }
-
-  Json ask(const std::string& path) const {
-    const auto r = client().Get(path);
-    if (!r) return Json();
-    return Json::parse(r->body, nullptr, false);
-  }
-
-  // The game's state once it is verified.
-  Json verdict(const std::string& id) const {
-    const auto until = std::chrono::steady_clock::now() + kPatience;
-    Json state;
-    do {
-      state = ask("/api/games/" + id);
-      if (state.value("state", "") == "board" || state.value("state", "") == "refused") break;
-      std::this_thread::sleep_for(10ms);
-    } while (std::chrono::steady_clock::now() < until);
-    return state;
-  }
-
-  int port = 0;
-
- private:
-  pid_t pid_ = 0;
-};
-
-std::string idOf(const httplib::Result& r) {
-  if (!r) return "";
-  const Json j = Json::parse(r->body, nullptr, false);
-  return j.is_object() ? j.value("id", "") : "";
-}
-
-TEST(HallServer, TakesGamesAndRanksWhatTheirReplaysReached) {
+TEST_P(HallOn, TakesGamesAndRanksWhatTheirReplaysReached) {
   const Scratch scratch("api");
   const fs::path& dir = scratch.dir;
-  RunningHall hall(dir);
+  RunningHall hall(dir, {}, {}, store(dir));
   ASSERT_NE(hall.port, 0);
 
   const struct {
@@ -257,11 +133,11 @@ TEST(HallServer, TakesGamesAndRanksWhatTheirReplaysReached) {
   EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Methods"), "GET, POST");
 }
 
-TEST(HallServer, WithoutAPageTheFilmIsTheRecording) {
+TEST_P(HallOn, WithoutAPageTheFilmIsTheRecording) {
   const Scratch scratch("pageless");
   const fs::path& dir = scratch.dir;
   fs::remove(dir / "site" / "index.html");
-  RunningHall hall(dir);
+  RunningHall hall(dir, {}, {}, store(dir));
   ASSERT_NE(hall.port, 0);
   const std::string id = idOf(hall.send(kept("page-mouse.play")));
   const auto film = hall.client().Get("/g/" + id);
@@ -273,10 +149,10 @@ TEST(HallServer, WithoutAPageTheFilmIsTheRecording) {
   EXPECT_NE(fileBytes(dir / "stderr.txt").find("/play/ is not served"), std::string::npos);
 }
 
-TEST(HallServer, HostileSendsAreRefusedForTheirReasonAndChangeNothingElse) {
+TEST_P(HallOn, HostileSendsAreRefusedForTheirReasonAndChangeNothingElse) {
   const Scratch scratch("hostile");
   const fs::path& dir = scratch.dir;
-  RunningHall hall(dir, {"--most-bytes", "1048576", "--sends-at-once", "100"});
+  RunningHall hall(dir, {"--most-bytes", "1048576", "--sends-at-once", "100"}, {}, store(dir));
   ASSERT_NE(hall.port, 0);
   const auto board = [&] { return hall.ask("/api/board").value("total", -1LL); };
   ASSERT_TRUE(hall.send(kept("controller-pad.pkr")));
@@ -336,7 +212,7 @@ TEST(HallServer, HostileSendsAreRefusedForTheirReasonAndChangeNothingElse) {
     SCOPED_TRACE(s.what);
     const long long before = board();
     const auto r = hall.send(s.bytes, "?name=%3Cscript%3E");
-    ASSERT_TRUE(r);
+    ASSERT_TRUE(r) << httplib::to_string(r.error());
     EXPECT_EQ(r->status, s.status) << r->body;
     const Json answer = Json::parse(r->body, nullptr, false);
     const std::string reason = s.status == 202
@@ -354,11 +230,13 @@ TEST(HallServer, HostileSendsAreRefusedForTheirReasonAndChangeNothingElse) {
   EXPECT_EQ(zipped->status, 415);
 }
 
-TEST(HallServer, ASenderOfThousandsHasItsRateAndItsShare) {
+TEST_P(HallOn, ASenderOfThousandsHasItsRateAndItsShare) {
   const Scratch scratch("flood");
   const fs::path& dir = scratch.dir;
-  RunningHall hall(dir, {"--sends-per-minute", "1", "--sends-at-once", "10", "--queue-share", "5",
-                         "--verifiers", "1"});
+  RunningHall hall(dir,
+                   {"--sends-per-minute", "1", "--sends-at-once", "10", "--queue-share", "5",
+                    "--verifiers", "1"},
+                   {}, store(dir));
   ASSERT_NE(hall.port, 0);
   const auto begun = std::chrono::steady_clock::now();
   int taken = 0, tooOften = 0, tooMany = 0;
@@ -392,7 +270,7 @@ TEST(HallServer, ASenderOfThousandsHasItsRateAndItsShare) {
             std::string::npos);
 }
 
-TEST(HallServer, AGameTakenIsVerifiedAfterACrashOnceMore) {
+TEST_P(HallOn, AGameTakenIsVerifiedAfterACrashOnceMore) {
   const Scratch scratch("crash");
   const fs::path& dir = scratch.dir;
   // A verifier that says it has begun, then waits to be let go.
@@ -403,7 +281,10 @@ TEST(HallServer, AGameTakenIsVerifiedAfterACrashOnceMore) {
   fs::permissions(judge, fs::perms::owner_all);
   std::vector<std::string> ids;
   {
-    RunningHall hall(dir, {"--judge", judge.string(), "--verifiers", "1"});
+    // Its claim holds 2 s unless renewed: the next hall takes the game
+    // again once it is over.
+    RunningHall hall(dir, {"--judge", judge.string(), "--verifiers", "1", "--lease-seconds", "2"},
+                     {}, store(dir));
     ASSERT_NE(hall.port, 0);
     for (const char* name : {"levels-ten.pkr", "page-mouse.play", "window-end.pkr"}) {
       ids.push_back(idOf(hall.send(kept(name))));
@@ -418,22 +299,15 @@ TEST(HallServer, AGameTakenIsVerifiedAfterACrashOnceMore) {
     EXPECT_TRUE(WIFSIGNALED(status));
   }
   std::ofstream(dir / "go");  // the orphaned verifier finds no server to tell
-  RunningHall hall(dir);
+  RunningHall hall(dir, {}, {}, store(dir));
   for (const auto& id : ids) EXPECT_EQ(hall.verdict(id).value("state", ""), "board") << id;
   EXPECT_EQ(hall.ask("/api/board").value("total", 0LL), 3);
 
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open_v2((dir / "hall.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
-            SQLITE_OK);
-  sqlite3_stmt* tries = nullptr;
-  sqlite3_prepare_v2(db, "SELECT id, attempts FROM games ORDER BY seq", -1, &tries, nullptr);
+  const Rows tries = storeRows(store(dir), "SELECT id, attempts FROM games ORDER BY seq");
   std::vector<std::pair<std::string, int>> rows;
-  while (sqlite3_step(tries) == SQLITE_ROW) {
-    rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(tries, 0)),
-                      sqlite3_column_int(tries, 1));
+  for (std::size_t r = 0; r < tries.rows.size(); ++r) {
+    rows.emplace_back(tries.text(r, 0), static_cast<int>(tries.integer(r, 1)));
   }
-  sqlite3_finalize(tries);
-  sqlite3_close(db);
   const std::vector<std::pair<std::string, int>> expected = {{ids[0], 2}, {ids[1], 1}, {ids[2], 1}};
   EXPECT_EQ(rows, expected);
 }

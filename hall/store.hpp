@@ -1,8 +1,8 @@
-// The hall's store, in one SQLite file: every game sent to it, its bytes and
-// what became of it. It is also the queue of games waiting to be verified: a
-// game is answered as taken only once it is written here, and verifiers
-// claim the next one here, so a taken game outlives any crash of the server.
-// The file is in WAL mode and each change is synced before it is answered.
+// The hall's store, in a SQLite file or a PostgreSQL database: every game
+// sent to it, its bytes and what became of it. It is also the queue of
+// games waiting to be verified: a game is answered as taken only once it is
+// written here, and verifiers anywhere claim the next one here for a while
+// (a lease), so a taken game outlives any crash of a server or a verifier.
 #pragma once
 
 #include <cstdint>
@@ -14,16 +14,10 @@
 #include <string>
 #include <vector>
 
-struct sqlite3;
+#include "hall/board.hpp"
+#include "hall/database.hpp"
 
 namespace hall {
-
-// The store could not be read or written (a locked or full file): the
-// request is answered as not taken, to be sent again.
-class StoreError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // Stored as its number: the order is the store's.
 enum class GameState { queued, verifying, board, refused };
@@ -61,27 +55,6 @@ struct GameRecord {
   long long rank = 0;  // on the board
 };
 
-enum class Period { all, month, week };
-const char* periodName(Period period);
-std::optional<Period> periodNamed(const std::string& name);
-// The first second of the period that holds `now` (UTC; a week begins on
-// Monday), 0 for all time.
-std::int64_t periodStart(Period period, std::int64_t now);
-
-struct BoardEntry {
-  long long rank = 0;
-  std::string id;
-  std::string name;
-  long long score = 0;
-  int level = 0;
-  std::int64_t sentAt = 0;
-};
-
-struct BoardPage {
-  std::vector<BoardEntry> entries;
-  long long total = 0;  // entries of the period
-};
-
 // A game claimed for verifying.
 struct Claim {
   std::string id;
@@ -100,16 +73,17 @@ struct Judgement {
   std::string game;      // the digest of the game it holds, whatever its form
 };
 
-class Board;
+// How long a claim holds a game unless its verifier renews it: a verifier
+// that dies leaves its game to another once it is over.
+constexpr int kLeaseSeconds = 30;
 
 class Store {
  public:
-  // Opens or makes the store at `file`. A file that is no SQLite database is
-  // set aside (renamed with `.bad-` and the time) and a new store begun;
-  // `told` says so. Games being verified when the server last stopped are
-  // queued again, once: a game cut short twice is refused. Throws
-  // StoreError when the file cannot be opened.
-  Store(const std::filesystem::path& file, std::string& told);
+  // Opens or makes the store at `where`: a SQLite file, or a PostgreSQL
+  // database named by its URL. A file that is no SQLite database is set
+  // aside (renamed with `.bad-` and the time) and a new store begun; `told`
+  // says so. Throws StoreError when it cannot be opened.
+  Store(const std::string& where, std::string& told);
   ~Store();
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
@@ -118,29 +92,39 @@ class Store {
   // already has `share` games waiting. Throws StoreError.
   Taking take(const SentGame& game, int share);
 
-  // The oldest game of the sender whose turn it is, now being verified.
-  std::optional<Claim> claim();
+  // The oldest game of the sender whose turn it is, now being verified
+  // until `now` + `leaseSeconds`: a game waiting, or one whose lease is
+  // over. A game whose lease ran out twice is refused instead of claimed a
+  // third time. Nothing when the store cannot be read.
+  std::optional<Claim> claim(std::int64_t now, int leaseSeconds);
+  std::optional<Claim> claim();  // now, for kLeaseSeconds
+  // Holds a claimed game `leaseSeconds` more; false when it has its verdict.
+  bool renew(const std::string& id, std::int64_t now, int leaseSeconds);
   // Writes the verdict on a claimed game: the reason it is refused for, ""
-  // when it is on the board. Throws StoreError.
-  std::string judge(const std::string& id, const Judgement& judgement, std::int64_t now);
+  // when it is on the board; nothing when it had its verdict already (from
+  // another verifier whose claim it outlived). Throws StoreError.
+  std::optional<std::string> judge(const std::string& id, const Judgement& judgement,
+                                   std::int64_t now);
   // Hands a claimed game back to the queue, its try not counted.
   void release(const std::string& id);
 
   std::optional<GameRecord> game(const std::string& id);
   std::optional<std::string> bytes(const std::string& id);
-  // The board of a period, best first, `count` entries from `first` (0 on),
-  // from memory: never waits for the file.
+  // The board of a period, best first, `count` entries from `first` (0 on):
+  // from memory, brought up to date with the games other servers put on it
+  // since. While the store cannot be read, as it was.
   BoardPage board(Period period, std::int64_t now, long long first, int count);
   long long waiting();
   bool healthy();
 
  private:
-  void open(const std::filesystem::path& file, std::string& told);
+  // Adds the games put on the board since the last it holds.
+  void catchUp();
 
-  sqlite3* db_ = nullptr;
   std::mutex mutex_;
-  std::unique_ptr<Board> board_;
-  long long turn_ = 0;  // the turn of the game claimed last
+  std::unique_ptr<Database> db_;
+  Board board_;
+  long long boardSeen_ = 0;  // the board order of the last game it holds
 };
 
 }  // namespace hall

@@ -5,8 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev zlib1g-dev libgtest-dev seabios)
-# The hall of fame's server: HTTP, its SQLite store, JSON and digests.
-packages+=(libcpp-httplib-dev libsqlite3-dev nlohmann-json3-dev libssl-dev)
+# The hall of fame's server: HTTP, its SQLite or PostgreSQL store (libpq),
+# JSON and digests; and PostgreSQL itself, which its tests start on their own.
+packages+=(libcpp-httplib-dev libsqlite3-dev libpq-dev postgresql nlohmann-json3-dev libssl-dev)
 # --fuzz: also Clang with its libFuzzer and sanitizer runtimes, for scripts/fuzz.sh.
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-dev)
