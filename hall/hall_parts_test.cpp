@@ -3,6 +3,8 @@
 // each sender's games in turn and lends each game to one verifier at a time.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -285,6 +287,45 @@ TEST_P(StoreTest, TheLayoutsAreSetOnceByStoresOpenedTogether) {
         << error.what();
   }
   EXPECT_EQ(db->layout(), 99);
+}
+
+// A server and its verifiers started together on a file not yet made: each
+// process opens it (the first to take it into WAL mode holds a lock SQLite
+// does not wait for). Children forked, let go together by a pipe's close.
+TEST_F(StoreFileTest, ANewFileOpenedByManyProcessesAtOnceIsOpenedByEach) {
+  int failed = 0;
+  for (int round = 0; round < 20; ++round) {
+    const fs::path file = dir_ / ("hall-" + std::to_string(round) + ".sqlite");
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    std::vector<pid_t> children;
+    for (int n = 0; n < 4; ++n) {
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        ::close(gate[1]);
+        char c;
+        while (::read(gate[0], &c, 1) > 0) {
+        }
+        try {
+          std::string told;
+          Store store(file, told);
+        } catch (const StoreError&) {
+          ::_exit(1);
+        }
+        ::_exit(0);
+      }
+      children.push_back(child);
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);
+    for (const pid_t child : children) {
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      failed += !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+  }
+  EXPECT_EQ(failed, 0);
 }
 
 TEST_F(StoreFileTest, AStoreOfANewerHallIsLeftAsItIs) {

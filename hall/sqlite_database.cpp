@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <system_error>
+#include <thread>
 
 namespace hall {
 namespace {
@@ -25,7 +26,7 @@ class SqliteDatabase : public Database {
     }
     openFile(file);
     try {
-      script("PRAGMA journal_mode=WAL");
+      enterWal();
     } catch (const StoreError&) {
       if (sqlite3_errcode(db_) != SQLITE_NOTADB && sqlite3_errcode(db_) != SQLITE_CORRUPT) throw;
       // Not a database of ours: set it aside, never over another file, and
@@ -42,7 +43,7 @@ class SqliteDatabase : public Database {
       if (ec) throw StoreError(file.string() + " is no hall's store and cannot be set aside");
       told = file.string() + " is no hall's store: it is set aside as " + aside.string();
       openFile(file);
-      script("PRAGMA journal_mode=WAL");
+      enterWal();
     }
     script("PRAGMA synchronous=FULL");
   }
@@ -105,6 +106,21 @@ class SqliteDatabase : public Database {
   void holdLayouts() override {}
 
  private:
+  // Into WAL mode. A new file's first opener takes it there under a lock
+  // that SQLite does not wait for: others opening it at the same moment
+  // (a server and its verifiers started together) try again for a while.
+  void enterWal() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+      try {
+        script("PRAGMA journal_mode=WAL");
+        return;
+      } catch (const StoreError&) {
+        if (sqlite3_errcode(db_) != SQLITE_BUSY || std::chrono::steady_clock::now() > until) throw;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
   void openFile(const std::filesystem::path& file) {
     if (sqlite3_open_v2(file.c_str(), &db_,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW |
