@@ -45,9 +45,21 @@ std::string unhex(const char* text, int length) {
   return bytes;
 }
 
+// libpq's message on one line: its lines, each trimmed, joined by "; ".
 std::string trimmed(const char* message) {
-  std::string m = message ? message : "";
-  while (!m.empty() && (m.back() == '\n' || m.back() == ' ')) m.pop_back();
+  std::string m;
+  bool lineBreak = false;
+  for (const char* c = message ? message : ""; *c; ++c) {
+    if (*c == '\n') {
+      lineBreak = true;
+    } else if (lineBreak && (*c == '\t' || *c == ' ')) {
+      continue;
+    } else {
+      if (lineBreak && !m.empty()) m += "; ";
+      lineBreak = false;
+      m += *c;
+    }
+  }
   return m.empty() ? std::string("the database failed") : m;
 }
 
