@@ -9,17 +9,18 @@
 #    player's folder under $XDG_DATA_HOME: the score table lands there and
 #    nothing is written beside the program;
 #  - the hall of fame's package (pelkaronde-hall_*.deb beside the game's)
-#    holds the server, its manual page, its service and the service's
-#    configuration as a conffile, and depends on the game of its version;
-#    the game's package holds none of it;
+#    holds the server, its manual page, its services (the server's and the
+#    verifiers') and their configuration as a conffile, and depends on the
+#    game of its version; the game's package holds none of it;
 #  - the hall unpacked beside the game, read-only, serves on a free
-#    loopback port with its store in a fresh folder, takes a kept game sent
+#    loopback port with its store in a fresh folder and a verifier of its
+#    own apart (`serve --verifiers 0` and `verify`), takes a kept game sent
 #    by its own `send`, ranks it with the score its replay reached, and
-#    stops on SIGTERM; run under strace when there is one, the system calls
-#    of the server and of its replaying child all lie within the service's
+#    both stop on SIGTERM; run under strace when there is one, the system
+#    calls of each and of the replaying child lie within its service's
 #    SystemCallFilter;
-#  - the service's unit passes `systemd-analyze verify` (systemd cannot run
-#    it in a container, so the unit itself is not started here).
+#  - the units pass `systemd-analyze verify` (systemd cannot run them in a
+#    container, so they are not started here).
 # Usage: scripts/package-test.sh PACKAGE.deb (after scripts/package.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -68,7 +69,8 @@ dpkg-deb -f "$package" Depends | grep -q libsdl2 || fail "the package does not d
 # data), its manual page, its unit and its configuration, a conffile.
 hall_listing=$(dpkg-deb -c "$hall_package")
 for f in usr/games/pelkaronde-hall usr/share/man/man6/pelkaronde-hall.6.gz \
-  lib/systemd/system/pelkaronde-hall.service etc/pelkaronde-hall/hall.conf \
+  lib/systemd/system/pelkaronde-hall.service lib/systemd/system/pelkaronde-hall-verify@.service \
+  etc/pelkaronde-hall/hall.conf \
   usr/share/doc/pelkaronde-hall/copyright usr/share/doc/pelkaronde-hall/changelog.gz; do
   grep -Eq " \./${f//./\\.}\$" <<<"$hall_listing" || fail "the hall's package lacks /$f"
 done
@@ -133,32 +135,40 @@ played="$(basename "$package") installs, unpacks and plays a whole game; table: 
 # data found from where it lies, as an installed one does.
 hall="$work/root/usr/games/pelkaronde-hall"
 store="$work/hall/hall.sqlite"
-traced=()
-if command -v strace >/dev/null; then
-  # Every process's system calls, counted: the server's, its threads' and
-  # its replaying children's.
-  # The player's own strace, so that only the hall is counted.
-  traced=(strace -f -qq -c -o "$work/hall/syscalls")
-fi
-env -i PATH=/usr/bin:/bin HOME=/nonexistent "${as_player[@]}" "${traced[@]}" \
-  "$hall" serve --listen 127.0.0.1:0 --db "$store" --verifiers 1 \
-  >"$work/hall/out" 2>"$work/hall/err" &
-server=$!
-# SIGTERM goes to the server itself: strace, which started it, holds off
-# fatal signals while it writes to a file.
-stop_server() {
-  local pid=$server
-  [ ${#traced[@]} -eq 0 ] || pid=$(pgrep -P "$server" | head -n 1)
-  [ -z "$pid" ] || kill -TERM "$pid" 2>/dev/null || true
+# Every process's system calls, counted: the server's, its threads', the
+# verifier's apart from it and its replaying children's.
+trace() {  # NAME: the command that follows, run as the player, traced
+  local name=$1
+  shift
+  local traced=()
+  ! command -v strace >/dev/null || traced=(strace -f -qq -c -o "$work/hall/syscalls-$name")
+  env -i PATH=/usr/bin:/bin HOME=/nonexistent "${as_player[@]}" "${traced[@]}" "$@" \
+    >"$work/hall/$name.out" 2>"$work/hall/$name.err" &
 }
-trap 'stop_server; chmod -R u+w "$work"; rm -rf "$work"' EXIT
+# The server takes games and leaves them to a verifier of their own, as the
+# services run on a store shared by many.
+trace serve "$hall" serve --listen 127.0.0.1:0 --db "$store" --verifiers 0
+server=$!
+trace verify "$hall" verify --db "$store" --workers 1
+verifier=$!
+# SIGTERM goes to each program itself: strace, which started it, holds off
+# fatal signals while it writes to a file.
+stop_hall() {
+  local traced pid
+  for traced in "$server" "$verifier"; do
+    pid=$traced
+    ! command -v strace >/dev/null || pid=$(pgrep -P "$traced" | head -n 1)
+    [ -z "$pid" ] || kill -TERM "$pid" 2>/dev/null || true
+  done
+}
+trap 'stop_hall; chmod -R u+w "$work"; rm -rf "$work"' EXIT
 for _ in $(seq 300); do
-  [ -s "$work/hall/out" ] || ! kill -0 "$server" 2>/dev/null && break
+  [ -s "$work/hall/serve.out" ] || ! kill -0 "$server" 2>/dev/null && break
   sleep 0.1
 done
-first=$(head -n 1 "$work/hall/out")
+first=$(head -n 1 "$work/hall/serve.out")
 [[ "$first" =~ ^pelkaronde-hall:\ serving\ http://127\.0\.0\.1:([0-9]+)/\ \(store\ (.*),\ page\ none\)$ ]] ||
-  fail "the hall did not serve: ${first:-nothing said}; $(cat "$work/hall/err")"
+  fail "the hall did not serve: ${first:-nothing said}; $(cat "$work/hall/serve.err")"
 port=${BASH_REMATCH[1]}
 [ "${BASH_REMATCH[2]}" = "$store" ] || fail "the hall keeps its store elsewhere: $first"
 url=http://127.0.0.1:$port
@@ -176,53 +186,73 @@ board=$(cat <&3)
 exec 3<&-
 grep -q '"score":4293' <<<"$board" || fail "the board does not show the game: $board"
 
-# SIGTERM stops it, with status 0; the store holds the game.
-stop_server
-status=0
-wait "$server" || status=$?
+# SIGTERM stops both, with status 0; the store holds the game, whose
+# verdict the verifier wrote.
+stop_hall
+for name in serve verify; do
+  status=0
+  pid=$server
+  [ $name = serve ] || pid=$verifier
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || fail "the hall's $name ended with status $status: $(cat "$work/hall/$name.err")"
+done
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
-[ "$status" -eq 0 ] || fail "the hall ended with status $status: $(cat "$work/hall/err")"
+grep -q "^pelkaronde-hall: 1 verdicts written" "$work/hall/verify.out" ||
+  fail "the verifier did not write the game's verdict: $(cat "$work/hall/verify.out" "$work/hall/verify.err")"
 [ -s "$store" ] || fail "no store in $store"
 after_hall=$(cd "$work/root" && find . -printf '%p %s %T@\n' | sort)
 [ "$before" = "$after_hall" ] || fail "the hall wrote into the unpacked package"
 
-# The service lets the server and its children make only the system calls
-# of its SystemCallFilter lines: the groups allowed, less those taken away.
-unit="$work/root/lib/systemd/system/pelkaronde-hall.service"
+# Each service lets its program and the replays it runs make only the
+# system calls of its SystemCallFilter lines: the groups allowed, less
+# those taken away.
+units="$work/root/lib/systemd/system"
 calls="not traced (no strace)"
-if [ ${#traced[@]} -gt 0 ] && command -v systemd-analyze >/dev/null; then
+if command -v strace >/dev/null && command -v systemd-analyze >/dev/null; then
   expand() {  # GROUP: its system calls, its groups' too
     systemd-analyze syscall-filter "$1" | sed -n '2,$p' | sed 's/^ *//; /^#/d; /^$/d' |
       while read -r name; do
         if [[ "$name" == @* ]]; then expand "$name"; else echo "$name"; fi
       done
   }
-  allowed=$(grep '^SystemCallFilter=@' "$unit" | sed 's/^SystemCallFilter=//' | tr ' ' '\n' |
-    while read -r g; do expand "$g"; done | sort -u)
-  denied=$(grep '^SystemCallFilter=~' "$unit" | sed 's/^SystemCallFilter=~//' | tr ' ' '\n' |
-    while read -r g; do expand "$g"; done | sort -u)
-  [ -n "$allowed" ] || fail "no SystemCallFilter in the unit"
-  # strace's table: a line a call, the name last, under a rule of dashes
-  # and above the total's.
-  made=$(awk '/^-/ { rule++; next } rule == 1 { print $NF }' "$work/hall/syscalls" | sort -u)
-  [ -n "$made" ] || fail "strace counted no system call: $(cat "$work/hall/syscalls")"
-  outside=$(comm -23 <(echo "$made") <(comm -23 <(echo "$allowed") <(echo "$denied")))
-  [ -z "$outside" ] || fail "the hall makes calls its unit forbids: $outside"
-  calls="$(wc -l <<<"$made") kinds of system call, all within the unit's filter"
+  filtered() {  # UNIT PREFIX: the calls its SystemCallFilter=PREFIX... lines name
+    grep "^SystemCallFilter=$2" "$1" | sed 's/^SystemCallFilter=~\{0,1\}//' | tr ' ' '\n' |
+      while read -r g; do expand "$g"; done | sort -u
+  }
+  calls=""
+  for name in serve verify; do
+    unit=$units/pelkaronde-hall.service
+    [ $name = serve ] || unit=$units/pelkaronde-hall-verify@.service
+    allowed=$(filtered "$unit" @)
+    denied=$(filtered "$unit" '~')
+    [ -n "$allowed" ] || fail "no SystemCallFilter in $(basename "$unit")"
+    # strace's table: a line a call, the name last, under a rule of dashes
+    # and above the total's.
+    made=$(awk '/^-/ { rule++; next } rule == 1 { print $NF }' "$work/hall/syscalls-$name" |
+      sort -u)
+    [ -n "$made" ] || fail "strace counted no system call of $name"
+    outside=$(comm -23 <(echo "$made") <(comm -23 <(echo "$allowed") <(echo "$denied")))
+    [ -z "$outside" ] || fail "the hall's $name makes calls its unit forbids: $outside"
+    calls+="${calls:+, }$name $(wc -l <<<"$made")"
+  done
+  calls="kinds of system call made ($calls), all within their units' filters"
 fi
 
-# The unit, checked as systemd loads it, running the unpacked program and
-# finding its manual page (Documentation=) in the unpacked tree.
+# The units, checked as systemd loads them (the verifier's as an instance
+# of its template), running the unpacked program and finding its manual
+# page (Documentation=) in the unpacked tree.
 if command -v systemd-analyze >/dev/null; then
   mkdir "$work/unit"
-  sed "s|/usr/games/pelkaronde-hall|$hall|" "$unit" >"$work/unit/pelkaronde-hall.service"
-  checked=$(MANPATH="$work/root/usr/share/man" \
-    systemd-analyze verify "$work/unit/pelkaronde-hall.service" 2>&1) ||
-    fail "systemd-analyze verify refuses the unit: $checked"
+  for unit in pelkaronde-hall.service pelkaronde-hall-verify@.service; do
+    sed "s|/usr/games/pelkaronde-hall|$hall|" "$units/$unit" >"$work/unit/$unit"
+  done
+  checked=$(cd "$work/unit" && MANPATH="$work/root/usr/share/man" \
+    systemd-analyze verify pelkaronde-hall.service pelkaronde-hall-verify@1.service 2>&1) ||
+    fail "systemd-analyze verify refuses the units: $checked"
   [ -z "$checked" ] || fail "systemd-analyze verify warns: $checked"
-  unit_said="the unit verifies"
+  unit_said="the units verify"
 else
-  unit_said="the unit not verified (no systemd-analyze)"
+  unit_said="the units not verified (no systemd-analyze)"
 fi
 echo "package-test: $played"
-echo "package-test: $(basename "$hall_package") serves from the unpacked tree and ranks the kept game: ${sent##*$'\n'}; $calls; $unit_said"
+echo "package-test: $(basename "$hall_package") serves from the unpacked tree, and its verifier ranks the kept game: ${sent##*$'\n'}; $calls; $unit_said"
