@@ -410,5 +410,33 @@ TEST_F(StoreFileTest, AFileThatIsNoStoreIsSetAsideAndTold) {
   EXPECT_EQ(aside, 1);
 }
 
+// A service's state folder is a link to its real place: the store is
+// opened through it. The store itself, or anything but a file, is refused.
+TEST_F(StoreFileTest, AStoreIsOpenedThroughALinkedFolderButIsNoLinkItself) {
+  fs::create_directories(dir_ / "private" / "hall");
+  fs::create_directory_symlink(dir_ / "private" / "hall", dir_ / "hall");
+  std::string told;
+  {
+    Store store(dir_ / "hall" / "hall.sqlite", told);
+    store.take(sent("p", 1), 5);
+  }
+  {
+    Store again(dir_ / "hall" / "hall.sqlite", told);
+    EXPECT_EQ(again.waiting(), 1);
+  }
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "private" / "hall" / "hall.sqlite"));
+
+  fs::create_symlink(dir_ / "private" / "hall" / "hall.sqlite", dir_ / "linked.sqlite");
+  for (const fs::path& wrong : {dir_ / "linked.sqlite", dir_ / "private"}) {
+    try {
+      Store store(wrong, told);
+      ADD_FAILURE() << wrong << " was opened";
+    } catch (const StoreError& error) {
+      EXPECT_NE(std::string(error.what()).find(" is not a file"), std::string::npos)
+          << error.what();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace hall

@@ -141,6 +141,10 @@ class PostgresDatabase : public Database {
     if (PQstatus(conn_) != CONNECTION_OK) {
       throw StoreError("the database cannot be reached: " + trimmed(PQerrorMessage(conn_)));
     }
+    // The server's notices ("already exists, skipping" of the layouts
+    // applied again) are no news to the hall's log.
+    PQsetNoticeProcessor(
+        conn_, [](void*, const char*) {}, nullptr);
   }
   // A lost connection is made again, at most every kRetryAfter.
   void ready() {

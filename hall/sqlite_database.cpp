@@ -19,10 +19,18 @@ class SqliteDatabase : public Database {
  public:
   ~SqliteDatabase() override { sqlite3_close(db_); }
 
-  void open(const std::filesystem::path& file, std::string& told) {
+  void open(const std::filesystem::path& given, std::string& told) {
+    // The store's folder may be reached through links (a service's state
+    // folder is one), which SQLite refuses with the store itself: it is
+    // opened by its folder's real path, and is a regular file, not a link.
     std::error_code ec;
-    if (std::filesystem::exists(file, ec) && !std::filesystem::is_regular_file(file, ec)) {
-      throw StoreError(file.string() + " is not a file");
+    const std::filesystem::path folder =
+        std::filesystem::canonical(given.has_parent_path() ? given.parent_path() : ".", ec);
+    if (ec) throw StoreError(given.string() + ": no folder for it (" + ec.message() + ")");
+    const std::filesystem::path file = folder / given.filename();
+    const auto status = std::filesystem::symlink_status(file, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+      throw StoreError(given.string() + " is not a file");
     }
     openFile(file);
     try {
@@ -40,8 +48,8 @@ class SqliteDatabase : public Database {
         aside += ".bad-" + nowStamp() + "-" + std::to_string(n);
       }
       std::filesystem::rename(file, aside, ec);
-      if (ec) throw StoreError(file.string() + " is no hall's store and cannot be set aside");
-      told = file.string() + " is no hall's store: it is set aside as " + aside.string();
+      if (ec) throw StoreError(given.string() + " is no hall's store and cannot be set aside");
+      told = given.string() + " is no hall's store: it is set aside as " + aside.string();
       openFile(file);
       enterWal();
     }
