@@ -44,58 +44,51 @@ std::int64_t periodStart(Period period, std::int64_t now) {
   return 0;
 }
 
-bool Board::better(const Row& a, long long score, int level, long long seq) {
-  if (a.score != score) return a.score > score;
-  if (a.level != level) return a.level > level;
-  return a.seq < seq;
-}
-
 void Board::add(const BoardEntry& entry, long long seq) {
   std::unique_lock lock(mutex_);
-  const auto at = std::partition_point(rows_.begin(), rows_.end(), [&](const Row& r) {
-    return better(r, entry.score, entry.level, seq);
-  });
-  rows_.insert(at, Row{entry.score, entry.level, seq, entry});
-  ++changes_;
+  const Key key{entry.score, entry.level, seq};
+  entries_.push_back(entry);
+  all_.insert({key, entries_.size() - 1});
+  for (PeriodRanks& p : periods_) {
+    if (p.start >= 0 && entry.sentAt >= p.start) p.ranked.insert({key, entries_.size() - 1});
+  }
 }
 
 long long Board::rankOf(long long score, int level, long long seq) const {
   std::shared_lock lock(mutex_);
-  const auto at = std::partition_point(rows_.begin(), rows_.end(),
-                                       [&](const Row& r) { return better(r, score, level, seq); });
-  return (at - rows_.begin()) + 1;
+  return static_cast<long long>(all_.order_of_key(Key{score, level, seq})) + 1;
+}
+
+void Board::pageOf(const Ranked& ranked, const std::vector<BoardEntry>& entries, long long first,
+                   int count, BoardPage& page) {
+  page.total = static_cast<long long>(ranked.size());
+  if (first < 0 || first >= page.total) return;
+  auto at = ranked.find_by_order(static_cast<std::size_t>(first));
+  for (long long rank = first + 1; at != ranked.end() && rank <= first + count; ++at, ++rank) {
+    BoardEntry e = entries[at->second];
+    e.rank = rank;
+    page.entries.push_back(std::move(e));
+  }
 }
 
 BoardPage Board::page(Period period, std::int64_t now, long long first, int count) const {
   std::shared_lock lock(mutex_);
   BoardPage page;
-  const auto take = [&](std::size_t at, long long rank) {
-    BoardEntry e = rows_[at].entry;
-    e.rank = rank;
-    page.entries.push_back(std::move(e));
-  };
   if (period == Period::all) {
-    page.total = static_cast<long long>(rows_.size());
-    for (long long i = first; i < page.total && i < first + count; ++i) {
-      take(static_cast<std::size_t>(i), i + 1);
-    }
+    pageOf(all_, entries_, first, count, page);
     return page;
   }
   const std::int64_t start = periodStart(period, now);
   std::lock_guard made(periodsMutex_);
-  Period_& p = periods_[period == Period::month ? 0 : 1];
-  if (p.start != start || p.changes != changes_) {
-    p.rows.clear();
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-      if (rows_[i].entry.sentAt >= start) p.rows.push_back(i);
+  PeriodRanks& p = periods_[period == Period::month ? 0 : 1];
+  if (p.start != start) {
+    p.ranked.clear();
+    for (const auto& [key, at] : all_) {
+      if (entries_[at].sentAt >= start) p.ranked.insert({key, at});
     }
     p.start = start;
-    p.changes = changes_;
   }
-  page.total = static_cast<long long>(p.rows.size());
-  for (long long i = first; i < page.total && i < first + count; ++i) {
-    take(p.rows[static_cast<std::size_t>(i)], i + 1);
-  }
+  pageOf(p.ranked, entries_, first, count, page);
   return page;
 }
 

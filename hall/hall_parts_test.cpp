@@ -6,14 +6,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
+#include <tuple>
 
+#include "hall/board.hpp"
 #include "hall/board_page.hpp"
 #include "hall/digest.hpp"
 #include "hall/layouts.hpp"
@@ -49,6 +53,69 @@ TEST(HallBoard, PeriodsBeginOnTheFirstOfTheMonthAndOnMonday) {
   // A Monday is its own week's first day.
   EXPECT_EQ(periodStart(Period::week, periodStart(Period::week, now) + 5),
             periodStart(Period::week, now));
+}
+
+// The board against the plainest board there is: every game sorted anew.
+// Games come in any order, many tie on score and level, and the periods'
+// pages are read before, while and after games come and after a week turns.
+TEST(HallBoard, PagesAndRanksAreThoseOfTheWholeBoardSorted) {
+  const std::int64_t now = 1797519845;  // Thursday 2026-12-17
+  std::mt19937 random(7);
+  struct Game {
+    BoardEntry entry;
+    long long seq;
+  };
+  std::vector<Game> games;
+  Board board;
+  const auto expected = [&](Period period, std::int64_t at) {
+    std::vector<Game> sorted;
+    for (const Game& g : games) {
+      if (g.entry.sentAt >= periodStart(period, at)) sorted.push_back(g);
+    }
+    std::sort(sorted.begin(), sorted.end(), [](const Game& a, const Game& b) {
+      return std::tuple(-a.entry.score, -a.entry.level, a.seq) <
+             std::tuple(-b.entry.score, -b.entry.level, b.seq);
+    });
+    return sorted;
+  };
+  const auto check = [&](std::int64_t at) {
+    for (Period period : {Period::all, Period::month, Period::week}) {
+      const std::vector<Game> sorted = expected(period, at);
+      const long long size = static_cast<long long>(sorted.size());
+      for (long long first : {0LL, 7LL, std::max(0LL, size - 3), size + 5}) {
+        const BoardPage page = board.page(period, at, first, 10);
+        ASSERT_EQ(page.total, static_cast<long long>(sorted.size())) << periodName(period);
+        std::size_t n = 0;
+        for (long long i = first; i < first + 10 && i < page.total; ++i, ++n) {
+          ASSERT_LT(n, page.entries.size());
+          EXPECT_EQ(page.entries[n].id, sorted[static_cast<std::size_t>(i)].entry.id);
+          EXPECT_EQ(page.entries[n].rank, i + 1);
+        }
+        EXPECT_EQ(page.entries.size(), n) << periodName(period) << " from " << first;
+      }
+    }
+    const std::vector<Game> all = expected(Period::all, at);
+    for (std::size_t i = 0; i < all.size(); i += 13) {
+      const Game& g = all[i];
+      EXPECT_EQ(board.rankOf(g.entry.score, g.entry.level, g.seq), static_cast<long long>(i) + 1);
+    }
+  };
+  for (int n = 0; n < 600; ++n) {
+    Game g;
+    g.seq = (n * 7919) % 600 + 1;  // each once, not in the order they come
+    g.entry = BoardEntry{0,
+                         "g" + std::to_string(g.seq),
+                         "ABC",
+                         static_cast<long long>(random() % 40) * 10,
+                         static_cast<int>(random() % 4) + 1,
+                         now - static_cast<std::int64_t>(random() % (40 * 86400))};
+    games.push_back(g);
+    board.add(g.entry, g.seq);
+    if (n % 150 == 0) check(now);
+  }
+  check(now);
+  check(now + 7 * 86400);   // the next week, and still this month
+  check(now + 20 * 86400);  // the next month
 }
 
 TEST(HallBoard, ThePageEscapesWhatItShows) {
