@@ -157,7 +157,7 @@ stop_hall() {
   local traced pid
   for traced in "$server" "$verifier"; do
     pid=$traced
-    ! command -v strace >/dev/null || pid=$(pgrep -P "$traced" | head -n 1)
+    ! command -v strace >/dev/null || pid=$(pgrep -P "$traced" | head -n 1 || true)
     [ -z "$pid" ] || kill -TERM "$pid" 2>/dev/null || true
   done
 }
