@@ -258,7 +258,7 @@ int verifyCommand(int argc, char** argv) {
     std::mutex logMutex;
     hall::Verifiers verifiers(
         opened, hall::VerifierSettings{s.program, s.limits, s.verifiers, s.leaseSeconds},
-        [&](const hall::Verdict&) { ++written; },
+        [&](const hall::Written&) { ++written; },
         [&](const std::string& what) {
           std::lock_guard lock(logMutex);
           std::cerr << "pelkaronde-hall: " << host::shownText(what) << std::endl;

@@ -94,7 +94,7 @@ struct Hall::Inside {
                                 s.connectionsPerAddress}),
         verifiers(
             store, VerifierSettings{s.program, s.limits, s.verifiers, s.leaseSeconds},
-            [this](const Verdict& v) { verified(v); }, [this](const std::string& w) { tell(w); }) {}
+            [this](const Written& v) { verified(v); }, [this](const std::string& w) { tell(w); }) {}
 
   HallSettings settings;
   Store store;
@@ -116,7 +116,7 @@ struct Hall::Inside {
     std::lock_guard lock(mutex);
     std::fprintf(stderr, "pelkaronde-hall: %s\n", host::shownText(what).c_str());
   }
-  void verified(const Verdict& v) {
+  void verified(const Written& v) {
     double waited = 0;
     {
       std::lock_guard lock(mutex);
@@ -379,6 +379,7 @@ Hall::Hall(const HallSettings& settings, const std::function<void(const std::str
   std::string said;
   inside_ = std::make_unique<Inside>(settings, said);
   if (!said.empty()) told(said);
+  inside_->store.loadBoard();
   inside_->routes();
 }
 

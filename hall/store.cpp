@@ -40,6 +40,10 @@ const char* stateName(GameState state) {
 
 Store::Store(const std::string& where, std::string& told) : db_(openDatabase(where, told)) {
   setLayouts(*db_, shownWhere(where));
+}
+
+void Store::loadBoard() {
+  std::lock_guard lock(mutex_);
   catchUp();
 }
 

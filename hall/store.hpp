@@ -114,6 +114,9 @@ class Store {
   // from memory, brought up to date with the games other servers put on it
   // since. While the store cannot be read, as it was.
   BoardPage board(Period period, std::int64_t now, long long first, int count);
+  // Reads the whole board into memory now rather than at the first game or
+  // page asked for (a server does at its start; a verifier never needs it).
+  void loadBoard();
   long long waiting();
   bool healthy();
 

@@ -15,7 +15,7 @@ std::int64_t unixNow() {
 }  // namespace
 
 Verifiers::Verifiers(Store& store, VerifierSettings settings,
-                     std::function<void(const Verdict&)> written,
+                     std::function<void(const Written&)> written,
                      std::function<void(const std::string&)> tell)
     : store_(store),
       settings_(std::move(settings)),
@@ -103,7 +103,7 @@ void Verifiers::verifyOne(const Claim& claim) {
     try {
       const auto reason = store_.judge(claim.id, run.judgement, unixNow());
       if (reason) {
-        written_(Verdict{claim.id, *reason, static_cast<double>(run.cpuMicros) / 1e6});
+        written_(Written{claim.id, *reason, static_cast<double>(run.cpuMicros) / 1e6});
       }
       return;
     } catch (const StoreError& error) {

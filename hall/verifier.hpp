@@ -24,7 +24,9 @@ struct VerifierSettings {
   int leaseSeconds = kLeaseSeconds;
 };
 
-struct Verdict {
+// A verdict a verifier wrote. (Named apart from the replay's Verdict, of
+// verdict.hpp: one name, one type, in one program.)
+struct Written {
   std::string id;
   std::string reason;  // "" on the board
   double cpuSeconds = 0;
@@ -34,7 +36,7 @@ class Verifiers {
  public:
   // `written` is called for each verdict these verifiers wrote; `tell`
   // with a line for the log.
-  Verifiers(Store& store, VerifierSettings settings, std::function<void(const Verdict&)> written,
+  Verifiers(Store& store, VerifierSettings settings, std::function<void(const Written&)> written,
             std::function<void(const std::string&)> tell);
   ~Verifiers();
   Verifiers(const Verifiers&) = delete;
@@ -51,7 +53,7 @@ class Verifiers {
 
   Store& store_;
   VerifierSettings settings_;
-  std::function<void(const Verdict&)> written_;
+  std::function<void(const Written&)> written_;
   std::function<void(const std::string&)> tell_;
   std::mutex mutex_;
   std::condition_variable wake_;
