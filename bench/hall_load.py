@@ -12,8 +12,10 @@
       as the same game after its replay), and asks each one's state every
       20 ms until its verdict; prints the time from sending to the verdict
       (p50, p99, the most) and the verdicts.
-  hall_load.py seed STORE ENTRIES
-      Writes ENTRIES games on the board into a new store.
+  hall_load.py seed STORE ENTRIES [RECORDING]
+      Writes ENTRIES games on the board into a new store: a SQLite file, or
+      a PostgreSQL database's URL (written by psql, in the database). Each
+      row holds RECORDING's bytes when it is named, else none.
   hall_load.py board URL REQUESTS
       Asks for REQUESTS pages of the board, at random through the whole of
       it, as a page and as JSON, one connection each; prints p50 and p99 in ms.
@@ -29,6 +31,16 @@
       many turned away with 503 (the store away).
   hall_load.py lost URL IDS
       Of the games in the file IDS, how many have no verdict (lost).
+  hall_load.py lookups URL REQUESTS
+      Asks for REQUESTS pages of the board as JSON (50 entries, at random
+      through the whole of it), then for REQUESTS games, at random among
+      those pages' games, one connection each; prints p50 and p99 in ms of
+      each, one line each: "board P50 P99", "game P50 P99".
+  hall_load.py flood URLS SECONDS CONNECTIONS RECORDING...
+      Sends distinct games as fast as they are taken for SECONDS, from
+      CONNECTIONS threads, each from its own loopback address (127.0.0.2
+      on), to the comma-separated URLS in turn; prints the games taken a
+      second and the other answers.
 """
 import concurrent.futures
 import http.client
@@ -50,9 +62,10 @@ def percentile(values, p):
     return ordered[min(len(ordered) - 1, int(len(ordered) * p / 100))]
 
 
-def request(url, method, path, body=None):
+def request(url, method, path, body=None, source=None):
     parts = urllib.parse.urlsplit(url)
-    conn = http.client.HTTPConnection(parts.hostname, parts.port, timeout=60)
+    conn = http.client.HTTPConnection(parts.hostname, parts.port, timeout=60,
+                                      source_address=(source, 0) if source else None)
     try:
         conn.request(method, path, body=body,
                      headers={"Content-Type": "application/octet-stream"} if body else {})
@@ -131,7 +144,9 @@ def sends(url, rate, seconds, recordings):
         print(f"  {len(failures)} sends not taken")
 
 
-def seed(store, entries):
+def seed(store, entries, recording=None):
+    if store.startswith("postgresql:"):
+        return seed_postgres(store, entries, open(recording, "rb").read() if recording else b"")
     db = sqlite3.connect(store)
     db.execute("PRAGMA journal_mode=WAL")
     # The hall makes its tables; these rows are as it writes games on the board.
@@ -151,6 +166,33 @@ def seed(store, entries):
     db.execute("UPDATE hall_clock SET board = ?", (entries,))
     db.commit()
     db.close()
+
+
+def seed_postgres(url, entries, recording):
+    # The rows as the hall writes a game verified and put on the board: its id
+    # the first 16 hex digits of its digest, the game's own digest, a lease
+    # once taken; sent a minute apart, the last now, in the order they came
+    # onto the board. The hall made the tables; hall_clock holds the last
+    # board_order.
+    now = int(time.time())
+    letter = "chr(65 + floor(random() * 26)::int)"
+    sql = f"""
+BEGIN;
+INSERT INTO games(id, digest, bytes, sender, name, sent_at, turn, state, attempts, score,
+                  level, shown_name, game, verified_at, lease_until, board_order)
+SELECT left(d, 16), d, decode('{recording.hex()}', 'hex'), '192.0.2.' || (n % 250 + 1), '',
+       {now} - ({entries} - n) * 60, n, 2, 1, 100 + floor(random() * 19900)::bigint,
+       1 + floor(random() * 29)::int, {letter} || {letter} || {letter},
+       encode(sha256(('game ' || n)::bytea), 'hex'), {now} - ({entries} - n) * 60 + 1,
+       {now} - ({entries} - n) * 60 + 30, n
+  FROM generate_series(1, {entries}) AS n,
+       LATERAL (SELECT encode(sha256(n::text::bytea), 'hex') AS d) AS h;
+UPDATE hall_clock SET board = {entries};
+COMMIT;
+VACUUM ANALYZE games;
+"""
+    subprocess.run(["psql", "-q", "-v", "ON_ERROR_STOP=1", url], input=sql.encode(),
+                   check=True, stdout=subprocess.DEVNULL)
 
 
 def board(url, requests):
@@ -242,6 +284,54 @@ def lost(url, ids):
     print(missing)
 
 
+def lookups(url, requests):
+    status, answer = request(url, "GET", "/api/board?per=50")
+    pages = json.loads(answer)["pages"]
+    times = {"board": [], "game": []}
+    ids = []
+    for _ in range(requests):
+        begun = time.perf_counter()
+        page = random.randrange(1, pages + 1)
+        status, answer = request(url, "GET", f"/api/board?per=50&page={page}")
+        times["board"].append(time.perf_counter() - begun)
+        assert status == 200, status
+        ids += [e["id"] for e in json.loads(answer)["entries"]]
+    for _ in range(requests):
+        begun = time.perf_counter()
+        status, _ = request(url, "GET", f"/api/games/{random.choice(ids)}")
+        times["game"].append(time.perf_counter() - begun)
+        assert status == 200, status
+    for kind, values in times.items():
+        print(f"{kind} {percentile(values, 50) * 1000:.2f} {percentile(values, 99) * 1000:.2f}")
+
+
+def flood(urls, seconds, connections, recordings):
+    games = [open(r, "rb").read() for r in recordings]
+    numbers = iter(range(1 << 62))
+    lock = threading.Lock()
+    answers = {}
+    begun = time.monotonic()
+
+    def one(k):
+        source = f"127.0.0.{2 + k}"
+        while time.monotonic() - begun < seconds:
+            with lock:
+                n = next(numbers)
+            try:
+                status, _ = request(urls[n % len(urls)], "POST", "/api/games", distinct(games, n),
+                                    source)
+            except OSError:
+                status = 0
+            with lock:
+                answers[status] = answers.get(status, 0) + 1
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=connections) as pool:
+        list(pool.map(one, range(connections)))
+    took = time.monotonic() - begun
+    other = ", ".join(f"{n} answered {s}" for s, n in sorted(answers.items()) if s != 202)
+    print(f"{answers.get(202, 0) / took:.1f} {other or 'none other'}")
+
+
 def main():
     what = sys.argv[1]
     if what == "verify":
@@ -249,7 +339,7 @@ def main():
     elif what == "sends":
         sends(sys.argv[2], float(sys.argv[3]), float(sys.argv[4]), sys.argv[5:])
     elif what == "seed":
-        seed(sys.argv[2], int(sys.argv[3]))
+        seed(sys.argv[2], int(sys.argv[3]), sys.argv[4] if len(sys.argv) > 4 else None)
     elif what == "board":
         board(sys.argv[2], int(sys.argv[3]))
     elif what == "fill":
@@ -260,6 +350,10 @@ def main():
         steady(sys.argv[2], float(sys.argv[3]), float(sys.argv[4]), sys.argv[5], sys.argv[6:])
     elif what == "lost":
         lost(sys.argv[2], sys.argv[3])
+    elif what == "lookups":
+        lookups(sys.argv[2], int(sys.argv[3]))
+    elif what == "flood":
+        flood(sys.argv[2].split(","), float(sys.argv[3]), int(sys.argv[4]), sys.argv[5:])
 
 
 if __name__ == "__main__":
