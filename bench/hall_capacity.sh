@@ -11,9 +11,10 @@
 #     JSON, then of as many games asked for at random among theirs;
 #   - games taken a second, none verified, by one server, then by two on
 #     the database, sent as fast as they are taken for BENCH_SECONDS (20)
-#     from BENCH_CONNECTIONS (8) connections, each from its own loopback
-#     address (one address's sends are taken one at a time, whichever
-#     server takes them).
+#     over BENCH_CONNECTIONS (8) connections at once, each game from a
+#     loopback address of its own, as from many players (with the share
+#     of the machine's processor time left idle meanwhile: the sender and
+#     PostgreSQL run here too).
 # Then the processor time of verifying each kept recording (the median of
 # BENCH_RUNS, 15), and so the games a verifier process verifies in a day.
 # PostgreSQL is a server of the benchmark's own, with its defaults (initdb
@@ -60,13 +61,15 @@ sql() { psql -qAt -d "$1" -c "$2"; }
 
 now() { date +%s.%N; }
 since() { python3 -c "print(f'{$(now) - $1:.${2:-1}f}')"; }
-# Each sending thread has an address of its own, so connections at once per
-# address stay as served (and with them the server's threads, and memory).
+# Each game sent comes from an address of its own, so connections at once
+# per address stay as served (and with them the server's threads, and so
+# its memory).
 open_doors=(--sends-per-minute 1000000 --sends-at-once 100000 --queue-share 100000)
 # Serves a store, not verifying, and waits until it answers (however long
 # its board takes to load); sets $url and $pid.
 serve() {
   local out="$work/serve-$RANDOM.out"
+  : >"$out"
   "$hall" serve --db "$1" --listen 127.0.0.1:0 --verifiers 0 "${open_doors[@]}" \
     >"$out" 2>>"$work/serve.err" &
   pid=$!
@@ -121,17 +124,18 @@ for entries in $entries_list; do
     "$game_p99")")
 
   taken=$(python3 bench/hall_load.py flood "$first" "$seconds" "$connections" "${recordings[@]}")
-  read -r one one_other <<<"$taken"
-  echo "  one server: $one games taken a second ($one_other)"
+  read -r one one_idle one_other <<<"$taken"
+  echo "  one server: $one games taken a second, processors $one_idle% idle ($one_other)"
   begun=$(now)
   serve "$store"
   echo "  a second server answering after $(since "$begun" 2) s"
   taken=$(python3 bench/hall_load.py flood "$first,$url" "$seconds" "$connections" \
     "${recordings[@]}")
-  read -r two two_other <<<"$taken"
-  echo "  two servers: $two games taken a second ($two_other)"
-  served+=("$(printf '%10s %8s %8s %8s %8s %10s %10s' "$entries" "$start_s" "$rss_up" \
-    "$(rss "$first_pid" VmRSS)" "$(rss "$first_pid" VmHWM)" "$one" "$two")")
+  read -r two two_idle two_other <<<"$taken"
+  echo "  two servers: $two games taken a second, processors $two_idle% idle ($two_other)"
+  served+=("$(printf '%10s %8s %8s %8s %8s %10s %6s %10s %6s' "$entries" "$start_s" "$rss_up" \
+    "$(rss "$first_pid" VmRSS)" "$(rss "$first_pid" VmHWM)" "$one" "$one_idle" "$two" \
+    "$two_idle")")
   stop_all
   psql -q -h "$work" -U hall -d postgres -c "DROP DATABASE board_$entries" >/dev/null
 done
@@ -152,8 +156,8 @@ printf '%10s %8s %12s %10s %14s\n' "games" "seed s" "bytes/game" "of indexes" "r
 printf '%s\n' "${stored[@]}"
 echo "A server (--verifiers 0): start, memory in MB, games taken a second ($connections" \
   "connections, $seconds s):"
-printf '%10s %8s %8s %8s %8s %10s %10s\n' "games" "start s" "RSS up" "RSS end" "peak" \
-  "1 server" "2 servers"
+printf '%10s %8s %8s %8s %8s %10s %6s %10s %6s\n' "games" "start s" "RSS up" "RSS end" "peak" \
+  "1 server" "idle %" "2 servers" "idle %"
 printf '%s\n' "${served[@]}"
 echo "Latency in ms of $requests requests each:"
 printf '%10s %10s %10s %10s %10s\n' "games" "board p50" "board p99" "game p50" "game p99"

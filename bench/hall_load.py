@@ -37,10 +37,12 @@
       those pages' games, one connection each; prints p50 and p99 in ms of
       each, one line each: "board P50 P99", "game P50 P99".
   hall_load.py flood URLS SECONDS CONNECTIONS RECORDING...
-      Sends distinct games as fast as they are taken for SECONDS, from
-      CONNECTIONS threads, each from its own loopback address (127.0.0.2
-      on), to the comma-separated URLS in turn; prints the games taken a
-      second and the other answers.
+      Sends distinct games as fast as they are taken for SECONDS, over
+      CONNECTIONS connections at once, to the comma-separated URLS in turn,
+      each game from a loopback address of its own (127.1.0.0 on) as many
+      players each sending a game; prints the games taken a second, the
+      share of the machine's processor time left idle meanwhile (%) and
+      the other answers.
 """
 import concurrent.futures
 import http.client
@@ -305,18 +307,28 @@ def lookups(url, requests):
         print(f"{kind} {percentile(values, 50) * 1000:.2f} {percentile(values, 99) * 1000:.2f}")
 
 
+def processor_times():
+    # The machine's processor time so far, and of it the idle (waiting on
+    # nothing or on the disk), from the first line of /proc/stat.
+    fields = [int(f) for f in open("/proc/stat").readline().split()[1:]]
+    return sum(fields), fields[3] + fields[4]
+
+
 def flood(urls, seconds, connections, recordings):
     games = [open(r, "rb").read() for r in recordings]
     numbers = iter(range(1 << 62))
     lock = threading.Lock()
     answers = {}
+    total, idle = processor_times()
     begun = time.monotonic()
 
-    def one(k):
-        source = f"127.0.0.{2 + k}"
+    def one():
         while time.monotonic() - begun < seconds:
             with lock:
                 n = next(numbers)
+            # The hall counts each address's games waiting and takes them one
+            # at a time: one address sending them all would measure that.
+            source = f"127.1.{(n >> 8) & 255}.{n & 255}"
             try:
                 status, _ = request(urls[n % len(urls)], "POST", "/api/games", distinct(games, n),
                                     source)
@@ -326,10 +338,13 @@ def flood(urls, seconds, connections, recordings):
                 answers[status] = answers.get(status, 0) + 1
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=connections) as pool:
-        list(pool.map(one, range(connections)))
+        for f in [pool.submit(one) for _ in range(connections)]:
+            f.result()
     took = time.monotonic() - begun
+    total_after, idle_after = processor_times()
+    idle_share = 100 * (idle_after - idle) / (total_after - total)
     other = ", ".join(f"{n} answered {s}" for s, n in sorted(answers.items()) if s != 202)
-    print(f"{answers.get(202, 0) / took:.1f} {other or 'none other'}")
+    print(f"{answers.get(202, 0) / took:.1f} {idle_share:.0f} {other or 'none other'}")
 
 
 def main():
