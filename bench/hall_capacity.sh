@@ -12,9 +12,9 @@
 #   - games taken a second, none verified, by one server, then by two on
 #     the database, sent as fast as they are taken for BENCH_SECONDS (20)
 #     over BENCH_CONNECTIONS (8) connections at once, each game from a
-#     loopback address of its own, as from many players (with the share
-#     of the machine's processor time left idle meanwhile: the sender and
-#     PostgreSQL run here too).
+#     loopback address of its own, as from many players, each flood from
+#     no game waiting (with the share of the machine's processor time left
+#     idle meanwhile: the sender and PostgreSQL run here too).
 # Then the processor time of verifying each kept recording (the median of
 # BENCH_RUNS, 15), and so the games a verifier process verifies in a day.
 # PostgreSQL is a server of the benchmark's own, with its defaults (initdb
@@ -126,6 +126,11 @@ for entries in $entries_list; do
   taken=$(python3 bench/hall_load.py flood "$first" "$seconds" "$connections" "${recordings[@]}")
   read -r one one_idle one_other <<<"$taken"
   echo "  one server: $one games taken a second, processors $one_idle% idle ($one_other)"
+  # The games of the first flood are let go, so that the second also begins
+  # with none waiting: the hall's queries of the games waiting slow down as
+  # they grow, while the statistics the seed left say there are none.
+  psql -qAt -d "$store" -c "DELETE FROM games WHERE state < 2" -c "VACUUM ANALYZE games" \
+    >/dev/null
   begun=$(now)
   serve "$store"
   echo "  a second server answering after $(since "$begun" 2) s"
