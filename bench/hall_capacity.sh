@@ -30,33 +30,7 @@ requests=${BENCH_REQUESTS:-2000}
 seconds=${BENCH_SECONDS:-20}
 connections=${BENCH_CONNECTIONS:-8}
 runs=${BENCH_RUNS:-15}
-bash scripts/setup.sh
-[[ -f build/CMakeCache.txt ]] || bash scripts/configure.sh
-cmake --build build -j"$(nproc)" --target pelkaronde-hall >/dev/null
-hall=$PWD/build/pelkaronde-hall
-work=$(mktemp -d)
-pids=()
-pgbin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
-as=()
-if [[ $(id -u) -eq 0 ]]; then
-  chown nobody:nogroup "$work"
-  as=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
-fi
-pg() { (cd /tmp && "${as[@]}" "$pgbin/pg_ctl" -D "$work/pg" -w -t 300 -l "$work/pg.log" "$@" >/dev/null); }
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  [[ -f "$work/pg/postmaster.pid" ]] && pg -m fast stop || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-(cd /tmp && "${as[@]}" "$pgbin/initdb" -D "$work/pg" -U hall -A trust -E UTF8 --locale=C >/dev/null)
-pg -o "-k $work -c listen_addresses='' -c max_connections=100" start
-database() {
-  psql -q -h "$work" -U hall -d postgres -c "CREATE DATABASE $1" >/dev/null
-  echo "postgresql://hall@/$1?host=$work"
-}
+source bench/hall_postgres.sh
 sql() { psql -qAt -d "$1" -c "$2"; }
 
 now() { date +%s.%N; }

@@ -26,15 +26,6 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 using namespace std::chrono_literals;
 
-const std::vector<std::string> kOpenDoors = {
-    "--sends-per-minute", "1000000", "--sends-at-once",           "100000",
-    "--queue-share",      "100000",  "--connections-per-address", "1000"};
-
-std::vector<std::string> with(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 // A game of its own for each number: the low game, told apart by a comment.
 std::string numbered(int n) {
   return lowGame() + "# fault " + std::to_string(n) + "\n";

@@ -23,16 +23,6 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 using namespace std::chrono_literals;
 
-// Limits a test's load is under, from one address.
-const std::vector<std::string> kOpenDoors = {
-    "--sends-per-minute", "1000000", "--sends-at-once",           "100000",
-    "--queue-share",      "100000",  "--connections-per-address", "1000"};
-
-std::vector<std::string> with(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 // A verifier that says it has begun, then waits to be let go.
 fs::path heldJudge(const fs::path& dir) {
   const fs::path judge = dir / "judge.sh";

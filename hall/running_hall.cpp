@@ -36,6 +36,16 @@ std::string kept(const std::string& name) {
   return fileBytes(fs::path(PELKARONDE_SOURCE_DIR) / "tests" / "recordings" / name);
 }
 
+const std::vector<std::string> kOpenDoors = {
+    "--sends-per-minute", "1000000", "--sends-at-once",           "100000",
+    "--queue-share",      "100000",  "--connections-per-address", "1000"};
+
+std::vector<std::string> with(std::vector<std::string> options,
+                              const std::vector<std::string>& more) {
+  options.insert(options.end(), more.begin(), more.end());
+  return options;
+}
+
 std::string lowGame() {
   std::istringstream in(kept("page-mouse.play"));
   std::string text, line;

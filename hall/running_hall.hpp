@@ -30,6 +30,13 @@ std::string kept(const std::string& name);
 // for no initials.
 std::string lowGame();
 
+// The per-address limits opened wide: a test's load all comes from one
+// address of loopback.
+extern const std::vector<std::string> kOpenDoors;
+// `options` followed by `more`.
+std::vector<std::string> with(std::vector<std::string> options,
+                              const std::vector<std::string>& more);
+
 // A folder of a test's own, with a page to serve, removed at its end.
 struct Scratch {
   explicit Scratch(const std::string& name);
